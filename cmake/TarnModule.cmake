@@ -24,3 +24,14 @@ function(tarn_tests module)
     PROPERTIES LABELS ${module}
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# tarn_bench(<name> SOURCES <files...> DEPS <targets...>)
+#   A Google Benchmark program; lands at build/bench/<name>_bench. Not run by `make test`.
+function(tarn_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
+  set(exe ${name}_bench)
+  add_executable(${exe} ${B_SOURCES})
+  target_link_libraries(${exe} PRIVATE ${B_DEPS} benchmark::benchmark)
+  target_compile_definitions(${exe} PRIVATE TARN_FIXTURES_DIR="${TARN_FIXTURES_DIR}")
+  set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endfunction()
