@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// A failed system call, carried as its errno value.
+struct OsError {
+  int code = 0;
+};
+
+// The system's message for `code` followed by " (os error N)", e.g.
+// "No such file or directory (os error 2)".
+std::string os_error_text(int code);
+
+inline std::string os_error_text(OsError error) { return os_error_text(error.code); }
+
+}  // namespace platform
