@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include <gmpxx.h>
@@ -34,6 +36,53 @@ inline bool mpz_to_int128(const mpz_class& value, __int128& out) {
   unsigned __int128 m = (static_cast<unsigned __int128>(high.get_ui()) << 64) | low.get_ui();
   out = value < 0 ? -static_cast<__int128>(m) : static_cast<__int128>(m);
   return true;
+}
+
+}  // namespace geom
+
+namespace geom {
+
+// The double nearest to an exact integer (ties to even); GMP's own conversion truncates.
+inline double mpz_to_double_nearest(const mpz_class& value) {
+  const std::size_t bits = mpz_sizeinbase(value.get_mpz_t(), 2);
+  if (bits <= 126) {
+    __int128 small = 0;
+    mpz_to_int128(value, small);
+    return static_cast<double>(small);
+  }
+  // Keep 126 leading bits and fold every dropped bit into the lowest kept one (a sticky bit):
+  // with far more than 53 bits kept this rounds exactly as the full value would.
+  const mpz_class magnitude = abs(value);
+  const std::size_t shift = bits - 126;
+  mpz_class top = magnitude >> shift;
+  const bool sticky = (mpz_class(top << shift) != magnitude);
+  if (sticky) top |= 1;
+  __int128 kept = 0;
+  mpz_to_int128(top, kept);
+  const double result = std::ldexp(static_cast<double>(kept), static_cast<int>(shift));
+  return value < 0 ? -result : result;
+}
+
+// The double nearest to an exact rational (ties to even).
+inline double mpq_to_double_nearest(const mpq_class& value) {
+  if (value == 0) return 0.0;
+  const mpz_class num = abs(value.get_num());
+  const mpz_class& den = value.get_den();
+  // Scale so that the integer quotient carries at least 66 significant bits, then fold the
+  // remainder into a sticky bit.
+  const long shift = 68 + static_cast<long>(mpz_sizeinbase(den.get_mpz_t(), 2)) -
+                     static_cast<long>(mpz_sizeinbase(num.get_mpz_t(), 2));
+  mpz_class scaled_num = num;
+  mpz_class scaled_den = den;
+  if (shift > 0) scaled_num <<= static_cast<mp_bitcnt_t>(shift);
+  if (shift < 0) scaled_den <<= static_cast<mp_bitcnt_t>(-shift);
+  mpz_class quotient;
+  mpz_class remainder;
+  mpz_tdiv_qr(quotient.get_mpz_t(), remainder.get_mpz_t(), scaled_num.get_mpz_t(),
+              scaled_den.get_mpz_t());
+  if (remainder != 0) quotient |= 1;
+  const double result = std::ldexp(mpz_to_double_nearest(quotient), static_cast<int>(-shift));
+  return value < 0 ? -result : result;
 }
 
 }  // namespace geom
