@@ -21,10 +21,10 @@ inline Status ok() { return {}; }
 }  // namespace base
 
 // Propagates the error of an expression yielding std::expected<void, E>.
-#define TARN_TRY_STATUS(expr)                                   \
-  do {                                                          \
-    auto&& tarn_try_status_ = (expr);                           \
-    if (!tarn_try_status_) {                                    \
+#define TARN_TRY_STATUS(expr)                                      \
+  do {                                                             \
+    auto&& tarn_try_status_ = (expr);                              \
+    if (!tarn_try_status_) {                                       \
       return std::unexpected(std::move(tarn_try_status_).error()); \
-    }                                                           \
+    }                                                              \
   } while (false)

@@ -1,0 +1,135 @@
+#include "base/json_text.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+namespace base {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// Characters that need an escape: the quote, the backslash and the C0 controls.
+constexpr bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view utf8) {
+  out.push_back('"');
+  std::size_t run_start = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (!needs_escape(c)) continue;
+    out.append(utf8.data() + run_start, i - run_start);
+    run_start = i + 1;
+    switch (c) {
+      case '"':
+        out.append("\\\"");
+        break;
+      case '\\':
+        out.append("\\\\");
+        break;
+      case '\b':
+        out.append("\\b");
+        break;
+      case '\t':
+        out.append("\\t");
+        break;
+      case '\n':
+        out.append("\\n");
+        break;
+      case '\f':
+        out.append("\\f");
+        break;
+      case '\r':
+        out.append("\\r");
+        break;
+      default: {
+        const char escape[] = {'\\', 'u', '0', '0', kHexDigits[c >> 4], kHexDigits[c & 0x0f]};
+        out.append(escape, sizeof escape);
+      }
+    }
+  }
+  out.append(utf8.data() + run_start, utf8.size() - run_start);
+  out.push_back('"');
+}
+
+void append_json_double(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out.append("null");
+    return;
+  }
+  if (std::signbit(value)) out.push_back('-');
+  value = std::fabs(value);
+  if (value == 0.0) {
+    out.append("0.0");
+    return;
+  }
+  // Shortest round-trip digits in scientific form: d[.ddd]e±XX.
+  char buffer[64];
+  const auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  (void)ec;  // 64 bytes always suffice for a double
+  const std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
+  const std::size_t e_pos = scientific.find('e');
+  std::string digits;
+  digits.reserve(20);
+  for (char c : scientific.substr(0, e_pos)) {
+    if (c != '.') digits.push_back(c);
+  }
+  int exponent = 0;
+  {
+    std::string_view exp_text = scientific.substr(e_pos + 1);
+    const bool negative = exp_text.front() == '-';
+    exp_text.remove_prefix(1);  // the sign is always present
+    std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
+    if (negative) exponent = -exponent;
+  }
+  const int digit_count = static_cast<int>(digits.size());
+  if (exponent >= -5 && exponent <= 15) {
+    if (exponent < 0) {
+      out.append("0.");
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out.append(digits);
+    } else if (digit_count <= exponent + 1) {
+      out.append(digits);
+      out.append(static_cast<std::size_t>(exponent + 1 - digit_count), '0');
+      out.append(".0");
+    } else {
+      out.append(digits, 0, static_cast<std::size_t>(exponent + 1));
+      out.push_back('.');
+      out.append(digits, static_cast<std::size_t>(exponent + 1));
+    }
+    return;
+  }
+  out.push_back(digits[0]);
+  if (digit_count > 1) {
+    out.push_back('.');
+    out.append(digits, 1);
+  }
+  out.push_back('e');
+  out.push_back(exponent < 0 ? '-' : '+');
+  append_json_int(out, std::abs(exponent));
+}
+
+std::string json_double_text(double value) {
+  std::string out;
+  append_json_double(out, value);
+  return out;
+}
+
+void append_json_int(std::string& out, std::int64_t value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+void append_json_uint(std::string& out, std::uint64_t value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+}  // namespace base
