@@ -1,0 +1,63 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+
+namespace tarn::output_publish {
+
+// One file to publish: its path below the output root and its complete content.
+struct PlannedOutput {
+  std::filesystem::path relative_path;
+  std::string content;
+};
+
+// A checked set of outputs, ready to be committed in the order given.
+struct OutputPublicationPlan {
+  std::filesystem::path output_root;                    // absolute, canonical
+  std::vector<std::filesystem::path> protected_inputs;  // absolute, canonical
+  std::vector<PlannedOutput> outputs;                   // relative paths normalised
+  bool force = false;                                   // existing outputs may be replaced
+};
+
+// Checks a configured output name so that it stays valid on every platform (relative, no
+// escape above the root, no reserved device names or forbidden characters) and gives it
+// normalised: the kept components joined with the platform separator.
+base::Result<std::filesystem::path> check_output_path_windows_safe(
+    const std::filesystem::path& path);
+
+// The comparison form of a path for every collision test: backslashes as slashes, upper-cased
+// with the Unicode default full case mapping, so letter case never tells two outputs apart.
+base::Result<std::string> publication_path_key(const std::filesystem::path& path);
+
+// Accepts a missing path or a plain directory (not a link).
+base::Status check_output_parent_directory(const std::filesystem::path& path);
+
+// Checks one destination below the plan's output root against the directories on its way,
+// the protected inputs and (without `force`) an existing file.
+base::Status check_output_destination(const OutputPublicationPlan& plan,
+                                      const std::filesystem::path& destination, bool force);
+
+// Checks every output of the plan: no two alike ignoring case, none the parent of another,
+// and each destination as above.
+base::Status check_output_set(const OutputPublicationPlan& plan);
+
+// Resolves the output root, canonicalises the protected inputs (which must exist), checks and
+// normalises every output, and gives the plan; the outputs' content moves into it.
+base::Result<OutputPublicationPlan> prepare_output_publication(
+    const std::filesystem::path& output_root,
+    const std::vector<std::filesystem::path>& protected_inputs, std::vector<PlannedOutput> outputs,
+    bool force);
+
+// Publishes one file through a synced staging file beside it: `replace` renames over an
+// existing file; otherwise a hard link makes the destination appear only if it is absent.
+base::Status publish_single_output(const std::filesystem::path& destination,
+                                   std::string_view content, bool replace);
+
+// Removes one staging file of this process; a file already gone is fine.
+base::Status remove_owned_staging_file(const std::filesystem::path& staging_path);
+
+}  // namespace tarn::output_publish
