@@ -39,14 +39,38 @@ struct PolygonEdgeOrder {
   }
 };
 
-// Boundary edges: min x, boundary index, edge index (total). A boundary edge record carries
-// `boundary` (its boundary's position) and `edge` (a polygon edge record).
+// Boundary edges: min x, boundary index, edge index (total). A boundary edge record carries its
+// boundary's position (`boundary_index` or `boundary`) and either a nested polygon edge record
+// (`edge`) or the polygon edge's members themselves.
+namespace detail {
+template <class BoundaryEdge>
+auto boundary_position(const BoundaryEdge& e) {
+  if constexpr (requires { e.boundary_index; }) {
+    return e.boundary_index;
+  } else {
+    return e.boundary;
+  }
+}
+template <class BoundaryEdge>
+const auto& boundary_polygon_edge(const BoundaryEdge& e) {
+  if constexpr (requires { e.edge; }) {
+    return e.edge;
+  } else {
+    return e;
+  }
+}
+}  // namespace detail
+
 struct BoundaryEdgeOrder {
   template <class BoundaryEdge>
   bool operator()(const BoundaryEdge& a, const BoundaryEdge& b) const {
-    if (a.edge.min_x != b.edge.min_x) return a.edge.min_x < b.edge.min_x;
-    if (a.boundary != b.boundary) return a.boundary < b.boundary;
-    return a.edge.index < b.edge.index;
+    const auto& ea = detail::boundary_polygon_edge(a);
+    const auto& eb = detail::boundary_polygon_edge(b);
+    if (ea.min_x != eb.min_x) return ea.min_x < eb.min_x;
+    const auto ba = detail::boundary_position(a);
+    const auto bb = detail::boundary_position(b);
+    if (ba != bb) return ba < bb;
+    return ea.index < eb.index;
   }
 };
 
