@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "base/utf8.hpp"
 #include "platform/file_ops.hpp"
 #include "src/fs_paths.hpp"
 
@@ -18,18 +19,6 @@ namespace tarn::output_publish {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool is_valid_utf8(std::string_view text) {
-  const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t i = 0;
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(data, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
 
 // Unicode default full upper-case mapping (root locale: no language-specific rules).
 std::string unicode_upper(std::string_view utf8) {
@@ -198,7 +187,7 @@ class OutputKeySet {
 }  // namespace
 
 base::Result<fs::path> check_output_path_windows_safe(const fs::path& path) {
-  if (!is_valid_utf8(path.native())) {
+  if (!base::is_valid_utf8(path.native())) {
     return base::fail("configured output path must be valid Unicode");
   }
   const std::string text = slashes_forward(path.native());
@@ -234,7 +223,8 @@ base::Result<fs::path> check_output_path_windows_safe(const fs::path& path) {
 }
 
 base::Result<std::string> publication_path_key(const fs::path& path) {
-  if (!is_valid_utf8(path.native())) return base::fail("publication paths must be valid Unicode");
+  if (!base::is_valid_utf8(path.native()))
+    return base::fail("publication paths must be valid Unicode");
   return unicode_upper(slashes_forward(path.native()));
 }
 

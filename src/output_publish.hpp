@@ -1,11 +1,13 @@
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/result.hpp"
+#include "src/job_observability.hpp"
 
 namespace tarn::output_publish {
 
@@ -51,6 +53,39 @@ base::Result<OutputPublicationPlan> prepare_output_publication(
     const std::filesystem::path& output_root,
     const std::vector<std::filesystem::path>& protected_inputs, std::vector<PlannedOutput> outputs,
     bool force);
+
+// One output whose staging file exists: where it was staged and where it goes.
+struct StagedOutput {
+  std::filesystem::path staging_path;
+  std::filesystem::path destination;
+};
+
+// A failed plan commit: why, what was already published, and staging files that could not be
+// removed.
+struct PublicationFailure {
+  std::string message;
+  std::vector<std::filesystem::path> committed;
+  std::vector<std::string> cleanup_failures;
+};
+
+// Publishes a whole plan as one transaction: every output is staged (written and synced beside
+// its destination) before the first is committed, by rename with `force`, by hard link (never
+// replacing anything) without. Gives the committed destinations in plan order. Each step runs
+// in a span of `recorder`. On failure every staging file is removed; outputs already committed
+// stay published and are named in the failure.
+std::expected<std::vector<std::filesystem::path>, PublicationFailure> commit_staged_outputs(
+    const JobObservability& recorder, OutputPublicationPlan plan);
+
+// Flushes a staging file to stable storage inside the span "output.stage.sync".
+base::Status sync_staging_file(const JobObservability& recorder, int fd);
+
+// Removes the staging files of a failed plan commit (span "output.stage.cleanup"), releases
+// the plan and gives the failure.
+PublicationFailure abort_staged_outputs(const JobObservability& recorder,
+                                        OutputPublicationPlan plan,
+                                        std::vector<StagedOutput> staged,
+                                        std::vector<std::filesystem::path> committed,
+                                        std::string message);
 
 // Publishes one file through a synced staging file beside it: `replace` renames over an
 // existing file; otherwise a hard link makes the destination appear only if it is absent.

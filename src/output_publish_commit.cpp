@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <unordered_set>
+#include <utility>
 
 #include "platform/file_ops.hpp"
 #include "src/fs_paths.hpp"
@@ -18,6 +21,7 @@ constexpr int kStagingNameAttempts = 64;
 
 // Each kind of staging name has its own counter, so a name is never tried twice in a process.
 std::atomic<std::uint64_t> single_output_counter{0};
+std::atomic<std::uint64_t> plan_staging_counter{0};
 
 std::string system_text(platform::OsError error) { return platform::os_error_text(error); }
 
@@ -35,16 +39,127 @@ base::Status write_all(int fd, std::string_view content) {
   return base::ok();
 }
 
-// Writes, then flushes only after a complete write; the file is closed in every case, and a
-// close failure counts as a failed write since the content cannot be trusted then.
+base::Status flush(int fd) {
+  if (auto synced = platform::sync(fd); !synced) return base::fail(system_text(synced.error()));
+  return base::ok();
+}
+
+// A close failure counts as a failed write: the content cannot be trusted then.
+base::Status close_after(int fd, base::Status written) {
+  auto closed = platform::close(fd);
+  if (written && !closed) return base::fail(system_text(closed.error()));
+  return written;
+}
+
+// Writes, then flushes only after a complete write; the file is closed in every case.
 base::Status write_sync_close(int fd, std::string_view content) {
   base::Status result = write_all(fd, content);
-  if (result) {
-    if (auto synced = platform::sync(fd); !synced) result = base::fail(system_text(synced.error()));
+  if (result) result = flush(fd);
+  return close_after(fd, std::move(result));
+}
+
+// Runs `step` inside the span `name`, which closes when the step ends.
+template <class Step>
+auto in_span(const JobObservability& recorder, std::string_view name, Step&& step) {
+  SpanGuard span = recorder.enter_span(name, false);
+  return std::forward<Step>(step)();
+}
+
+// The keys of every planned destination, so that no staging name can be taken for one of them
+// on a file system that ignores letter case.
+std::unordered_set<std::string> planned_destination_keys(const OutputPublicationPlan& plan) {
+  std::unordered_set<std::string> keys;
+  for (const PlannedOutput& output : plan.outputs) {
+    auto key = publication_path_key(fs_paths::join(plan.output_root, output.relative_path));
+    if (key) keys.insert(std::move(*key));
   }
-  auto closed = platform::close(fd);
-  if (result && !closed) result = base::fail(system_text(closed.error()));
-  return result;
+  return keys;
+}
+
+struct OpenedStagingFile {
+  fs::path path;
+  int fd;
+};
+
+base::Result<OpenedStagingFile> open_plan_staging_file(
+    const fs::path& directory, const std::unordered_set<std::string>& planned_keys) {
+  const std::string prefix = ".tarnwright-svg-" + std::to_string(platform::process_id()) + "-";
+  for (int attempt = 0; attempt < kStagingNameAttempts; ++attempt) {
+    const std::uint64_t counter = plan_staging_counter.fetch_add(1);
+    fs::path staging = fs_paths::join(directory, prefix + std::to_string(counter) + ".tmp");
+    auto key = publication_path_key(staging);
+    if (!key) return std::unexpected(std::move(key).error());
+    if (planned_keys.contains(*key)) continue;
+    auto opened = platform::create_new_file(staging);
+    if (opened) return OpenedStagingFile{std::move(staging), *opened};
+    if (opened.error().code != EEXIST) {
+      return base::fail("cannot create SVG staging file: " + system_text(opened.error()));
+    }
+  }
+  return base::fail("cannot reserve a unique SVG staging file");
+}
+
+// Stages one output: checks, directories, a new staging file holding the whole content.
+// The record joins `staged` as soon as the file exists, so that an abort removes it.
+base::Status stage_output(const JobObservability& recorder, const OutputPublicationPlan& plan,
+                          const PlannedOutput& output,
+                          const std::unordered_set<std::string>& planned_keys,
+                          std::vector<StagedOutput>& staged) {
+  const fs::path destination = fs_paths::join(plan.output_root, output.relative_path);
+  const auto parent = fs_paths::parent(destination);
+  if (!parent) return base::fail("output must have a parent");
+  auto inspect = [&] { return check_output_destination(plan, destination, plan.force); };
+
+  TARN_TRY_STATUS(in_span(recorder, "output.stage.inspect", inspect));
+  TARN_TRY_STATUS(in_span(recorder, "output.stage.mkdir", [&]() -> base::Status {
+    if (auto made = platform::create_directories(*parent); !made) {
+      return base::fail("cannot create output parent " + fs_paths::display(*parent) + ": " +
+                        system_text(made.error()));
+    }
+    return base::ok();
+  }));
+  TARN_TRY_STATUS(in_span(recorder, "output.stage.inspect", inspect));
+
+  auto opened = in_span(recorder, "output.stage.open",
+                        [&] { return open_plan_staging_file(*parent, planned_keys); });
+  if (!opened) return std::unexpected(std::move(opened).error());
+  staged.push_back(StagedOutput{opened->path, destination});
+
+  base::Status written = in_span(recorder, "output.stage.write",
+                                 [&] { return write_all(opened->fd, output.content); });
+  if (written) written = sync_staging_file(recorder, opened->fd);
+  written = in_span(recorder, "output.stage.close",
+                    [&] { return close_after(opened->fd, std::move(written)); });
+  if (!written) return base::fail("cannot write and sync SVG staging file: " + written.error());
+  return base::ok();
+}
+
+// Makes one staged output appear at its destination.
+base::Status commit_output(const JobObservability& recorder, const OutputPublicationPlan& plan,
+                           const StagedOutput& record, std::vector<fs::path>& committed) {
+  TARN_TRY_STATUS(in_span(recorder, "output.commit.inspect", [&] {
+    return check_output_destination(plan, record.destination, plan.force);
+  }));
+  const bool replace = plan.force;
+  auto published =
+      in_span(recorder, replace ? "output.commit.rename" : "output.commit.hard_link", [&] {
+        return replace ? platform::rename_replace(record.staging_path, record.destination)
+                       : platform::hard_link(record.staging_path, record.destination);
+      });
+  if (!published) {
+    return base::fail("cannot publish " + fs_paths::display(record.destination) + ": " +
+                      system_text(published.error()));
+  }
+  committed.push_back(record.destination);
+  if (!replace) {
+    auto removed = in_span(recorder, "output.stage.unlink",
+                           [&] { return platform::remove_file(record.staging_path); });
+    if (!removed) {
+      return base::fail("output committed, but staging cleanup failed: " +
+                        system_text(removed.error()));
+    }
+  }
+  return base::ok();
 }
 
 bool names_a_file(const fs::path& destination) {
@@ -65,6 +180,58 @@ std::string with_staging_removed(std::string message, const fs::path& staging) {
 }
 
 }  // namespace
+
+base::Status sync_staging_file(const JobObservability& recorder, int fd) {
+  return in_span(recorder, "output.stage.sync", [&] { return flush(fd); });
+}
+
+PublicationFailure abort_staged_outputs(const JobObservability& recorder,
+                                        OutputPublicationPlan plan,
+                                        std::vector<StagedOutput> staged,
+                                        std::vector<fs::path> committed, std::string message) {
+  SpanGuard span = recorder.enter_span("output.stage.cleanup", false);
+  PublicationFailure failure{std::move(message), std::move(committed), {}};
+  for (const StagedOutput& record : staged) {
+    if (auto removed = remove_owned_staging_file(record.staging_path); !removed) {
+      failure.cleanup_failures.push_back(std::move(removed).error());
+    }
+  }
+  plan = OutputPublicationPlan{};
+  return failure;
+}
+
+std::expected<std::vector<fs::path>, PublicationFailure> commit_staged_outputs(
+    const JobObservability& recorder, OutputPublicationPlan plan) {
+  std::vector<StagedOutput> staged;
+  std::vector<fs::path> committed;
+  auto abort = [&](std::string message) {
+    return std::unexpected(abort_staged_outputs(recorder, std::move(plan), std::move(staged),
+                                                std::move(committed), std::move(message)));
+  };
+
+  if (auto checked =
+          in_span(recorder, "output.publish.preflight", [&] { return check_output_set(plan); });
+      !checked) {
+    return abort(std::move(checked).error());
+  }
+
+  const std::unordered_set<std::string> planned_keys = planned_destination_keys(plan);
+  for (const PlannedOutput& output : plan.outputs) {
+    if (auto done = stage_output(recorder, plan, output, planned_keys, staged); !done) {
+      return abort(std::move(done).error());
+    }
+  }
+  for (const StagedOutput& record : staged) {
+    if (auto done = commit_output(recorder, plan, record, committed); !done) {
+      return abort(std::move(done).error());
+    }
+  }
+
+  SpanGuard release = recorder.enter_span("output.artifact.release", false);
+  staged.clear();
+  plan = OutputPublicationPlan{};
+  return committed;
+}
 
 base::Status remove_owned_staging_file(const fs::path& staging_path) {
   auto removed = platform::remove_file(staging_path);

@@ -13,51 +13,10 @@ namespace tarn::output_publish {
 namespace {
 
 namespace fs = std::filesystem;
+using publish_test::FaultyOps;
 using publish_test::TempDirTest;
 
 using Strings = std::vector<std::string>;
-
-// Real file operations with single faults switched on by the test; records staging names.
-struct FaultyOps : platform::FileOps {
-  int create_error = 0;
-  bool write_accepts_nothing = false;
-  int sync_error = 0;
-  int rename_error = 0;
-  int link_error = 0;
-  int remove_error = 0;
-  std::int64_t clock = 0;
-  bool fixed_clock = false;
-  std::vector<fs::path> created;
-
-  platform::OsResult<int> create_new_file(const fs::path& path) override {
-    created.push_back(path);
-    if (create_error != 0) return std::unexpected(platform::OsError{create_error});
-    return FileOps::create_new_file(path);
-  }
-  platform::OsResult<std::size_t> write_some(int fd, std::string_view bytes) override {
-    if (write_accepts_nothing) return 0;
-    return FileOps::write_some(fd, bytes);
-  }
-  platform::OsResult<void> sync(int fd) override {
-    if (sync_error != 0) return std::unexpected(platform::OsError{sync_error});
-    return FileOps::sync(fd);
-  }
-  platform::OsResult<void> rename_replace(const fs::path& from, const fs::path& to) override {
-    if (rename_error != 0) return std::unexpected(platform::OsError{rename_error});
-    return FileOps::rename_replace(from, to);
-  }
-  platform::OsResult<void> hard_link(const fs::path& existing, const fs::path& name) override {
-    if (link_error != 0) return std::unexpected(platform::OsError{link_error});
-    return FileOps::hard_link(existing, name);
-  }
-  platform::OsResult<void> remove_file(const fs::path& path) override {
-    if (remove_error != 0) return std::unexpected(platform::OsError{remove_error});
-    return FileOps::remove_file(path);
-  }
-  std::int64_t precise_time_ns() override {
-    return fixed_clock ? clock : FileOps::precise_time_ns();
-  }
-};
 
 class PublishSingleOutputTest : public TempDirTest {
  protected:
@@ -200,6 +159,7 @@ TEST_F(PublishSingleOutputTest, RemovingAnOwnedStagingFile) {
   write_file(dir_ / ".stage.tmp", "x");
   EXPECT_TRUE(remove_owned_staging_file(dir_ / ".stage.tmp").has_value());
   EXPECT_TRUE(remove_owned_staging_file(dir_ / ".stage.tmp").has_value());  // already gone
+  write_file(dir_ / "s.tmp", "x");
   ops_.remove_error = EACCES;
   EXPECT_EQ(remove_owned_staging_file(dir_ / "s.tmp").error(),
             "cannot remove owned staging file " + (dir_ / "s.tmp").string() +

@@ -4,11 +4,14 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+#include "platform/file_ops.hpp"
 
 namespace tarn::publish_test {
 
@@ -48,6 +51,58 @@ class TempDirTest : public ::testing::Test {
   }
 
   fs::path dir_;
+};
+
+// Real file operations with single faults switched on by the test; records staging names.
+struct FaultyOps : platform::FileOps {
+  // Called before every create_new_file, e.g. to change the disk under a running commit.
+  std::function<void(const fs::path&)> before_create;
+  int create_error_from_call = 0;  // with create_error: the first failing call, counted from 1
+  int create_error = 0;
+  bool write_accepts_nothing = false;
+  int sync_error = 0;
+  int rename_error = 0;
+  int rename_error_from_call = 0;  // with rename_error: the first failing call, counted from 1
+  int rename_calls = 0;
+  int link_error = 0;
+  int remove_error = 0;
+  std::int64_t clock = 0;
+  bool fixed_clock = false;
+  std::vector<fs::path> created;
+
+  platform::OsResult<int> create_new_file(const fs::path& path) override {
+    created.push_back(path);
+    if (before_create) before_create(path);
+    if (create_error != 0 && static_cast<int>(created.size()) >= create_error_from_call)
+      return std::unexpected(platform::OsError{create_error});
+    return FileOps::create_new_file(path);
+  }
+  platform::OsResult<std::size_t> write_some(int fd, std::string_view bytes) override {
+    if (write_accepts_nothing) return 0;
+    return FileOps::write_some(fd, bytes);
+  }
+  platform::OsResult<void> sync(int fd) override {
+    if (sync_error != 0) return std::unexpected(platform::OsError{sync_error});
+    return FileOps::sync(fd);
+  }
+  platform::OsResult<void> rename_replace(const fs::path& from, const fs::path& to) override {
+    ++rename_calls;
+    if (rename_error != 0 && rename_calls >= rename_error_from_call)
+      return std::unexpected(platform::OsError{rename_error});
+    return FileOps::rename_replace(from, to);
+  }
+  platform::OsResult<void> hard_link(const fs::path& existing, const fs::path& name) override {
+    if (link_error != 0) return std::unexpected(platform::OsError{link_error});
+    return FileOps::hard_link(existing, name);
+  }
+  platform::OsResult<void> remove_file(const fs::path& path) override {
+    if (remove_error != 0 && fs::exists(path))
+      return std::unexpected(platform::OsError{remove_error});
+    return FileOps::remove_file(path);
+  }
+  std::int64_t precise_time_ns() override {
+    return fixed_clock ? clock : FileOps::precise_time_ns();
+  }
 };
 
 }  // namespace tarn::publish_test
