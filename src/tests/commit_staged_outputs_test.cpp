@@ -113,6 +113,15 @@ TEST_F(CommitStagedOutputsTest, StagingNamesUseProcessAndCounterAndAvoidPlannedN
   ASSERT_EQ(ops_.created.size(), 1u);
   EXPECT_EQ(ops_.created[0], root_ / (prefix + std::to_string(next + 1) + ".tmp"));
   EXPECT_EQ(read_file(root_ / taken), "2");
+
+  // A file that already has the next staging name is neither written nor removed.
+  const fs::path foreign = root_ / (prefix + std::to_string(next + 2) + ".tmp");
+  write_file(foreign, "foreign");
+  ops_.created.clear();
+  ASSERT_TRUE(commit_staged_outputs(recorder_, prepared({{"third.svg", "3"}}, false)));
+  EXPECT_EQ(ops_.created, (Paths{foreign, root_ / (prefix + std::to_string(next + 3) + ".tmp")}));
+  EXPECT_EQ(read_file(foreign), "foreign");
+  EXPECT_EQ(read_file(root_ / "third.svg"), "3");
 }
 
 TEST_F(CommitStagedOutputsTest, PreflightRefusesUnsafePlansBeforeStaging) {
