@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data_models/model_ops/geom/kernel_orderings.hpp"
+#include "data_models/model_ops/geom/topology_sorts.hpp"
 
 namespace geom::ring_topology {
 namespace {
@@ -81,7 +81,7 @@ base::Status validate_simple_polygon(std::span<const KernelPoint> vertices) {
     if (cross == 0 && dot < 0) return base::fail("adjacent polygon edges backtrack");
   }
 
-  std::sort(edges.begin(), edges.end(), PolygonEdgeOrder{});
+  sort_polygon_edges(edges);
   const auto count = static_cast<std::int64_t>(n);
   for (std::size_t i = 0; i < edges.size(); ++i) {
     const PolygonEdge& e = edges[i];
@@ -103,7 +103,7 @@ base::Status validate_separate_boundaries(std::span<const std::vector<KernelPoin
     if (!prepared) return base::fail(std::move(prepared).error());
     for (const PolygonEdge& edge : *prepared) edges.push_back(BoundaryEdge{b, edge});
   }
-  std::sort(edges.begin(), edges.end(), BoundaryEdgeOrder{});
+  sort_boundary_edges(edges);
   for (std::size_t i = 0; i < edges.size(); ++i) {
     const BoundaryEdge& e = edges[i];
     for (std::size_t j = i + 1; j < edges.size() && edges[j].edge.min_x <= e.edge.max_x; ++j) {
