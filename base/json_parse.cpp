@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <unordered_map>
 
 #include "base/utf8.hpp"
@@ -62,10 +63,18 @@ bool is_json_number(std::string_view text) {
 }
 
 // Finds earlier members by name while an object is being built; stores the member's index.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const {
+    return std::hash<std::string_view>{}(name);
+  }
+};
+
+// Finds earlier members by name while an object is being built; answers the member's position.
 class MemberIndex {
  public:
-  // Returns the index of an earlier member named `name`, or npos; `members` are those built so far.
-  std::size_t find(const JsonObject& members, std::string_view name) {
+  // The position of a member named `name` among `members` (those built so far), or npos.
+  std::size_t find(std::span<const JsonMember> members, std::string_view name) {
     if (members.size() <= kLinearMemberScan) {
       for (std::size_t i = 0; i < members.size(); ++i) {
         if (members[i].first == name) return i;
@@ -76,17 +85,18 @@ class MemberIndex {
       for (std::size_t i = 0; i < members.size(); ++i) names_.emplace(members[i].first, i);
       hashed_ = true;
     }
-    const auto it = names_.find(std::string(name));
+    const auto it = names_.find(name);
     return it == names_.end() ? npos : it->second;
   }
-  void added(const JsonObject& members) {
+  // Records the member just appended to `members`.
+  void added(std::span<const JsonMember> members) {
     if (hashed_) names_.emplace(members.back().first, members.size() - 1);
   }
   static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
  private:
   bool hashed_ = false;
-  std::unordered_map<std::string, std::size_t> names_;
+  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> names_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -424,31 +434,37 @@ class TreeBuilder {
   }
 
  private:
+  // Children are gathered on shared stacks and moved into a container of exact size when it
+  // closes, so no container grows element by element.
   bool build_array(od::value value, std::size_t depth, JsonValue& out) {
     od::array array;
     if (value.get_array().get(array)) return false;
-    JsonArray elements;
+    const std::size_t base = elements_.size();
     for (auto element : array) {
       od::value element_value;
       if (element.get(element_value)) return false;
-      elements.emplace_back();
-      if (!build(element_value, depth, elements.back())) return false;
+      JsonValue built;
+      if (!build(element_value, depth, built)) return false;
+      elements_.push_back(std::move(built));
     }
-    out = JsonValue::array(std::move(elements));
+    const auto first = elements_.begin() + static_cast<std::ptrdiff_t>(base);
+    out = JsonValue::array(
+        JsonArray(std::make_move_iterator(first), std::make_move_iterator(elements_.end())));
+    elements_.erase(first, elements_.end());
     return true;
   }
 
   bool build_object(od::value value, std::size_t depth, JsonValue& out) {
     od::object object;
     if (value.get_object().get(object)) return false;
-    JsonObject members;
+    const std::size_t base = members_.size();
     MemberIndex index;
     for (auto field_result : object) {
       od::field field;
       if (std::move(field_result).get(field)) return false;
       std::string_view name;
       if (field.unescaped_key().get(name)) return false;
-      const std::size_t earlier = index.find(members, name);
+      const std::size_t earlier = index.find(open_members(base), name);
       if (earlier != MemberIndex::npos &&
           limits_.duplicate_members == JsonDuplicateMembers::reject) {
         return false;
@@ -456,16 +472,25 @@ class TreeBuilder {
       JsonValue member_value;
       if (!build(field.value(), depth, member_value)) return false;
       if (earlier != MemberIndex::npos) {
-        members[earlier].second = std::move(member_value);
+        members_[base + earlier].second = std::move(member_value);
       } else {
-        members.emplace_back(std::string(name), std::move(member_value));
-        index.added(members);
+        members_.emplace_back(std::string(name), std::move(member_value));
+        index.added(open_members(base));
       }
     }
-    out = JsonValue::object(std::move(members));
+    const auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
+    out = JsonValue::object(
+        JsonObject(std::make_move_iterator(first), std::make_move_iterator(members_.end())));
+    members_.erase(first, members_.end());
     return true;
   }
 
+  std::span<const JsonMember> open_members(std::size_t base) const {
+    return std::span<const JsonMember>(members_).subspan(base);
+  }
+
+  std::vector<JsonValue> elements_;
+  std::vector<JsonMember> members_;
   const JsonParseLimits& limits_;
   std::size_t nodes_ = 0;
 };

@@ -170,3 +170,53 @@ TEST(JsonParse, LargeDocumentRoundTrips) {
 
 }  // namespace
 }  // namespace base
+
+namespace base {
+namespace {
+
+// Corrupts valid documents byte by byte (deterministically) and checks that the simdjson path and
+// the reference reader agree on every outcome: the same tree, or the same message and position.
+TEST(JsonParse, ReadersAgreeOnCorruptedDocuments) {
+  const std::string seeds[] = {
+      R"({"type":"pcb.board","pads":[{"id":"a","x":-12.5e3,"ok":true,"n":null}],"s":"\u00e9\n"})",
+      "[1, [2, {\"a\": [3, 4.0]}], \"x\\\"y\", false]",
+      "{\"k\": {\"k\": {\"k\": []}}, \"z\": 0}",
+  };
+  const char replacements[] = {'"',    '\\',   ',',    ':',    '[', ']', '{',  '}',
+                               ' ',    '0',    '-',    'e',    '.', 'x', '\n', '\t',
+                               '\x01', '\x7f', '\xc3', '\xff', 'u', 'n'};
+  std::uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  int checked = 0;
+  for (const std::string& seed : seeds) {
+    for (int round = 0; round < 1500; ++round) {
+      std::string text = seed;
+      const int edits = 1 + static_cast<int>(next() % 3);
+      for (int e = 0; e < edits; ++e) {
+        const std::size_t at = next() % text.size();
+        switch (next() % 3) {
+          case 0:
+            text[at] = replacements[next() % sizeof replacements];
+            break;
+          case 1:
+            text.erase(at, 1);
+            break;
+          default:
+            text.insert(at, 1, replacements[next() % sizeof replacements]);
+        }
+        if (text.empty()) text = " ";
+      }
+      JsonParseLimits limits;
+      limits.max_depth = 3 + next() % 3;
+      read_both(text, limits);
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 4500);
+}
+
+}  // namespace
+}  // namespace base
