@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "base/sha256.hpp"
 #include "cad/kicad_tobble/cad-text-realization/lib/newstroke.hpp"
 #include "cad/kicad_tobble/cad-text-realization/lib/newstroke_glyphs.hpp"
 
@@ -33,6 +34,11 @@ TEST(NewstrokeGlyphTable, HoldsTheWholeFontIndexedByCodePoint) {
   EXPECT_EQ(sizeof(cad_text_realization::newstroke_glyph_data), 186372u);
   EXPECT_EQ(cad_text_realization::newstroke_glyph_offsets[0], 0u);
   EXPECT_EQ(cad_text_realization::newstroke_glyph_offsets[11232], 186372u);
+  const std::string_view data(
+      reinterpret_cast<const char*>(cad_text_realization::newstroke_glyph_data),
+      sizeof(cad_text_realization::newstroke_glyph_data));
+  EXPECT_EQ(base::sha256_hex(data),
+            "d5a767ecd37f985134ed0c6073fb021ba897dbe69d078b139e167263455107d6");
 
   cad_text_realization::NewstrokeGlyph glyph;
   ASSERT_TRUE(cad_text_realization::newstroke_glyph(32, glyph));
