@@ -3,6 +3,10 @@
 #include <array>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kicad::lexer {
 namespace {
 
@@ -79,6 +83,56 @@ char32_t decode_sequence(std::string_view text, std::size_t length) {
   }
 }
 
+// First offset at or after `at` holding a byte that may end an atom: below 0x21, "(", ")" or
+// any non-ASCII byte. Sixteen bytes at a time where the buffer allows.
+inline std::size_t find_atom_stop(const char* data, std::size_t at, std::size_t size) {
+#if defined(__SSE2__)
+  const __m128i limit = _mm_set1_epi8(0x21);  // signed compare also catches bytes >= 0x80
+  const __m128i open = _mm_set1_epi8('(');
+  const __m128i close = _mm_set1_epi8(')');
+  while (at + 16 <= size) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i hit = _mm_or_si128(
+        _mm_cmplt_epi8(x, limit), _mm_or_si128(_mm_cmpeq_epi8(x, open), _mm_cmpeq_epi8(x, close)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
+    at += 16;
+  }
+#endif
+  while (at < size) {
+    const auto byte = static_cast<unsigned char>(data[at]);
+    if (byte < 0x21 || byte >= 0x80 || byte == '(' || byte == ')') return at;
+    ++at;
+  }
+  return size;
+}
+
+// First offset at or after `at` holding a quote, backslash, LF, CR or non-ASCII byte.
+inline std::size_t find_string_stop(const char* data, std::size_t at, std::size_t size) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  const __m128i carriage_return = _mm_set1_epi8('\r');
+  while (at + 16 <= size) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
+        _mm_or_si128(_mm_cmpeq_epi8(x, line_feed), _mm_cmpeq_epi8(x, carriage_return)));
+    const unsigned mask =
+        static_cast<unsigned>(_mm_movemask_epi8(hit)) | static_cast<unsigned>(_mm_movemask_epi8(x));
+    if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
+    at += 16;
+  }
+#endif
+  while (at < size) {
+    const auto byte = static_cast<unsigned char>(data[at]);
+    if (byte >= 0x80 || kStringStops[byte]) return at;
+    ++at;
+  }
+  return size;
+}
+
 }  // namespace
 
 std::size_t utf8_sequence_length(std::string_view text) {
@@ -119,8 +173,14 @@ char32_t Lexer::current_char() const {
   return decode_sequence(rest, length);
 }
 
-TokenKind classify_atom(std::string_view text) {
+namespace {
+
+[[gnu::always_inline]] inline TokenKind classify_atom_inline(std::string_view text) {
   const std::size_t n = text.size();
+  if (n == 0) return TokenKind::Symbol;
+  // Most atoms are keywords: anything not starting like a number is a symbol.
+  const char lead = text[0];
+  if (!(is_digit(lead) || lead == '-' || lead == '.' || lead == '+')) return TokenKind::Symbol;
   std::size_t i = 0;
   if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
   std::size_t whole_digits = 0;
@@ -154,6 +214,10 @@ TokenKind classify_atom(std::string_view text) {
   if (i != n) return TokenKind::Symbol;
   return (fractional || exponent) ? TokenKind::Float : TokenKind::Integer;
 }
+
+}  // namespace
+
+TokenKind classify_atom(std::string_view text) { return classify_atom_inline(text); }
 
 void Lexer::count_line_break(std::size_t after) {
   ++line_;
@@ -198,12 +262,14 @@ Step Lexer::lex_string(Token& token) {
   std::size_t at = offset_ + 1;
   std::size_t continuation = continuation_bytes_;
   for (;;) {
-    while (at < size && !kStringStops[static_cast<unsigned char>(data[at])]) {
-      continuation += is_continuation(static_cast<unsigned char>(data[at]));
-      ++at;
-    }
+    at = find_string_stop(data, at, size);
     if (at >= size) return fail_unterminated(token.location);
     const char ch = data[at];
+    if (static_cast<unsigned char>(ch) >= 0x80) {
+      continuation += is_continuation(static_cast<unsigned char>(ch));
+      ++at;
+      continue;
+    }
     if (ch == '"') {
       ++at;
       break;
@@ -237,8 +303,14 @@ void Lexer::lex_atom(Token& token) {
   const std::size_t size = source_.size();
   std::size_t at = offset_;
   for (;;) {
-    while (at < size && kAtomStops[static_cast<unsigned char>(data[at])] == 0) ++at;
-    if (at >= size || kAtomStops[static_cast<unsigned char>(data[at])] == 1) break;
+    at = find_atom_stop(data, at, size);
+    if (at >= size) break;
+    const std::uint8_t stop = kAtomStops[static_cast<unsigned char>(data[at])];
+    if (stop == 1) break;
+    if (stop == 0) {  // a control character such as a vertical tab belongs to the atom
+      ++at;
+      continue;
+    }
     const std::string_view rest = source_.substr(at);
     const std::size_t length = utf8_sequence_length(rest);
     if (length == 0) {
@@ -250,7 +322,7 @@ void Lexer::lex_atom(Token& token) {
     at += length;
   }
   token.text = source_.substr(offset_, at - offset_);
-  token.kind = classify_atom(token.text);
+  token.kind = classify_atom_inline(token.text);
   offset_ = at;
 }
 
@@ -258,41 +330,45 @@ Step Lexer::advance(Token& token) {
   if (finished_) return Step::End;
   const char* const data = source_.data();
   const std::size_t size = source_.size();
+  // The position is kept in a local and the fields are written one by one: storing them
+  // separately and loading them as one wide location record stalls store forwarding.
+  std::size_t at = offset_;
   for (;;) {
-    if (offset_ >= size) {
+    if (at >= size) {
+      offset_ = at;
       finished_ = true;
       return Step::End;
     }
-    const auto byte = static_cast<unsigned char>(data[offset_]);
-    const std::uint8_t gap = kGapClasses[byte];
+    const std::uint8_t gap = kGapClasses[static_cast<unsigned char>(data[at])];
     if (gap == kStart) break;
     if (gap == kBlank) {
-      ++offset_;
-    } else if (gap == kLineFeed) {
-      ++offset_;
-      count_line_break(offset_);
-    } else if (gap == kCarriageReturn) {
-      ++offset_;
-      if (offset_ < size && data[offset_] == '\n') ++offset_;
-      count_line_break(offset_);
-    } else if (gap == kHash) {
+      ++at;
+      continue;
+    }
+    if (gap == kLineFeed || gap == kCarriageReturn) {
+      ++at;
+      if (gap == kCarriageReturn && at < size && data[at] == '\n') ++at;
+      count_line_break(at);
+      continue;
+    }
+    offset_ = at;
+    if (gap == kHash) {
       if (line_has_token_) break;
       skip_comment();
     } else if (!skip_non_ascii_whitespace()) {
       break;
     }
+    at = offset_;
   }
-
-  token.location = location();
-  const char first = data[offset_];
-  if (first == '(') {
-    token.kind = TokenKind::OpenParen;
-    token.text = source_.substr(offset_, 1);
-    ++offset_;
-  } else if (first == ')') {
-    token.kind = TokenKind::CloseParen;
-    token.text = source_.substr(offset_, 1);
-    ++offset_;
+  offset_ = at;
+  token.location.offset = at;
+  token.location.line = line_;
+  token.location.column = at - line_start_ - continuation_bytes_ + 1;
+  const char first = data[at];
+  if (first == '(' || first == ')') {
+    token.kind = first == '(' ? TokenKind::OpenParen : TokenKind::CloseParen;
+    token.text = std::string_view(data + at, 1);
+    offset_ = at + 1;
   } else if (first == '"') {
     if (lex_string(token) == Step::Error) return Step::Error;
   } else {

@@ -62,7 +62,7 @@ class Lexer {
   bool skip_non_ascii_whitespace();
   void count_line_break(std::size_t after);
   Step lex_string(Token& token);
-  void lex_atom(Token& token);
+  [[gnu::always_inline]] inline void lex_atom(Token& token);
   Step fail_unterminated(const SourceLocation& at);
 
   std::string_view source_;
