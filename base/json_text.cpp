@@ -56,6 +56,47 @@ void append_json_string(std::string& out, std::string_view utf8) {
   out.push_back('"');
 }
 
+namespace {
+
+// The shortest round-trip digits of a finite, positive double and the decimal exponent of its
+// first digit: value = d.ddd × 10^exponent.
+struct ShortestDigits {
+  std::string digits;
+  int exponent = 0;
+};
+
+ShortestDigits shortest_digits(double value) {
+  char buffer[64];
+  const auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  (void)ec;  // 64 bytes always suffice for a double
+  const std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
+  const std::size_t e_pos = scientific.find('e');
+  ShortestDigits out;
+  for (char c : scientific.substr(0, e_pos)) {
+    if (c != '.') out.digits.push_back(c);
+  }
+  std::string_view exp_text = scientific.substr(e_pos + 1);
+  const bool negative = exp_text.front() == '-';
+  exp_text.remove_prefix(1);  // the sign is always present
+  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), out.exponent);
+  if (negative) out.exponent = -out.exponent;
+  return out;
+}
+
+void append_scientific(std::string& out, const std::string& digits, int exponent) {
+  out.push_back(digits[0]);
+  if (digits.size() > 1) {
+    out.push_back('.');
+    out.append(digits, 1);
+  }
+  out.push_back('e');
+  out.push_back(exponent < 0 ? '-' : '+');
+  append_json_int(out, std::abs(exponent));
+}
+
+}  // namespace
+
 void append_json_double(std::string& out, double value) {
   if (!std::isfinite(value)) {
     out.append("null");
@@ -67,26 +108,7 @@ void append_json_double(std::string& out, double value) {
     out.append("0.0");
     return;
   }
-  // Shortest round-trip digits in scientific form: d[.ddd]e±XX.
-  char buffer[64];
-  const auto [end, ec] =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  (void)ec;  // 64 bytes always suffice for a double
-  const std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
-  const std::size_t e_pos = scientific.find('e');
-  std::string digits;
-  digits.reserve(20);
-  for (char c : scientific.substr(0, e_pos)) {
-    if (c != '.') digits.push_back(c);
-  }
-  int exponent = 0;
-  {
-    std::string_view exp_text = scientific.substr(e_pos + 1);
-    const bool negative = exp_text.front() == '-';
-    exp_text.remove_prefix(1);  // the sign is always present
-    std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
-    if (negative) exponent = -exponent;
-  }
+  const auto [digits, exponent] = shortest_digits(value);
   const int digit_count = static_cast<int>(digits.size());
   if (exponent >= -5 && exponent <= 15) {
     if (exponent < 0) {
@@ -104,14 +126,34 @@ void append_json_double(std::string& out, double value) {
     }
     return;
   }
-  out.push_back(digits[0]);
-  if (digit_count > 1) {
-    out.push_back('.');
-    out.append(digits, 1);
+  append_scientific(out, digits, exponent);
+}
+
+bool append_ecmascript_number(std::string& out, double value) {
+  if (!std::isfinite(value)) return false;
+  if (value == 0.0) {
+    out.push_back('0');
+    return true;
   }
-  out.push_back('e');
-  out.push_back(exponent < 0 ? '-' : '+');
-  append_json_int(out, std::abs(exponent));
+  if (value < 0) out.push_back('-');
+  const auto [digits, exponent] = shortest_digits(std::fabs(value));
+  const int k = static_cast<int>(digits.size());
+  const int n = exponent + 1;  // value = 0.d1...dk × 10^n
+  if (k <= n && n <= 21) {
+    out.append(digits);
+    out.append(static_cast<std::size_t>(n - k), '0');
+  } else if (0 < n && n <= 21) {
+    out.append(digits, 0, static_cast<std::size_t>(n));
+    out.push_back('.');
+    out.append(digits, static_cast<std::size_t>(n));
+  } else if (-6 < n && n <= 0) {
+    out.append("0.");
+    out.append(static_cast<std::size_t>(-n), '0');
+    out.append(digits);
+  } else {
+    append_scientific(out, digits, n - 1);
+  }
+  return true;
 }
 
 std::string json_double_text(double value) {

@@ -20,6 +20,13 @@ void append_json_string(std::string& out, std::string_view utf8);
 // "e", sign and exponent without leading zeros (1e-6, 1e+16, 1.8446744073709552e+22).
 void append_json_double(std::string& out, double value);
 
+// Appends a double as ECMAScript's number-to-text conversion writes it (the number form of
+// RFC 8785 canonical JSON): zero of either sign as "0"; shortest round-trip digits; plain digits
+// for integral values below 1e21; a point inside the digits down to 1; "0." and zeros down to
+// 1e-6; otherwise d[.ddd]e±n (1e+21, 1.5e-7). Returns false, appending nothing, when the value is
+// not finite.
+bool append_ecmascript_number(std::string& out, double value);
+
 // The text append_json_double would write.
 std::string json_double_text(double value);
 

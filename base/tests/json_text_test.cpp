@@ -91,3 +91,42 @@ TEST(JsonIntegers, PlainDecimal) {
 
 }  // namespace
 }  // namespace base
+
+namespace base {
+namespace {
+
+TEST(EcmascriptNumber, LaysOutDigitsAsNumberToText) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.0, "0"},
+      {-0.0, "0"},
+      {1.0, "1"},
+      {-5.0, "-5"},
+      {1000000.0, "1000000"},
+      {12.5, "12.5"},
+      {0.5, "0.5"},
+      {0.000001, "0.000001"},
+      {1e-7, "1e-7"},
+      {1.5e-7, "1.5e-7"},
+      {1e20, "100000000000000000000"},
+      {123456789012345680000.0, "123456789012345680000"},
+      {1e21, "1e+21"},
+      {1.5e21, "1.5e+21"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {9007199254740993.0, "9007199254740992"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_TRUE(append_ecmascript_number(out, c.value));
+    EXPECT_EQ(out, c.text);
+  }
+  std::string out = "x";
+  EXPECT_FALSE(append_ecmascript_number(out, std::numeric_limits<double>::infinity()));
+  EXPECT_FALSE(append_ecmascript_number(out, std::numeric_limits<double>::quiet_NaN()));
+  EXPECT_EQ(out, "x");
+}
+
+}  // namespace
+}  // namespace base
