@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "data_models/model_ops/geom/render_geometry.hpp"
+
+namespace geom {
+namespace {
+
+using Contour = std::vector<KernelPoint>;
+
+GeometryWorkingAllowance plenty() { return {UINT64_MAX / 2, 10'000'000}; }
+
+Contour square(std::int64_t x, std::int64_t y, std::int64_t side) {
+  return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+}
+
+// A ring rotated to start at its smallest point and turned counter-clockwise.
+std::string canonical_ring(Contour ring) {
+  __int128 area = 0;
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const auto& p = ring[i];
+    const auto& q = ring[(i + 1) % ring.size()];
+    area += static_cast<__int128>(p.x) * q.y - static_cast<__int128>(q.x) * p.y;
+  }
+  if (area < 0) std::reverse(ring.begin(), ring.end());
+  const auto less = [](const KernelPoint& a, const KernelPoint& b) {
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+  };
+  std::rotate(ring.begin(), std::min_element(ring.begin(), ring.end(), less), ring.end());
+  std::string out;
+  for (const auto& p : ring) out += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+  return out;
+}
+
+// Polygons in canonical form, sorted: "outer|hole|hole;outer".
+std::string canonical(const PlanarPolygonSet& set) {
+  std::vector<std::string> polygons;
+  for (const PlanarPolygon& polygon : set.polygons) {
+    std::vector<std::string> holes;
+    for (const auto& hole : polygon.holes) holes.push_back(canonical_ring(hole));
+    std::sort(holes.begin(), holes.end());
+    std::string text = canonical_ring(polygon.outer);
+    for (const auto& h : holes) text += "|" + h;
+    polygons.push_back(text);
+  }
+  std::sort(polygons.begin(), polygons.end());
+  std::string out;
+  for (const auto& p : polygons) out += (out.empty() ? "" : ";") + p;
+  return out;
+}
+
+std::string run(const std::vector<Contour>& contours, ContourFillRule rule,
+                GeometryWorkingAllowance allowance) {
+  const auto result = render_geometry::unite_filled_contours(contours, rule, allowance);
+  return result ? canonical(*result) : result.error();
+}
+
+TEST(UniteFilledContours, Unions) {
+  const auto nz = ContourFillRule::NonZero;
+  const auto eo = ContourFillRule::EvenOdd;
+  struct Case {
+    const char* name;
+    std::vector<Contour> contours;
+    ContourFillRule rule;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"overlapping squares merge",
+       {square(0, 0, 10), square(5, 5, 10)},
+       nz,
+       "(0,0)(10,0)(10,5)(15,5)(15,15)(5,15)(5,10)(0,10)"},
+      {"separate squares stay apart",
+       {square(0, 0, 10), square(20, 0, 10)},
+       nz,
+       "(0,0)(10,0)(10,10)(0,10);(20,0)(30,0)(30,10)(20,10)"},
+      {"nested squares even-odd make a hole",
+       {square(0, 0, 10), square(3, 3, 4)},
+       eo,
+       "(0,0)(10,0)(10,10)(0,10)|(3,3)(7,3)(7,7)(3,7)"},
+      {"nested squares non-zero fill",
+       {square(0, 0, 10), square(3, 3, 4)},
+       nz,
+       "(0,0)(10,0)(10,10)(0,10)"},
+      {"island in a hole",
+       {square(0, 0, 20), square(5, 5, 10), square(8, 8, 4)},
+       eo,
+       "(0,0)(20,0)(20,20)(0,20)|(5,5)(15,5)(15,15)(5,15);(8,8)(12,8)(12,12)(8,12)"},
+      {"near the exact limit",
+       {{{9'007'199'254'740'991, 0}, {9'007'199'254'740'990, 1}, {9'007'199'254'740'990, 0}}},
+       nz,
+       "(9007199254740990,0)(9007199254740991,0)(9007199254740990,1)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(c.contours, c.rule, plenty()), c.expected) << c.name;
+}
+
+TEST(UniteFilledContours, InputChecks) {
+  const auto nz = ContourFillRule::NonZero;
+  const KernelPoint a{0, 0}, b{10, 0}, c{0, 10};
+  struct Case {
+    const char* name;
+    std::vector<Contour> contours;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"two points", {{a, b}}, "filled contour has fewer than three points"},
+      {"closing repeat collapses the last edge", {{a, b, c, a}}, "collapsed contour edge"},
+      {"2^53 refused", {{a, b, {0, 9'007'199'254'740'992}}}, "kernel exact coordinate range"},
+      {"-2^53 refused", {{a, b, {-9'007'199'254'740'992, 3}}}, "kernel exact coordinate range"},
+      {"count checked first", {{a, b}, {a, a, b}}, "filled contour has fewer than three points"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(c.contours, nz, plenty()), c.expected) << c.name;
+}
+
+TEST(UniteFilledContours, EmptyInputTouchesNothing) {
+  GeometryWorkingAllowance allowance{0, 7};
+  const auto result =
+      render_geometry::unite_filled_contours({}, ContourFillRule::NonZero, allowance);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_TRUE(result->polygons.empty());
+  EXPECT_EQ(allowance.pair_work, 7u);
+}
+
+TEST(UniteFilledContours, PointAllowance) {
+  std::vector<Contour> contours(1);
+  for (std::int64_t i = 0; i < 1'000'001; ++i) contours[0].push_back({i, i % 2});
+  EXPECT_EQ(run(contours, ContourFillRule::NonZero, plenty()), "kernel input point allowance");
+}
+
+TEST(UniteFilledContours, WorkingAllowanceBoundaries) {
+  // One triangle: 3 points and 3 touching edge pairs; the union estimate 2048·3 + 2176·3 = 12672
+  // is the largest of the three.
+  const std::vector<Contour> triangle = {{{0, 0}, {10, 0}, {0, 10}}};
+  EXPECT_EQ(run(triangle, ContourFillRule::NonZero, {12672, 100}), "(0,0)(10,0)(0,10)");
+  EXPECT_EQ(run(triangle, ContourFillRule::NonZero, {12671, 100}),
+            "geometry working allowance: requested 12672, available 12671");
+  EXPECT_EQ(run(triangle, ContourFillRule::NonZero, {3311, 100}),
+            "geometry working allowance: requested 3312, available 3311");
+  EXPECT_EQ(run(triangle, ContourFillRule::NonZero, {15, 100}),
+            "geometry working allowance: requested 16, available 15");
+}
+
+TEST(UniteFilledContours, PairWorkIsConsumedAndKept) {
+  const std::vector<Contour> triangle = {{{0, 0}, {10, 0}, {0, 10}}};
+  GeometryWorkingAllowance none{UINT64_MAX / 2, 0};
+  auto failed = render_geometry::unite_filled_contours(triangle, ContourFillRule::NonZero, none);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error(), "kernel pair work");
+
+  GeometryWorkingAllowance some{UINT64_MAX / 2, 1000};
+  ASSERT_TRUE(
+      render_geometry::unite_filled_contours(triangle, ContourFillRule::NonZero, some).has_value());
+  // Two edges span bands 0…58 and meet in each of them; the third lies in band 0: 1 + 2 + 58
+  // examinations whatever the order of the equal min x keys.
+  EXPECT_EQ(some.pair_work, 1000u - 61u);
+}
+
+}  // namespace
+}  // namespace geom
