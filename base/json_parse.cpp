@@ -497,7 +497,7 @@ class TreeBuilder {
 
 // Parser buffers are kept per thread for documents up to this size; larger ones get a parser of
 // their own so that one big document does not pin its buffers for the thread's lifetime.
-constexpr std::size_t kReusedParserMaxBytes = 8u << 20;
+constexpr std::size_t kReusedParserMaxBytes = 1u << 20;
 
 std::unique_ptr<od::parser> make_parser() {
   auto parser = std::make_unique<od::parser>();
