@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <system_error>
 
@@ -107,6 +108,48 @@ void JobState::emit_progress(bool progress_enabled, bool forced, JobInstant now,
   line += " outputs=" + std::to_string(outputs);
   line += '\n';
   sink(line);
+}
+
+namespace {
+
+// A member of a provider sample as a finite, non-negative double.
+std::optional<double> provider_sample_value(const base::JsonObject& members,
+                                            std::string_view name) {
+  const base::JsonValue* value = base::find_member(members, name);
+  if (value == nullptr || !value->is_number()) return std::nullopt;
+  const std::string_view text = value->number_text();
+  double parsed = 0.0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (!std::isfinite(parsed) || !(parsed >= 0.0)) return std::nullopt;
+  return parsed;
+}
+
+}  // namespace
+
+void JobState::record_provider_sample(std::uint64_t id, const base::JsonValue& sample) {
+  auto request = open_native_requests.find(id);
+  if (request == open_native_requests.end() || request->second.provider_timings_taken) return;
+  request->second.provider_timings_taken = true;
+  const base::JsonObject* members = sample.if_object();
+  std::array<double, 4> sums = provider_timing_sums;
+  for (std::size_t i = 0; i < kProviderTimingNames.size(); ++i) {
+    std::optional<double> value =
+        members ? provider_sample_value(*members, kProviderTimingNames[i]) : std::nullopt;
+    if (!value) {
+      provider_samples_rejected += 1;
+      return;
+    }
+    sums[i] += *value;
+  }
+  for (double sum : sums) {
+    if (!std::isfinite(sum)) {
+      provider_samples_rejected += 1;
+      return;
+    }
+  }
+  provider_timing_sums = sums;
+  provider_samples_accepted += 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -219,9 +262,11 @@ NativeRequestGuard JobObservability::begin_native_request() const {
   return NativeRequestGuard(opened, id, std::move(span), *this);
 }
 
-void JobObservability::finish_native_request(std::uint64_t id, NativeRequestOutcome outcome) const {
+void JobObservability::finish_native_request(std::uint64_t id, NativeRequestOutcome outcome,
+                                             const base::JsonValue* sample) const {
   std::lock_guard guard(state_->mutex);
   JobState& state = state_->state;
+  if (sample != nullptr) state.record_provider_sample(id, *sample);
   auto found = state.open_native_requests.find(id);
   if (found == state.open_native_requests.end()) return;  // the job was finished meanwhile
   const JobInstant now = state_->clock();
@@ -297,6 +342,35 @@ void JobObservability::record_import_stage_timing(std::string_view stage_name,
   StageTimingTotal& total = state.import_stage_timings[cut_span_name(stage_name)];
   total.count += 1;
   total.total = total.total.saturating_add(duration);
+}
+
+void JobObservability::record_provider_timings(const base::JsonValue& sample) const {
+  std::lock_guard guard(state_->mutex);
+  JobState& state = state_->state;
+  const std::thread::id thread = std::this_thread::get_id();
+  for (const auto& [id, request] : state.open_native_requests) {
+    if (request.thread == thread) {
+      state.record_provider_sample(id, sample);
+      return;
+    }
+  }
+}
+
+void JobObservability::set_import_reuse_work(base::JsonValue work) const {
+  std::lock_guard guard(state_->mutex);
+  JobState& state = state_->state;
+  if (state.is_open()) state.import_reuse_work = std::move(work);
+}
+
+void JobObservability::enable_request_trace() const {
+  std::lock_guard guard(state_->mutex);
+  state_->state.request_trace.enabled = true;
+}
+
+void JobObservability::record_request_trace(const RequestTraceSample& sample) const {
+  std::lock_guard guard(state_->mutex);
+  JobState& state = state_->state;
+  if (state.is_open()) state.request_trace.append_sample(sample);
 }
 
 void JobObservability::finish() const {
@@ -437,10 +511,10 @@ NativeRequestGuard::~NativeRequestGuard() {
   if (active_) finish(NativeRequestOutcome::Fatal);
 }
 
-void NativeRequestGuard::finish(NativeRequestOutcome outcome) {
+void NativeRequestGuard::finish(NativeRequestOutcome outcome, const base::JsonValue* sample) {
   if (active_) {
     active_ = false;
-    recorder_.finish_native_request(id_, outcome);
+    recorder_.finish_native_request(id_, outcome, sample);
   }
   if (span_) {
     span_->close();
@@ -449,9 +523,9 @@ void NativeRequestGuard::finish(NativeRequestOutcome outcome) {
   recorder_.refresh_progress();
 }
 
-void NativeRequestGuard::finish_and_release(NativeRequestGuard guard,
-                                            NativeRequestOutcome outcome) {
-  guard.finish(outcome);
+void NativeRequestGuard::finish_and_release(NativeRequestGuard guard, NativeRequestOutcome outcome,
+                                            const base::JsonValue* sample) {
+  guard.finish(outcome, sample);
 }
 
 }  // namespace tarn

@@ -15,8 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/json_value.hpp"
 #include "src/console.hpp"
 #include "src/job_duration.hpp"
+#include "src/request_trace.hpp"
 
 namespace tarn {
 
@@ -54,7 +56,10 @@ inline constexpr std::array<std::string_view, 4> kProviderTimingNames = {
 
 // Everything the recorder knows about one command; guarded by the recorder's state lock.
 struct JobState {
+  RequestTrace request_trace;
   std::string last_progress_label;
+  // Footprint-reuse work counters handed over whole by the KiCad import.
+  std::optional<base::JsonValue> import_reuse_work;
   JobInstant started_at;
   JobDuration native_request_wall;
   JobDuration native_request_union;
@@ -89,6 +94,11 @@ struct JobState {
   // with a new label always is, any other line only when none was printed yet or at least one
   // whole second has passed since the last.
   void emit_progress(bool progress_enabled, bool forced, JobInstant now, const TextSink& sink);
+
+  // Adds a provider timing sample to the sums for open request `id`; only the first sample of a
+  // request is considered. A sample that is not an object of four finite, non-negative numbers,
+  // or that would make a sum non-finite, is counted as rejected and otherwise ignored.
+  void record_provider_sample(std::uint64_t id, const base::JsonValue& sample);
 };
 
 // Cuts a name to its first `kMaxSpanNameChars` Unicode scalar values.
@@ -129,6 +139,12 @@ class JobObservability {
   void record_import_cache_event(std::string_view phase) const;
   void record_schematic_cache_event(std::string_view phase) const;
   void record_import_stage_timing(std::string_view stage_name, JobDuration duration) const;
+  // Records a provider timing sample against the first open request of the calling thread.
+  void record_provider_timings(const base::JsonValue& sample) const;
+  // Replaces the stored import reuse work object while the job is open; otherwise drops it.
+  void set_import_reuse_work(base::JsonValue work) const;
+  void enable_request_trace() const;
+  void record_request_trace(const RequestTraceSample& sample) const;
 
   // Ends every open span and request at one instant, prints the "done" line and stops the
   // heartbeat. Later recording is inert. Safe to call more than once.
@@ -174,7 +190,8 @@ class JobObservability {
   void record_cache_event(std::string_view span_prefix, std::string_view line_prefix,
                           std::string_view phase) const;
   void end_span(std::uint64_t id, bool announce) const;
-  void finish_native_request(std::uint64_t id, NativeRequestOutcome outcome) const;
+  void finish_native_request(std::uint64_t id, NativeRequestOutcome outcome,
+                             const base::JsonValue* sample) const;
 
   std::shared_ptr<Shared> shared_;
   StateCell* state_;
@@ -213,8 +230,10 @@ class NativeRequestGuard {
   NativeRequestGuard& operator=(const NativeRequestGuard&) = delete;
   ~NativeRequestGuard();
 
-  void finish(NativeRequestOutcome outcome);
-  static void finish_and_release(NativeRequestGuard guard, NativeRequestOutcome outcome);
+  // Ends the request with `outcome` and, when given, its provider timing sample.
+  void finish(NativeRequestOutcome outcome, const base::JsonValue* sample = nullptr);
+  static void finish_and_release(NativeRequestGuard guard, NativeRequestOutcome outcome,
+                                 const base::JsonValue* sample = nullptr);
 
   bool active() const { return active_; }
   std::uint64_t id() const { return id_; }

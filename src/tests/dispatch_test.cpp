@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/json_parse.hpp"
+#include "base/json_write.hpp"
 #include "src/build_info.hpp"
 #include "src/dispatch.hpp"
 #include "src/usage.hpp"
@@ -161,6 +163,12 @@ TEST(BuildInfo, ReceiptIsSortedJsonWithTheBuildFacts) {
   }
   EXPECT_EQ(digests, 4);
   EXPECT_FALSE(std::string_view(toolchain["compiler_version"]).empty());
+}
+
+TEST(BuildInfo, ReceiptIsExactlyTheIndentedFormOfItsOwnDocument) {
+  auto parsed = base::parse_json(build_info::kReceipt, base::JsonParseLimits{});
+  ASSERT_TRUE(parsed.has_value()) << parsed.error();
+  EXPECT_EQ(base::json_indented_text(*parsed), build_info::kReceipt);
 }
 
 TEST(BuildInfo, ReceiptIsIndentedByTwoSpacesPerLevel) {
