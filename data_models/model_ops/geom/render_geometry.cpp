@@ -66,25 +66,32 @@ ClipperLib::PolyFillType clipper_fill(ContourFillRule rule) {
   return ClipperLib::pftNonZero;
 }
 
-std::vector<KernelPoint> to_points(const ClipperLib::Path& path) {
+// The clipping library places intersection points in double precision, so the contours are
+// moved next to the origin first, where doubles resolve every nanometre, and moved back after.
+struct Shift {
+  std::int64_t dx = 0;
+  std::int64_t dy = 0;
+};
+
+std::vector<KernelPoint> to_points(const ClipperLib::Path& path, Shift shift) {
   std::vector<KernelPoint> points;
   points.reserve(path.size());
-  for (const ClipperLib::IntPoint& p : path) points.push_back({p.X, p.Y});
+  for (const ClipperLib::IntPoint& p : path) points.push_back({p.X + shift.dx, p.Y + shift.dy});
   return points;
 }
 
 // Every outer contour with the holes directly inside it; islands inside holes follow as
 // polygons of their own, in depth-first order.
-void collect_polygons(const ClipperLib::PolyNode& node, PlanarPolygonSet& out) {
+void collect_polygons(const ClipperLib::PolyNode& node, Shift shift, PlanarPolygonSet& out) {
   for (const ClipperLib::PolyNode* child : node.Childs) {
     if (child->IsHole()) continue;
     PlanarPolygon polygon;
-    polygon.outer = to_points(child->Contour);
+    polygon.outer = to_points(child->Contour, shift);
     for (const ClipperLib::PolyNode* hole : child->Childs) {
-      if (!hole->Contour.empty()) polygon.holes.push_back(to_points(hole->Contour));
+      if (!hole->Contour.empty()) polygon.holes.push_back(to_points(hole->Contour, shift));
     }
     out.polygons.push_back(std::move(polygon));
-    for (const ClipperLib::PolyNode* hole : child->Childs) collect_polygons(*hole, out);
+    for (const ClipperLib::PolyNode* hole : child->Childs) collect_polygons(*hole, shift, out);
   }
 }
 
@@ -119,7 +126,7 @@ base::Result<PlanarPolygonSet> unite_filled_contours(
 
   std::vector<RenderEdge> edges;
   edges.reserve(boundary_points);
-  std::int64_t ymin = 0, ymax = 0;
+  std::int64_t xmin = 0, xmax = 0, ymin = 0, ymax = 0;
   for (std::size_t c = 0; c < table.size(); ++c) {
     const auto& contour = table[c];
     if (contour.size() < 3) return base::fail("filled contour has fewer than three points");
@@ -141,9 +148,13 @@ base::Result<PlanarPolygonSet> unite_filled_contours(
                          static_cast<std::int64_t>(c),
                          static_cast<std::int64_t>(i)};
       if (edges.empty()) {
+        xmin = e.min_x;
+        xmax = e.max_x;
         ymin = e.min_y;
         ymax = e.max_y;
       } else {
+        xmin = std::min(xmin, e.min_x);
+        xmax = std::max(xmax, e.max_x);
         ymin = std::min(ymin, e.min_y);
         ymax = std::max(ymax, e.max_y);
       }
@@ -204,13 +215,15 @@ base::Result<PlanarPolygonSet> unite_filled_contours(
   edges.clear();
   edges.shrink_to_fit();
 
+  // Coordinates lie below 2^53, so the midpoints and the moved points fit easily.
+  const Shift shift{(xmin + xmax) / 2, (ymin + ymax) / 2};
   ClipperLib::PolyTree tree;
   try {
     ClipperLib::Clipper clipper;
     for (const auto& contour : table) {
       ClipperLib::Path path;
       path.reserve(contour.size());
-      for (const KernelPoint& p : contour) path.emplace_back(p.x, p.y);
+      for (const KernelPoint& p : contour) path.emplace_back(p.x - shift.dx, p.y - shift.dy);
       clipper.AddPath(path, ClipperLib::ptSubject, true);
     }
     const ClipperLib::PolyFillType fill = clipper_fill(fill_rule);
@@ -223,7 +236,7 @@ base::Result<PlanarPolygonSet> unite_filled_contours(
   }
 
   PlanarPolygonSet result;
-  collect_polygons(tree, result);
+  collect_polygons(tree, shift, result);
   std::uint64_t output_points = 0;
   for (const PlanarPolygon& polygon : result.polygons) {
     output_points += polygon.outer.size();

@@ -96,6 +96,40 @@ TEST(UniteFilledContours, Unions) {
   for (const Case& c : cases) EXPECT_EQ(run(c.contours, c.rule, plenty()), c.expected) << c.name;
 }
 
+Contour diamond(std::int64_t cx, std::int64_t cy, std::int64_t r) {
+  return {{cx - r, cy}, {cx, cy - r}, {cx + r, cy}, {cx, cy + r}};
+}
+
+TEST(UniteFilledContours, FarFromTheOriginGivesTheSameShape) {
+  // Diamonds whose outlines cross off the integer grid: the rounded crossings must come out the
+  // same next to ±2^53 as next to the origin.
+  const auto shape = [](std::int64_t x, std::int64_t y) {
+    return std::vector<Contour>{diamond(x, y, 1001), diamond(x + 700, y + 333, 999),
+                                diamond(x - 250, y + 411, 503)};
+  };
+  const auto shifted_text = [](PlanarPolygonSet set, std::int64_t x, std::int64_t y) {
+    for (auto& polygon : set.polygons) {
+      for (auto& p : polygon.outer) p = {p.x - x, p.y - y};
+      for (auto& hole : polygon.holes) {
+        for (auto& p : hole) p = {p.x - x, p.y - y};
+      }
+    }
+    return canonical(set);
+  };
+  auto allowance = plenty();
+  const auto near =
+      render_geometry::unite_filled_contours(shape(0, 0), ContourFillRule::NonZero, allowance);
+  ASSERT_TRUE(near.has_value());
+  const std::int64_t far = 9'007'199'254'740'991 - 2000;
+  for (const auto& [x, y] : std::vector<std::pair<std::int64_t, std::int64_t>>{
+           {far, far}, {-far, far}, {far, -far}, {-far + 1, 17}}) {
+    auto away =
+        render_geometry::unite_filled_contours(shape(x, y), ContourFillRule::NonZero, allowance);
+    ASSERT_TRUE(away.has_value()) << away.error();
+    EXPECT_EQ(shifted_text(*away, x, y), canonical(*near)) << x << "," << y;
+  }
+}
+
 TEST(UniteFilledContours, InputChecks) {
   const auto nz = ContourFillRule::NonZero;
   const KernelPoint a{0, 0}, b{10, 0}, c{0, 10};
