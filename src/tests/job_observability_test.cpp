@@ -463,5 +463,41 @@ TEST(JobObservabilityProgress, DroppingTheLastHandleStopsTheHeartbeat) {
   EXPECT_EQ(output.lines().size(), 2u);
 }
 
+TEST(JobObservabilityConcurrency, WorkersRecordingAtOnceLoseNothing) {
+  CapturedLines output;
+  JobObservability recorder =
+      JobObservability::create(JobObservability::Options{true, output.sink(), {}, true});
+  SpanGuard stage = recorder.enter_span("render.session", true);
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 200;
+  std::vector<std::thread> workers;
+  for (int t = 0; t < kThreads; ++t) {
+    workers.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        SpanGuard span = recorder.enter_span("worker", false);
+        NativeRequestGuard request = recorder.begin_native_request();
+        recorder.record_cache_hit();
+        request.finish(NativeRequestOutcome::Success);
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  stage.close();
+  recorder.finish();
+  const std::uint64_t total = kThreads * kRounds;
+  recorder.read_state([&](const JobState& state, JobInstant) {
+    EXPECT_EQ(state.fresh, total);
+    EXPECT_EQ(state.success, total);
+    EXPECT_EQ(state.cache, total);
+    EXPECT_EQ(state.span_totals.at("worker").count, total);
+    EXPECT_EQ(state.span_totals.at("native.kestle_request").count, total);
+    EXPECT_EQ(state.last_id, 1 + 3 * total);  // span, request and request span per round
+    EXPECT_TRUE(state.thread_stacks.empty());
+    return 0;
+  });
+  for (const std::string& text : output.lines()) EXPECT_TRUE(text.starts_with("[tarn] ")) << text;
+  EXPECT_TRUE(output.lines().back().find("stage=done") != std::string::npos);
+}
+
 }  // namespace
 }  // namespace tarn
