@@ -1,0 +1,173 @@
+#include "cad/kicad_tobble/kicad-tobble-core/embedded_resource/embedded_payload.hpp"
+
+#include <zstd.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "base/base64.hpp"
+#include "base/murmur3.hpp"
+#include "base/sha256.hpp"
+
+namespace kicad {
+namespace embedded_resource {
+namespace {
+
+constexpr std::uint32_t kKicadChecksumSeed = 0xABBA2345u;
+constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+KicadSourceError limit_error(const EmbeddedFileEntry& entry, std::string_view detail) {
+  KicadSourceError error = payload_error(entry, detail);
+  error.kind = source_kind::kLimit;
+  return error;
+}
+
+struct DctxDeleter {
+  void operator()(ZSTD_DCtx* context) const { ZSTD_freeDCtx(context); }
+};
+
+}  // namespace
+
+KicadSourceError payload_error(const EmbeddedFileEntry& entry, std::string_view detail) {
+  return make_source_error("Embedded resource " + entry.name + ": " + std::string(detail),
+                           std::nullopt, source_stage::kStructure, source_kind::kInvalidValue,
+                           entry.name);
+}
+
+KicadSourceError decompress_error(const EmbeddedFileEntry& entry, std::string_view reason) {
+  return payload_error(entry, "could not decompress payload: " + std::string(reason));
+}
+
+std::string mmh3_128_hex(std::span<const std::uint8_t> bytes, bool widened) {
+  const base::Murmur3Hash128 hash = widened
+                                        ? base::murmur3_x64_128_widened(bytes, kKicadChecksumSeed)
+                                        : base::murmur3_x64_128(bytes, kKicadChecksumSeed);
+  return hash.upper_hex();
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> zstd_decompress_bounded(
+    std::span<const std::uint8_t> input, std::uint64_t max_output, bool& exceeded) {
+  exceeded = false;
+  std::unique_ptr<ZSTD_DCtx, DctxDeleter> context(ZSTD_createDCtx());
+  if (!context) return std::unexpected(std::string("zstd payload is invalid: out of memory"));
+  const std::uint64_t cap = max_output == kMax ? kMax : max_output + 1;
+  std::vector<std::uint8_t> out;
+  // Trust the frame's declared size only as a first reservation, never beyond the cap.
+  const unsigned long long declared = ZSTD_getFrameContentSize(input.data(), input.size());
+  std::uint64_t reserve = ZSTD_DStreamOutSize();
+  if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != ZSTD_CONTENTSIZE_ERROR) {
+    reserve = std::max<std::uint64_t>(reserve, declared);
+  }
+  out.resize(static_cast<std::size_t>(std::min(reserve, cap)));
+  ZSTD_inBuffer in{input.data(), input.size(), 0};
+  std::size_t produced = 0;
+  std::size_t last_result = 0;
+  for (;;) {
+    if (produced == out.size()) {
+      if (out.size() >= cap) break;
+      const std::uint64_t grown =
+          std::min<std::uint64_t>(cap, std::max<std::uint64_t>(out.size() * 2, 1 << 16));
+      out.resize(static_cast<std::size_t>(grown));
+    }
+    ZSTD_outBuffer chunk{out.data() + produced, out.size() - produced, 0};
+    last_result = ZSTD_decompressStream(context.get(), &chunk, &in);
+    if (ZSTD_isError(last_result))
+      return std::unexpected(std::string(ZSTD_getErrorName(last_result)));
+    produced += chunk.pos;
+    if (produced > max_output) {
+      exceeded = true;
+      return std::vector<std::uint8_t>{};
+    }
+    const bool input_done = in.pos == in.size;
+    if (input_done && chunk.pos < chunk.size) break;  // nothing more can come out
+  }
+  if (last_result != 0) return std::unexpected(std::string("truncated zstd frame"));
+  out.resize(produced);
+  return out;
+}
+
+std::expected<std::optional<std::vector<std::uint8_t>>, KicadSourceError> decode_embedded_payload(
+    std::string_view source, const EmbeddedFileEntry& entry, const EmbeddedPayloadLimits& limits) {
+  auto encoded = read_embedded_entry_data(source, entry, limits.max_encoded_bytes);
+  if (!encoded) return std::unexpected(std::move(encoded).error());
+  if (!*encoded) return std::nullopt;
+  const std::string& text = **encoded;
+  if (text.empty()) return std::vector<std::uint8_t>{};
+
+  auto size = base::base64_decoded_size(text);
+  if (!size) return std::unexpected(payload_error(entry, size.error()));
+  if (*size > limits.max_compressed_bytes) {
+    return std::unexpected(limit_error(entry, "compressed bytes exceed max_compressed_bytes"));
+  }
+  auto compressed = base::base64_decode(text);
+  if (!compressed) return std::unexpected(payload_error(entry, compressed.error()));
+
+  bool exceeded = false;
+  auto decoded = zstd_decompress_bounded(*compressed, limits.max_decoded_bytes, exceeded);
+  if (!decoded) {
+    if (decoded.error().starts_with("zstd payload is invalid")) {
+      return std::unexpected(payload_error(entry, decoded.error()));
+    }
+    return std::unexpected(decompress_error(entry, decoded.error()));
+  }
+  if (exceeded) {
+    return std::unexpected(limit_error(entry, "decoded bytes exceed max_decoded_bytes"));
+  }
+
+  if (!entry.checksum) {
+    return std::unexpected(
+        payload_error(entry, "nonempty embedded payload is missing its checksum"));
+  }
+  const std::string& declared = *entry.checksum;
+  if (declared.size() == 64) {
+    const std::string actual = base::sha256_hex(
+        std::string_view(reinterpret_cast<const char*>(decoded->data()), decoded->size()));
+    if (!equal_ignoring_ascii_case(declared, actual)) {
+      return std::unexpected(payload_error(
+          entry, "SHA-256 checksum mismatch (expected " + declared + ", actual " + actual + ")"));
+    }
+  } else {
+    const std::string actual = mmh3_128_hex(*decoded, false);
+    if (!equal_ignoring_ascii_case(declared, actual) &&
+        !equal_ignoring_ascii_case(declared, mmh3_128_hex(*decoded, true))) {
+      return std::unexpected(payload_error(
+          entry, "MMH3-128 checksum mismatch (expected " + declared + ", actual " + actual + ")"));
+    }
+  }
+  return std::move(*decoded);
+}
+
+}  // namespace embedded_resource
+
+std::expected<std::optional<std::vector<std::uint8_t>>, KicadSourceError>
+decode_embedded_file_entry(std::string_view source, std::span<const EmbeddedFileFormRef> forms,
+                           const EmbeddedFileEntry& entry, const EmbeddedPayloadLimits& limits) {
+  if (auto member = check_embedded_entry_membership(forms, entry); !member) {
+    return std::unexpected(std::move(member).error());
+  }
+  return embedded_resource::decode_embedded_payload(source, entry, limits);
+}
+
+std::expected<std::optional<std::string>, KicadSourceError> encoded_embedded_file_entry(
+    std::string_view source, std::span<const EmbeddedFileFormRef> forms,
+    const EmbeddedFileEntry& entry, const EmbeddedPayloadLimits& limits) {
+  if (auto member = check_embedded_entry_membership(forms, entry); !member) {
+    return std::unexpected(std::move(member).error());
+  }
+  return embedded_resource::read_embedded_entry_data(source, entry, limits.max_encoded_bytes);
+}
+
+}  // namespace kicad
