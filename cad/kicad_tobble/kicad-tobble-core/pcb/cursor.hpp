@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/limits.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/sexpr/lexer.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/sexpr/projection.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/source_error.hpp"
+
+// The board form cursor: every typed board form is read from its own span, re-lexed on each
+// question, with every error located in whole-file terms.
+namespace kicad::pcb {
+
+using sexpr::ProjectedForm;
+using Token = lexer::Token;  // an atom; its location is relative to its form's "("
+using Forms = std::vector<ProjectedForm>;
+using Tokens = std::vector<Token>;
+
+template <class T>
+using Read = std::expected<T, KicadSourceError>;
+
+// Binds the value of a Read to `name`, or returns its error from the enclosing reader.
+#define PCB_TRY(name, expr)                                                 \
+  auto name##_read = (expr);                                                \
+  if (!name##_read) return std::unexpected(std::move(name##_read).error()); \
+  auto& name = *name##_read
+
+// Returns the error of a Read<void> from the enclosing reader.
+#define PCB_CHECK(expr)                                       \
+  do {                                                        \
+    if (auto pcb_checked = (expr); !pcb_checked)              \
+      return std::unexpected(std::move(pcb_checked).error()); \
+  } while (false)
+
+inline constexpr std::uint64_t kNoBound = std::numeric_limits<std::uint64_t>::max();
+inline constexpr SourceLocation kFileStart{0, 1, 1};
+inline constexpr std::uint64_t kChildHeadCap = 1'048'576;
+
+inline constexpr std::string_view kTypedReadLimit = "PCB typed read exceeds configured limits";
+
+// A location found while lexing a form's own text, in whole-file terms.
+SourceLocation absolute_location(const ProjectedForm& form, const SourceLocation& relative);
+
+// Error constructors: stage 1; kind 7 unless given.
+KicadSourceError form_error(std::string_view message, const SourceLocation& at,
+                            std::uint8_t kind = source_kind::kInvalidValue);
+KicadSourceError token_error(std::string_view message, const ProjectedForm& form,
+                             const Token& token);
+// "PCB typed read exceeds configured limits" at the file's start.
+KicadSourceError typed_limit_error();
+
+// The direct child forms of `form`, with whole-file spans and locations; more than `budget`
+// children fail with the projection's "Projection selection exceeds max_selected_forms".
+Read<Forms> project_child_forms(std::string_view source, const ProjectedForm& form,
+                                std::uint64_t budget, const PcbReadLimits& limits);
+
+// Every atom at depth 1 after the head; past `budget` atoms fails at the form's "(".
+// Inside a "teardrops" form, a stray ")" after a bare parameter name and its value does not
+// end the form.
+Read<Tokens> read_form_atoms(std::string_view source, const ProjectedForm& form,
+                             std::uint64_t budget);
+Read<std::optional<Token>> first_form_atom(std::string_view source, const ProjectedForm& form);
+Read<Tokens> first_two_form_atoms(std::string_view source, const ProjectedForm& form);
+
+const ProjectedForm* find_child_form(const Forms& forms, std::string_view name);
+bool has_symbol_atom(const Tokens& tokens, std::string_view name);
+
+// Appends unless the list already holds `maximum`, which fails at the file's start.
+Read<void> push_form_bounded(Forms& list, const ProjectedForm& form, std::uint64_t maximum);
+
+// Copies of the forms lying wholly inside [first, last].
+Forms forms_within_span(const Forms& forms, std::uint64_t first, std::uint64_t last);
+
+enum class GraphicKind : std::uint8_t {
+  Text = 0,
+  Line = 1,
+  Rect = 2,
+  Arc = 3,
+  Circle = 4,
+  Poly = 5,
+  Curve = 6,
+  TextBox = 7,
+  Other = 8
+};
+GraphicKind classify_graphic_head(std::string_view head);
+
+}  // namespace kicad::pcb
