@@ -39,7 +39,4 @@ ProjectResult<std::vector<BusAlias>> read_schematic_bus_aliases(const ProjectDoc
 
 }  // namespace project
 
-// Trims Unicode white space from both ends.
-std::string_view trim_unicode_whitespace(std::string_view text);
-
 }  // namespace kicad
