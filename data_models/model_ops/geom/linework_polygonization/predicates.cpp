@@ -66,6 +66,15 @@ ExactRational point_parameter_on_segment(const LineworkSegment& segment, Coordin
 }
 
 RationalPoint point_at_parameter(const LineworkSegment& segment, const ExactRational& t) {
+  // The ends are the segment's own points, exactly.
+  if (sgn(t) == 0) {
+    return RationalPoint{ExactRational(static_cast<long>(segment.x0)),
+                         ExactRational(static_cast<long>(segment.y0))};
+  }
+  if (cmp(t, 1) == 0) {
+    return RationalPoint{ExactRational(static_cast<long>(segment.x1)),
+                         ExactRational(static_cast<long>(segment.y1))};
+  }
   const ExactRational dx(mpz_from_int128(static_cast<__int128>(segment.x1) - segment.x0));
   const ExactRational dy(mpz_from_int128(static_cast<__int128>(segment.y1) - segment.y0));
   RationalPoint point{ExactRational(mpz_from_int128(segment.x0)) + t * dx,

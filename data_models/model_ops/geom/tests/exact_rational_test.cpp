@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,43 @@ TEST(RationalCycleDoubledArea, Cases) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(rational_cycle_doubled_area(c.cycle).get_str(), c.area) << testing::text(c.cycle);
+  }
+}
+
+// Integer points take a 128-bit path; it must agree with plain rational arithmetic everywhere,
+// also across the 2^60 boundary where the rational path takes over.
+TEST(ExactDirectionOrder, IntegerPathAgreesWithRationals) {
+  std::mt19937_64 random(3);
+  const long big = long{1} << 60;
+  const std::vector<long> picks = {0, 1, -1, 2, -3, big - 1, -(big - 1), big, -big, big + 5};
+  std::uniform_int_distribution<std::size_t> pick(0, picks.size() - 1);
+  std::uniform_int_distribution<int> denominator(1, 3);
+  const auto value = [&]() -> ExactRational {
+    return ExactRational(picks[pick(random)]) / denominator(random);
+  };
+  for (int i = 0; i < 4000; ++i) {
+    const RationalPoint c{value(), value()}, a{value(), value()}, b{value(), value()};
+    const ExactRational ux = a.x - c.x, uy = a.y - c.y, vx = b.x - c.x, vy = b.y - c.y;
+    const auto upper = [](const ExactRational& x, const ExactRational& y) {
+      return sgn(y) > 0 || (sgn(y) == 0 && sgn(x) >= 0);
+    };
+    int expected;
+    if (upper(ux, uy) != upper(vx, vy)) {
+      expected = upper(ux, uy) ? -1 : 1;
+    } else {
+      expected = -sgn(ExactRational(ux * vy - uy * vx));
+    }
+    const auto order = exact_direction_order(c, a, b);
+    EXPECT_EQ(order < 0 ? -1 : (order > 0 ? 1 : 0), expected) << i;
+
+    const std::vector<RationalPoint> cycle = {c, a, b, RationalPoint{a.x, b.y}};
+    ExactRational area = 0;
+    for (std::size_t k = 0; k < cycle.size(); ++k) {
+      const RationalPoint& p = cycle[k];
+      const RationalPoint& q = cycle[(k + 1) % cycle.size()];
+      area += p.x * q.y - q.x * p.y;
+    }
+    EXPECT_EQ(rational_cycle_doubled_area(cycle), area) << i;
   }
 }
 
