@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "base/hex.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/reader_support.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/text_justify.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/text_variables.hpp"
@@ -77,52 +76,11 @@ TEST(TextJustify, LastWordOfAnAxisWins) {
   EXPECT_EQ(parse_justify_words({"center", "top", "Right"}), (TextJustify{1, 0}));
 }
 
-TEST(ReaderSupport, BundlePathsNormalizeOrFailAsPathIssues) {
-  struct Case {
-    std::string_view path;
-    std::string_view result;
-    bool ok;
-  };
-  const Case cases[] = {
-      {"sub\\..\\main.kicad_sch", "main.kicad_sch", true},
-      {"./a//b/", "a/b", true},
-      {"a/b:c", "a/b:c", true},
-      {"../x", "source path escapes the bundle root", false},
-      {"a/..", "source path resolves to the bundle root", false},
-      {"C:/x", "source paths must be relative portable paths", false},
-      {"scheme:x", "source paths must be relative portable paths", false},
-      {"/abs", "source paths must be relative portable paths", false},
-      {"\\abs", "source paths must be relative portable paths", false},
-      {"", "source path is empty, contains NUL, or exceeds max_path_bytes", false},
-      {std::string_view("a\0b", 3), "source path is empty, contains NUL, or exceeds max_path_bytes",
-       false},
-  };
-  for (const auto& c : cases) {
-    auto out = normalize_bundle_source_path(c.path, 64);
-    if (c.ok) {
-      ASSERT_TRUE(out) << c.path;
-      EXPECT_EQ(*out, c.result);
-    } else {
-      ASSERT_FALSE(out) << c.path;
-      EXPECT_EQ(out.error().message, c.result);
-      EXPECT_EQ(out.error().kind, KicadSourceIssueKind::Path);
-    }
-  }
-  EXPECT_TRUE(normalize_bundle_source_path("abcd", 4));
-  EXPECT_FALSE(normalize_bundle_source_path("abcde", 4));
-  EXPECT_EQ(normalize_bundle_source_path("", 4).error().context, "");
-}
-
-TEST(ReaderSupport, IssueTextAndFingerprintStep) {
+TEST(ReaderSupport, IssueTextNamesKindContextAndMessage) {
   auto issue = KicadSourceIssue::make(KicadSourceIssueKind::ResourceLimit, std::nullopt, "too big");
   EXPECT_EQ(issue_text(issue), "ResourceLimit: too big");
   auto located = KicadSourceIssue::make(KicadSourceIssueKind::Path, "a/b", "bad");
   EXPECT_EQ(issue_text(located), "Path in a/b: bad");
-
-  base::Sha256 stepped;
-  fingerprint_source_set_sha256_update(stepped, "abc");
-  std::string expected("\x03\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0abc", 19);
-  EXPECT_EQ(base::digest_hex(stepped.finish()), base::sha256_hex(expected));
 }
 
 TEST(ReaderSupport, ViaTypeKeywordsInTheirOrder) {

@@ -9,24 +9,15 @@
 #include <vector>
 
 #include "base/json_value.hpp"
-#include "base/sha256.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/lexer.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/source_issue.hpp"
 
-// Small services of the KiCad readers: issue text, bundle source paths, the fingerprint
-// hashing step, via-type keywords and the budgets of the bounded JSON readers.
+// Small services of the KiCad readers: issue text, via-type keywords and the budgets of the
+// bounded JSON readers. (Bundle source paths and the fingerprint step live in source_path.)
 namespace kicad {
 
 // The kind's name, " in " and the context when there is one, then ": " and the message.
 std::string issue_text(const KicadSourceIssue& issue);
-
-// A relative portable path inside a source bundle with "." and ".." resolved; a Path issue
-// when it is empty, too long, holds NUL, is absolute or leaves the bundle root.
-std::expected<std::string, KicadSourceIssue> normalize_bundle_source_path(
-    std::string_view path, std::uint64_t max_path_bytes);
-
-// One length-prefixed field: the byte length as 16 little-endian bytes, then the bytes.
-void fingerprint_source_set_sha256_update(base::Sha256& hasher, std::string_view bytes);
 
 // "blind", "buried" or "micro", tested in this order against the via form's bare tokens.
 std::optional<std::string_view> find_via_type_keyword(const std::vector<lexer::Token>& tokens);
