@@ -187,7 +187,10 @@ base::Result<double> ring_signed_area(const GeomRing2D& ring) {
                                       std::fabs(dy * arc->center_x));
   }
 
-  const mpq_class exact = mpq_class(lines.total()) + mpq_class(bezier_sixty, 60);
+  // A rational built from a numerator and a denominator must be canonicalized before use.
+  mpq_class bezier(bezier_sixty, 60);
+  bezier.canonicalize();
+  const mpq_class exact = mpq_class(lines.total()) + bezier;
   const double exact_d = mpq_to_double_nearest(mpq_class(exact));
   if (!std::isfinite(exact_d)) {
     return base::fail("ring exact signed area cannot be projected to f64");
