@@ -1,0 +1,85 @@
+// Every item of every fixture board decodes through its form reader, on all the format
+// versions the fixtures cover.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/padstack_shape.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/track.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/via.hpp"
+
+namespace kicad::pcb {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FixtureBoard {
+  fs::path path;
+  std::string source;
+};
+
+const std::vector<FixtureBoard>& fixture_boards() {
+  static const std::vector<FixtureBoard> boards = [] {
+    std::vector<FixtureBoard> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(fs::path(TARN_FIXTURES_DIR) / "kicad", ec);
+         !ec && it != fs::end(it); it.increment(ec)) {
+      if (it->path().extension() != ".kicad_pcb") continue;
+      std::ifstream in(it->path(), std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      out.push_back({it->path(), text.str()});
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+    return out;
+  }();
+  return boards;
+}
+
+template <class T>
+void expect_read(const Read<T>& read, const ProjectedForm& form) {
+  EXPECT_TRUE(read.has_value()) << "form at line " << form.start.line << ": "
+                                << (read ? "" : read.error().to_string());
+}
+
+TEST(PcbFixtureItems, PadsViasTracksAndLayersDecode) {
+  ASSERT_FALSE(fixture_boards().empty());
+  for (const auto& board : fixture_boards()) {
+    SCOPED_TRACE(board.path.string());
+    auto doc = read_kicad_pcb(board.source, PcbReadLimits{}, family::kAll);
+    ASSERT_TRUE(doc) << doc.error().to_string();
+    std::uint64_t named_pads = 0;
+    for (const auto& entry : doc->pads) {
+      auto pad = read_pcb_pad_form_with_net(*doc, entry);
+      expect_read(pad, entry.form);
+      if (!pad) continue;
+      named_pads += pad->net.name.has_value();
+      for (const char* layer : {"F.Cu", "B.Cu", "In1.Cu"}) {
+        auto shape = resolve_padstack_layer_shape(*pad, layer);
+        EXPECT_TRUE(shape.has_value()) << (shape ? "" : shape.error().message);
+      }
+    }
+    for (const auto& form : doc->vias) {
+      auto via = read_pcb_via_form_with_net(*doc, form);
+      expect_read(via, form);
+      if (via) EXPECT_GT(via->drill, 0);
+    }
+    for (const auto& form : doc->segments) {
+      expect_read(read_pcb_segment_form(board.source, form, doc->limits), form);
+    }
+    for (const auto& form : doc->arcs) {
+      expect_read(read_pcb_arc_track_form(board.source, form, doc->limits), form);
+    }
+    for (const auto& row : doc->layer_rows)
+      expect_read(read_pcb_layers_table(board.source, row), row);
+    EXPECT_GT(doc->layer_rows.size(), 0u);
+    if (!doc->pads.empty()) EXPECT_GT(named_pads, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace kicad::pcb
