@@ -11,6 +11,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/track.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/via.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/zone.hpp"
 
 namespace kicad::pcb {
 namespace {
@@ -73,6 +74,11 @@ TEST(PcbFixtureItems, PadsViasTracksAndLayersDecode) {
     }
     for (const auto& form : doc->arcs) {
       expect_read(read_pcb_arc_track_form(board.source, form, doc->limits), form);
+    }
+    for (const auto& form : doc->zones) {
+      auto zone = read_pcb_zone_form(board.source, form, doc->limits);
+      expect_read(zone, form);
+      if (zone) EXPECT_FALSE(zone->polygons.empty());
     }
     for (const auto& row : doc->layer_rows)
       expect_read(read_pcb_layers_table(board.source, row), row);
