@@ -2,7 +2,7 @@
 
 #include "data_models/model_ops/geom/linework_polygonization/faces.hpp"
 #include "data_models/model_ops/geom/linework_polygonization/noding.hpp"
-#include "data_models/model_ops/geom/planar_boolean_batch.hpp"
+#include "data_models/model_ops/geom/planar_boolean.hpp"
 #include "data_models/model_ops/geom/ring_orientation.hpp"
 
 namespace geom::linework_polygonization {
@@ -78,9 +78,9 @@ base::Result<LineworkPolygonization> polygonize_linework(std::span<const Linewor
   }
   if (request.subjects.empty()) return result;
 
-  auto solved = planar_boolean::solve_batch(std::span(&request, 1));
+  auto solved = planar_boolean::solve(request);
   if (!solved) return std::unexpected(std::move(solved).error());
-  result.polygons = std::move(solved->front());
+  result.polygons = std::move(*solved);
   return result;
 }
 

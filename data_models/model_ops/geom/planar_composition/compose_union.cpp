@@ -1,7 +1,7 @@
 #include <span>
 
 #include "data_models/model_ops/geom/curve_flatten.hpp"
-#include "data_models/model_ops/geom/planar_boolean_batch.hpp"
+#include "data_models/model_ops/geom/planar_boolean.hpp"
 #include "data_models/model_ops/geom/planar_boolean_operand.hpp"
 #include "data_models/model_ops/geom/planar_composition/planar_composition.hpp"
 #include "data_models/model_ops/geom/ring_orientation.hpp"
@@ -73,9 +73,9 @@ base::Result<std::vector<GeomPlanarRegion>> compose_union(std::span<const GeomRi
   for (const GeomSweptPath2D& stroke : strokes) {
     TARN_TRY_STATUS(prepare_stroke(stroke, tolerance, request));
   }
-  auto solved = planar_boolean::solve_batch(std::span(&request, 1));
+  auto solved = planar_boolean::solve(request);
   if (!solved) return std::unexpected(std::move(solved).error());
-  return polygon_set_to_regions(std::move(solved->front()));
+  return polygon_set_to_regions(std::move(*solved));
 }
 
 }  // namespace geom::planar_composition

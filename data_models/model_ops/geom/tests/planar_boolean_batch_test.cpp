@@ -234,6 +234,19 @@ TEST(SolveBatch, CompactShapesFarFromTheOriginStayExact) {
     }
     EXPECT_EQ(canonical_set(back), near) << base;
     EXPECT_EQ(far.size(), 1u);
+
+    // A stroke's round outline far away is the near one moved, point for point.
+    const std::vector<KernelPoint> line = {{0, 0}, {70001, 30003}, {90000, -5}};
+    const auto near_stroke =
+        solve_batch(std::vector{request({}, {}, {PlanarStroke{line, 5001}}, 3)});
+    const auto far_stroke =
+        solve_batch(std::vector{request({}, {}, {PlanarStroke{shifted(line), 5001}}, 3)});
+    ASSERT_TRUE(near_stroke && far_stroke);
+    PlanarPolygonSet stroke_back = far_stroke->front();
+    for (auto& polygon : stroke_back.polygons) {
+      for (auto& p : polygon.outer) p = {p.x - base, p.y + base};
+    }
+    EXPECT_EQ(canonical_set(stroke_back), canonical_set(near_stroke->front())) << base;
   }
 }
 
