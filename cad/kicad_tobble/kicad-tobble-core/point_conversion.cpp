@@ -1,0 +1,70 @@
+#include "cad/kicad_tobble/kicad-tobble-core/point_conversion.hpp"
+
+#include <cmath>
+
+namespace kicad {
+namespace {
+
+constexpr double kNanometresPerMillimetre = 1'000'000.0;
+constexpr double kDegreesToRadians = 0.017453292519943295;
+
+KicadSourceError range_error() {
+  return make_source_error("Coordinate exceeds JavaScript safe-integer range",
+                           SourceLocation{0, 1, 1}, source_stage::kStructure,
+                           source_kind::kInvalidValue);
+}
+
+std::expected<NmPoint, KicadSourceError> convert(double x, double y) {
+  const auto nx = mm_to_safe_nm(x);
+  const auto ny = mm_to_safe_nm(y);
+  if (!nx || !ny) return std::unexpected(range_error());
+  return NmPoint{*nx, *ny};
+}
+
+}  // namespace
+
+std::optional<std::int64_t> mm_to_safe_nm(double millimetres) {
+  const double product = millimetres * kNanometresPerMillimetre;
+  if (!std::isfinite(product) || std::fabs(product) > static_cast<double>(kSafeIntegerLimit)) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(std::nearbyint(product));
+}
+
+std::expected<std::vector<NmPoint>, KicadSourceError> mm_points_to_safe_nm(
+    std::span<const MmPoint> points) {
+  std::vector<NmPoint> out;
+  out.reserve(points.size());
+  for (const auto& point : points) {
+    auto converted = convert(point.x, point.y);
+    if (!converted) return std::unexpected(std::move(converted).error());
+    out.push_back(*converted);
+  }
+  return out;
+}
+
+std::expected<std::vector<NmPoint>, KicadSourceError> footprint_mm_points_to_local_nm(
+    std::span<const MmPoint> points, const FootprintFrame& frame) {
+  const double origin_x = static_cast<double>(frame.x_nm) / kNanometresPerMillimetre;
+  const double origin_y = static_cast<double>(frame.y_nm) / kNanometresPerMillimetre;
+  const double theta = frame.angle_degrees * kDegreesToRadians;
+  const double c = std::cos(theta);
+  const double s = std::sin(theta);
+  std::vector<NmPoint> out;
+  out.reserve(points.size());
+  for (const auto& point : points) {
+    const double dx = point.x - origin_x;
+    const double dy = point.y - origin_y;
+    // Each product is rounded on its own: volatile keeps the compiler from fusing them.
+    volatile double cdx = c * dx;
+    volatile double sdy = s * dy;
+    volatile double sdx = s * dx;
+    volatile double cdy = c * dy;
+    auto converted = convert(cdx - sdy, sdx + cdy);
+    if (!converted) return std::unexpected(std::move(converted).error());
+    out.push_back(*converted);
+  }
+  return out;
+}
+
+}  // namespace kicad
