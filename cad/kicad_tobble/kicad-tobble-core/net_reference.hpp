@@ -1,27 +1,17 @@
 #pragma once
 
-#include <cstdint>
-#include <map>
-#include <optional>
-#include <string>
+#include <utility>
+
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/document.hpp"
 
 namespace kicad {
 
-// The net of a typed board item as written: a code, a name, both or neither.
-struct TypedNetRef {
-  std::optional<std::int64_t> code;
-  std::optional<std::string> name;
-  friend bool operator==(const TypedNetRef&, const TypedNetRef&) = default;
-};
+// The net reference of a typed board item and its completion from the board's net table live
+// with the typed board document; these names read better where readers complete nets.
+using TypedNetRef = PcbNetRef;
 
-// The board's top-level net declarations, both ways.
-struct PcbNetTable {
-  std::map<std::int64_t, std::string> names_by_code;
-  std::map<std::string, std::int64_t, std::less<>> codes_by_name;
-};
-
-// Completes a code-only reference with its non-empty name, or a name-only reference with its
-// code. Never fails and never checks that a code and a name agree.
-TypedNetRef resolve_pcb_net_ref(TypedNetRef reference, const PcbNetTable& table);
+inline TypedNetRef resolve_pcb_net_ref(TypedNetRef reference, const PcbNetTable& table) {
+  return resolve_pcb_net_ref(table, std::move(reference));
+}
 
 }  // namespace kicad

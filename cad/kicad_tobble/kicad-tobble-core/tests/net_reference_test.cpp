@@ -7,8 +7,8 @@ namespace {
 
 TEST(NetReference, CompletesCodeOrNameFromTheTable) {
   PcbNetTable table;
-  table.names_by_code = {{0, ""}, {3, "GND"}, {5, "GND"}, {-2, "NEG"}};
-  table.codes_by_name = {{"", 0}, {"GND", 5}, {"NEG", -2}};
+  table.code_to_name = {{0, ""}, {3, "GND"}, {5, "GND"}, {-2, "NEG"}};
+  table.name_to_code = {{"", 0}, {"GND", 5}, {"NEG", -2}};
   struct Case {
     TypedNetRef in;
     TypedNetRef out;
