@@ -362,6 +362,14 @@ TEST(PlanarBooleanProperty, AgreesWithExactAreaAndContainment) {
         max_y = std::max(max_y, p.y);
       }
     }
+    // Rounded intersection vertices never leave the subjects' bounding box.
+    for (const Ring& ring : result) {
+      for (const auto& p : ring) {
+        EXPECT_TRUE(p.x >= min_x && p.x <= max_x && p.y >= min_y && p.y <= max_y)
+            << index << " " << c.kind << " vertex (" << p.x << ", " << p.y << ")";
+      }
+    }
+
     Shapes sampler(static_cast<std::uint32_t>(index + 1));
     const std::vector<const Rings*> all = {&c.subjects, &c.clips, &result};
     int checked = 0;
