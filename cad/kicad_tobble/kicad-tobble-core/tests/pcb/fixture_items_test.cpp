@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/padstack_shape.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/track.hpp"
@@ -84,6 +85,25 @@ TEST(PcbFixtureItems, PadsViasTracksAndLayersDecode) {
       expect_read(read_pcb_layers_table(board.source, row), row);
     EXPECT_GT(doc->layer_rows.size(), 0u);
     if (!doc->pads.empty()) EXPECT_GT(named_pads, 0u);
+  }
+}
+
+TEST(PcbFixtureItems, HeaderAndSetupRead) {
+  for (const auto& board : fixture_boards()) {
+    SCOPED_TRACE(board.path.string());
+    auto doc = read_kicad_pcb(board.source, PcbReadLimits{}, family::kAll);
+    ASSERT_TRUE(doc) << doc.error().to_string();
+    auto settings = read_pcb_general_settings(*doc);
+    ASSERT_TRUE(settings) << settings.error().to_string();
+    EXPECT_GE(settings->version, 20210101);
+    EXPECT_LE(settings->version, 20260206);
+    auto setup = read_board_setup(*doc);
+    ASSERT_TRUE(setup) << setup.error().to_string();
+    ASSERT_TRUE(*setup);
+    if ((*setup)->stackup) EXPECT_FALSE((*setup)->stackup->layers.empty());
+    auto tenting = setup::read_setup_tenting(*doc);
+    EXPECT_TRUE(tenting) << (tenting ? "" : tenting.error().to_string());
+    EXPECT_TRUE(read_pcb_paper(*doc));
   }
 }
 

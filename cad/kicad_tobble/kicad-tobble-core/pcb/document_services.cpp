@@ -1,0 +1,31 @@
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/document_services.hpp"
+
+namespace kicad::pcb {
+
+TypedPcbDocument narrow_pcb_document(const TypedPcbDocument& document,
+                                     const PcbReadLimits& limits) {
+  TypedPcbDocument copy = document;
+  copy.limits = min_read_limits(document.limits, limits);
+  return copy;
+}
+
+Read<TypedPad> read_document_pad(const TypedPcbDocument& document,
+                                 const PcbFootprintChildEntry& pad) {
+  return read_pcb_pad_form_with_net(document, pad);
+}
+
+Read<TypedVia> read_document_via(const TypedPcbDocument& document, const ProjectedForm& via) {
+  return read_pcb_via_form_with_net(document, via);
+}
+
+bool layer_list_selects(const std::vector<std::string>& layers, std::string_view layer) {
+  for (const std::string& entry : layers) {
+    if (entry == layer) return true;
+  }
+  for (const std::string& entry : layers) {
+    if (entry == "F&B.Cu") return layer == "F.Cu" || layer == "B.Cu";
+  }
+  return false;
+}
+
+}  // namespace kicad::pcb
