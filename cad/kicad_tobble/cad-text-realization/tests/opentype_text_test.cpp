@@ -106,6 +106,29 @@ TEST_F(OpenTypeText, MalformedFontsFailWithAMessage) {
   }
 }
 
+TEST_F(OpenTypeText, DamagedFontsEitherRealizeOrFailWithAMessage) {
+  // Bytes overwritten across the tables of a real font, with the digest declared to match: the
+  // font engines must refuse or survive every one of them.
+  std::uint32_t state = 12345;
+  const auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state;
+  };
+  for (int round = 0; round < 60; ++round) {
+    std::vector<std::uint8_t> damaged = font;
+    for (int k = 0; k < 40; ++k)
+      damaged[next() % damaged.size()] = static_cast<std::uint8_t>(next());
+    OpenTypeTextRequest r = with_text("Ag8O");
+    r.tolerance = 0.5;
+    r.font_sha256 = testing::digest_of(damaged);
+    auto result =
+        realize_opentype_text(damaged.data(), damaged.size(), r, kBoardOpenTypeTextLimits);
+    if (!result) {
+      EXPECT_FALSE(result.error().message.empty());
+    }
+  }
+}
+
 // Twice the signed area of a ring, exactly.
 mpq_class twice_area(const Contour& ring) {
   mpq_class sum = 0;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_set>
 
 #include "base/hex.hpp"
@@ -257,6 +258,11 @@ TextOutcome<ShapedRun> shape_run(const ShapingFace& face, const ShapingRequest& 
   if (request.direction > 3) {
     return std::unexpected(
         fail("$.direction", "shaping direction must be 0, 1, 2 or 3", K::invalid_request));
+  }
+  // The engine takes the text length as an int.
+  if (request.text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    return std::unexpected(
+        fail("$", "shaping input exceeds a configured count or byte limit", K::resource_limit));
   }
   std::vector<hb_feature_t> features;
   features.reserve(request.features.size());
