@@ -107,6 +107,11 @@ TEST_F(TextContours, ScriptRunsAreSmallerAndShifted) {
   EXPECT_NEAR(sup_bottom, -0.45 * 917 / 1433 * 1.4, 0.02);
   EXPECT_NEAR(sub_bottom, 0.25 * 917 / 1433 * 1.4, 0.02);
   EXPECT_NEAR(sup->advance_x / base->advance_x, 917.0 / 1433, 0.01);
+  // The script pen stands on whole script-face units: the base advance in shaping units, scaled
+  // by 917 / 1433 and truncated.
+  const double unit = 1.4 / 1433;
+  const double shaping_units = std::round(base->advance_x / unit);
+  EXPECT_NEAR(sub->advance_x / unit, std::trunc(shaping_units * 917 / 1433), 1e-6);
 }
 
 TEST_F(TextContours, EmptyTextsAndBadRequests) {

@@ -161,6 +161,52 @@ TEST(FractureContours, SeveralHolesBridgeLeftToRight) {
   EXPECT_NE(std::find(p.begin(), p.end(), ContourPoint{6, 6}), p.end());
 }
 
+TEST(NestContours, AHoleWithoutAContainerOneLevelUpStandsAlone) {
+  // Three bars crossing in the middle, none holding another's first point, and a small square in
+  // the common middle: it lies inside three contours of depth 0, so no parent has depth 2.
+  const Contour a{{0, 4}, {10, 4}, {10, 6}, {0, 6}};
+  const Contour b{{4, 0}, {6, 0}, {6, 10}, {4, 10}};
+  const Contour c{{3, 3}, {7, 3}, {7, 7}, {3, 7}};
+  const Contour h = square(4.5, 4.5, 5.5, 5.5);
+  auto nested = nest_contours({h, a, b, c}, kLimits);
+  ASSERT_TRUE(nested);
+  ASSERT_EQ(nested->size(), 4u);
+  EXPECT_EQ((*nested)[0].outer, a);
+  EXPECT_EQ((*nested)[2].outer, c);
+  EXPECT_EQ((*nested)[3].outer, h);  // after all ordinary outers
+  for (const PolygonWithHoles& p : *nested) EXPECT_TRUE(p.holes.empty());
+}
+
+TEST(FractureContours, BridgesLandOnHorizontalEdgesAndSharedHeights) {
+  // The outer's left side has a vertex at the hole's height: both edges meeting there are
+  // candidates at the same distance, the lower slot wins, and the vertex is not repeated.
+  const Contour outer{{10, 0}, {10, 10}, {0, 10}, {0, 5}, {0, 0}};
+  auto result = fracture_contours({outer, square(3, 3, 7, 5)}, kLimits);
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->polygons.size(), 1u);
+  const Contour& p = result->polygons[0];
+  EXPECT_EQ(std::count(p.begin(), p.end(), ContourPoint{0, 5}), 2);
+  for (std::size_t i = 0; i < p.size(); ++i) EXPECT_NE(p[i], p[(i + 1) % p.size()]);
+
+  // A horizontal edge at the hole's height is reached at its right end.
+  const Contour notch{{0, 0}, {10, 0}, {10, 10}, {2, 10}, {2, 4}, {1, 4}, {1, 10}, {0, 10}};
+  auto ledge = fracture_contours({notch, square(5, 4, 7, 6)}, kLimits);
+  ASSERT_TRUE(ledge);
+  const Contour& q = ledge->polygons[0];
+  EXPECT_NE(std::find(q.begin(), q.end(), ContourPoint{2, 6}), q.end());
+}
+
+TEST(DescribeBridgeRing, FindsTheLeftmostVertexFromTheStartVertex) {
+  const std::vector<Contour> rings{{{5, 0}, {9, 3}, {5, 6}, {1, 3}}};
+  const text_topology::BridgeRing ring = text_topology::describe_bridge_ring(rings, 0, 0);
+  EXPECT_EQ(ring.min_x, 1);
+  EXPECT_EQ(ring.min_y, 0);
+  EXPECT_EQ(ring.bridge_offset, 3u);
+  EXPECT_EQ(ring.first_slot, 0u);
+  EXPECT_FALSE(ring.has_bridge_slots);
+  EXPECT_EQ(text_topology::describe_bridge_ring(rings, 0, 1).bridge_offset, 2u);
+}
+
 TEST(RingStartVertex, FollowsTheLowestRun) {
   EXPECT_EQ(text_topology::ring_start_vertex(square(0, 0, 10, 10)), 2u);
   EXPECT_EQ(text_topology::ring_start_vertex({{0, 5}, {5, 0}, {10, 5}}), 2u);
