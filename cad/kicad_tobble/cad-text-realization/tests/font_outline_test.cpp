@@ -152,6 +152,36 @@ TEST_F(FontOutline, VariationSettingsNeedAVariableFont) {
                                   TextRealizationErrorKind::unsupported}));
 }
 
+TEST_F(FontOutline, VariationSettingsAreCheckedAxisByAxis) {
+  // A font that declares a wght axis in an fvar table but has no variation data behind it: the
+  // axis is found, and the reader then refuses to apply a coordinate.
+  const auto patched =
+      testing::patch_table(font, "MATH", "fvar", testing::fvar_one_axis("wght"), 36);
+  using K = TextRealizationErrorKind;
+  struct Case {
+    std::vector<FontVariationSetting> variations;
+    TextRealizationError error;
+  };
+  const Case cases[] = {
+      {{{"wdth", 100}, {"wght", 400}},
+       {"$.variations[0].axis", "font does not define the requested variation axis",
+        K::unsupported}},
+      {{{"wght", 1e39}},
+       {"$.variations[0].value", "variation value is outside the finite f32 range",
+        K::unsupported}},
+      {{{"wght", 3.0e38}},
+       {"$.variations[0]", "font variation coordinates could not be applied", K::invalid_font}},
+  };
+  for (const Case& c : cases) {
+    FontOutlineRequest r = request;
+    r.font_sha256 = testing::digest_of(patched);
+    r.variations = c.variations;
+    auto face = load_outline_face(patched, r, kLimits);
+    ASSERT_FALSE(face) << c.error.message;
+    EXPECT_EQ(face.error(), c.error);
+  }
+}
+
 TEST_F(FontOutline, UnhintedOutlinesComeInFontUnitsWithClosedContours) {
   auto face = load_outline_face(font, request, kLimits);
   ASSERT_TRUE(face);
