@@ -303,7 +303,21 @@ TextOutcome<ShapedRun> shape_run(const ShapingFace& face, const ShapingRequest& 
                            hb_language_from_string(request.language->data(),
                                                    static_cast<int>(request.language->size())));
   }
-  hb_buffer_guess_segment_properties(buffer);
+  if (!request.script) {
+    // The script of the first character that has one of its own. The language is never guessed:
+    // the engine would take it from the process locale, and shaping must not depend on that.
+    hb_unicode_funcs_t* unicode = hb_buffer_get_unicode_funcs(buffer);
+    unsigned int length = 0;
+    const hb_glyph_info_t* chars = hb_buffer_get_glyph_infos(buffer, &length);
+    for (unsigned int i = 0; i < length; ++i) {
+      const hb_script_t script = hb_unicode_script(unicode, chars[i].codepoint);
+      if (script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED &&
+          script != HB_SCRIPT_UNKNOWN) {
+        hb_buffer_set_script(buffer, script);
+        break;
+      }
+    }
+  }
   hb_buffer_set_cluster_level(buffer,
                               static_cast<hb_buffer_cluster_level_t>(request.cluster_level));
   unsigned int flags = 0;
