@@ -7,6 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint_text.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/graphic.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/padstack_shape.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
@@ -104,6 +107,55 @@ TEST(PcbFixtureItems, HeaderAndSetupRead) {
     auto tenting = setup::read_setup_tenting(*doc);
     EXPECT_TRUE(tenting) << (tenting ? "" : tenting.error().to_string());
     EXPECT_TRUE(read_pcb_paper(*doc));
+  }
+}
+
+TEST(PcbFixtureItems, FootprintsTextsGraphicsAndDimensionsDecode) {
+  for (const auto& board : fixture_boards()) {
+    SCOPED_TRACE(board.path.string());
+    auto doc = read_kicad_pcb(board.source, PcbReadLimits{}, family::kAll);
+    ASSERT_TRUE(doc) << doc.error().to_string();
+    const std::string_view source = board.source;
+    const PcbReadLimits& limits = doc->limits;
+    std::uint64_t references = 0;
+    for (std::size_t i = 0; i < doc->footprints.size(); ++i) {
+      const auto& entry = doc->footprints[i];
+      auto footprint = read_footprint_form(source, entry, limits);
+      expect_read(footprint, entry.form);
+      if (footprint) references += footprint->reference.has_value();
+      expect_read(read_footprint_sheet_attrs(source, entry.form, i, limits), entry.form);
+    }
+    for (const auto& entry : doc->footprint_texts) {
+      auto text = read_footprint_text_form(source, entry, limits);
+      expect_read(text, entry.form);
+      if (text) references += text->name == "reference";
+    }
+    for (const auto& entry : doc->footprint_properties) {
+      expect_read(read_footprint_property_form(source, entry, limits), entry.form);
+    }
+    for (std::size_t i = 0; i < doc->footprint_text_boxes.size(); ++i) {
+      const auto& entry = doc->footprint_text_boxes[i];
+      expect_read(read_footprint_text_box_form(source, entry.form, i, limits), entry.form);
+    }
+    for (const auto& entry : doc->models) {
+      expect_read(read_footprint_model_form(source, entry, limits), entry.form);
+    }
+    for (const auto& entry : doc->footprint_graphics) {
+      expect_read(read_pcb_graphic_form(source, entry.form, limits), entry.form);
+    }
+    for (std::size_t i = 0; i < doc->graphics.size(); ++i) {
+      const auto& form = doc->graphics[i];
+      auto graphic = read_pcb_graphic_form(source, form, limits);
+      expect_read(graphic, form);
+      if (*form.head == "gr_text") expect_read(read_board_text_form(source, i, form, limits), form);
+    }
+    for (const auto& form : doc->dimensions) {
+      auto dimension = read_pcb_dimension_form(source, form, limits);
+      expect_read(dimension, form);
+      if (dimension) EXPECT_EQ(dimension->witness_points.size(), 2u);
+    }
+    // Every footprint names its reference, as a property (newer files) or a text (older).
+    EXPECT_GE(references, doc->footprints.size());
   }
 }
 

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/document.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/text_effects.hpp"
+
+// Footprint texts (fp_text), footprint properties and footprint text boxes.
+namespace kicad::pcb {
+
+struct TypedPrimaryPlacement {
+  double x = 0;
+  double y = 0;
+  double angle = 0;
+  bool unlocked = false;  // a trailing bare "unlocked" in the "at" form
+  friend bool operator==(const TypedPrimaryPlacement&, const TypedPrimaryPlacement&) = default;
+};
+
+// One fp_text (name = kind, value = text) or property (name, value) form.
+struct TypedFootprintText {
+  std::string name;
+  std::string value;
+  TypedPrimaryPlacement placement;
+  std::string layer = "F.SilkS";
+  bool knockout = false;
+  bool hide = false;
+  bool unlocked = false;
+  // Set by the property reader: the form has both an "at" and a "layer" child.
+  bool placement_complete = false;
+  TypedTextEffects effects;
+  std::optional<std::string> uuid;
+  std::optional<sexpr::ByteSpan> render_cache_span;
+  std::uint64_t footprint_index = 0;
+  sexpr::ByteSpan span;
+};
+using TypedFootprintProperty = TypedFootprintText;
+
+// The "at" child: x, y, an optional angle and an optional trailing bare "unlocked".
+Read<TypedPrimaryPlacement> read_primary_placement(std::string_view source, const Forms& children,
+                                                   const PcbReadLimits& limits);
+Read<TypedFootprintText> read_footprint_text_form(std::string_view source,
+                                                  const PcbFootprintChildEntry& text,
+                                                  const PcbReadLimits& limits);
+Read<TypedFootprintText> read_footprint_property_form(std::string_view source,
+                                                      const PcbFootprintChildEntry& property,
+                                                      const PcbReadLimits& limits);
+
+struct TypedFootprintTextBox {
+  std::optional<double> stroke_width;
+  std::optional<sexpr::ByteSpan> render_cache_span;
+  TypedTextEffects effects;
+  std::string text;
+  std::vector<Point2> points;
+  std::string layer = "F.SilkS";
+  std::optional<std::string> stroke_type;
+  std::optional<std::string> uuid;
+  std::uint64_t source_index = 0;
+  Point2 start;
+  Point2 end;
+  std::array<double, 4> margins{};
+  double angle = 0;
+  sexpr::ByteSpan span;
+  bool locked = false;
+  std::optional<bool> border;
+  std::optional<bool> knockout;
+};
+
+Read<TypedFootprintTextBox> read_footprint_text_box_form(std::string_view source,
+                                                         const ProjectedForm& form,
+                                                         std::uint64_t source_index,
+                                                         const PcbReadLimits& limits);
+
+}  // namespace kicad::pcb

@@ -1,0 +1,104 @@
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/text_effects.hpp"
+
+#include <algorithm>
+
+namespace kicad::pcb {
+
+Read<std::optional<TypedTextColor>> read_color_form(std::string_view source, const Forms& children,
+                                                    std::uint64_t budget) {
+  const ProjectedForm* color = find_child_form(children, "color");
+  if (!color) return std::optional<TypedTextColor>();
+  PCB_TRY(atoms, read_form_atoms(source, *color, std::min<std::uint64_t>(budget, 4)));
+  if (atoms.size() < 4) return std::optional<TypedTextColor>();
+  TypedTextColor out;
+  PCB_TRY(red, read_integer_atom(atoms[0], *color));
+  PCB_TRY(green, read_integer_atom(atoms[1], *color));
+  PCB_TRY(blue, read_integer_atom(atoms[2], *color));
+  PCB_TRY(alpha, read_finite_number_atom(atoms[3], *color));
+  out = {red, green, blue, alpha};
+  return std::optional<TypedTextColor>(out);
+}
+
+Read<std::optional<TypedTextEffects>> read_text_effects_form(std::string_view source,
+                                                             const Forms& children,
+                                                             const PcbReadLimits& limits) {
+  const ProjectedForm* effects = find_child_form(children, "effects");
+  if (!effects) return std::optional<TypedTextEffects>();
+  TypedTextEffects out;
+  PCB_TRY(atoms,
+          read_form_atoms(source, *effects, std::min<std::uint64_t>(limits.max_effects_items, 64)));
+  PCB_TRY(members, project_child_forms(source, *effects, limits.max_effects_items, limits));
+  PCB_TRY(justify, child_atom_texts(source, members, "justify", limits.max_justify_atoms));
+  out.justify = std::move(justify);
+  if (const ProjectedForm* font = find_child_form(members, "font")) {
+    PCB_TRY(font_atoms,
+            read_form_atoms(source, *font, std::min<std::uint64_t>(limits.max_font_items, 64)));
+    PCB_TRY(font_members, project_child_forms(source, *font, limits.max_font_items, limits));
+    if (const ProjectedForm* size = find_child_form(font_members, "size")) {
+      PCB_TRY(size_atoms,
+              read_form_atoms(source, *size, std::min<std::uint64_t>(limits.max_font_items, 2)));
+      if (!size_atoms.empty()) {
+        PCB_TRY(height, read_finite_number_atom(size_atoms[0], *size));
+        out.font.height = height;
+      }
+      if (size_atoms.size() > 1) {
+        PCB_TRY(width, read_finite_number_atom(size_atoms[1], *size));
+        out.font.width = width;
+      }
+    }
+    PCB_TRY(face, child_text(source, font_members, "face"));
+    out.font.face = std::move(face);
+    PCB_TRY(thickness, child_finite_number(source, font_members, "thickness"));
+    out.font.thickness = thickness;
+    if (has_symbol_atom(font_atoms, "bold")) {
+      out.font.bold = true;
+    } else {
+      PCB_TRY(bold, child_flag(source, font_members, "bold"));
+      out.font.bold = bold;
+    }
+    if (has_symbol_atom(font_atoms, "italic")) {
+      out.font.italic = true;
+    } else {
+      PCB_TRY(italic, child_flag(source, font_members, "italic"));
+      out.font.italic = italic;
+    }
+    PCB_TRY(line_spacing, child_finite_number(source, font_members, "line_spacing"));
+    out.font.line_spacing = line_spacing;
+    PCB_TRY(color, read_color_form(source, font_members, limits.max_font_items));
+    out.font.color = color;
+  }
+  if (has_symbol_atom(atoms, "hide")) {
+    out.hide = true;
+  } else {
+    PCB_TRY(hide, child_flag(source, members, "hide"));
+    out.hide = hide;
+  }
+  PCB_TRY(href, child_text(source, members, "href"));
+  out.href = std::move(href);
+  out.span = effects->span;
+  return std::optional<TypedTextEffects>(std::move(out));
+}
+
+Read<TextLayer> read_text_layer_form(std::string_view source, const Forms& children,
+                                     std::uint64_t budget) {
+  TextLayer out;
+  const ProjectedForm* layer = find_child_form(children, "layer");
+  if (!layer) return out;
+  PCB_TRY(atoms, read_form_atoms(source, *layer, std::min<std::uint64_t>(budget, 8)));
+  if (atoms.empty()) return out;
+  out.layer = atom_text(atoms[0]);
+  out.knockout = has_symbol_atom(atoms, "knockout");
+  return out;
+}
+
+Read<std::optional<bool>> read_flag_atom_or_child(std::string_view source, const Tokens& atoms,
+                                                  const Forms& children, std::string_view name) {
+  if (has_symbol_atom(atoms, name)) return std::optional<bool>(true);
+  const ProjectedForm* child = find_child_form(children, name);
+  if (!child) return std::optional<bool>();
+  PCB_TRY(token, first_form_atom(source, *child));
+  if (!token) return std::optional<bool>(true);
+  return std::optional<bool>(atom_text(*token) == "yes");
+}
+
+}  // namespace kicad::pcb
