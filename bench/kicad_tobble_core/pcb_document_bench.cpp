@@ -1,0 +1,117 @@
+// Reading KiCad boards into the typed board document: every fixture board and a synthetic
+// board of about 100 MB made by repeating the largest fixture's top-level forms. Reports
+// bytes per second, the entries indexed and the process's peak resident memory.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/sexpr/projection.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Board {
+  std::string name;
+  std::string text;
+};
+
+const std::vector<Board>& fixture_boards() {
+  static const std::vector<Board> boards = [] {
+    std::vector<Board> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(fs::path(TARN_FIXTURES_DIR) / "kicad", ec);
+         !ec && it != fs::end(it); it.increment(ec)) {
+      if (it->path().extension() != ".kicad_pcb") continue;
+      std::ifstream in(it->path(), std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      out.push_back({it->path().stem().string(), text.str()});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const Board& a, const Board& b) { return a.name < b.name; });
+    return out;
+  }();
+  return boards;
+}
+
+// The largest fixture's header forms once, then its items (footprints, tracks, vias, zones,
+// graphics, dimensions) repeated up to about 100 MB.
+const std::string& synthetic_board() {
+  static const std::string text = [] {
+    const auto& boards = fixture_boards();
+    const auto largest = std::max_element(
+        boards.begin(), boards.end(),
+        [](const auto& a, const auto& b) { return a.text.size() < b.text.size(); });
+    const std::string& board = largest->text;
+    kicad::sexpr::FormSelector selector;
+    selector.min_depth = 1;
+    selector.max_depth = 1;
+    auto forms = kicad::sexpr::project_forms(board, selector, {~0ull, 512, ~0ull, 1 << 20});
+    std::string header = "(kicad_pcb\n";
+    std::string items;
+    for (const auto& form : *forms) {
+      const std::string_view head = form.head ? std::string_view(*form.head) : "";
+      const bool item = head == "footprint" || head == "segment" || head == "via" ||
+                        head == "arc" || head == "zone" || head == "dimension" ||
+                        head.starts_with("gr_");
+      std::string& target = item ? items : header;
+      target.append(board, form.span.start, form.span.end - form.span.start);
+      target += '\n';
+    }
+    std::string out = header;
+    out.reserve(100'000'000 + items.size() + 64);
+    while (out.size() < 100'000'000) out += items;
+    out += ")\n";
+    return out;
+  }();
+  return text;
+}
+
+double peak_rss_mb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void read_document(benchmark::State& state, const std::string& source) {
+  std::uint64_t entries = 0;
+  for (auto _ : state) {
+    auto doc = kicad::read_kicad_pcb(source, kicad::PcbReadLimits{}, kicad::family::kAll);
+    if (!doc) {
+      state.SkipWithError(doc.error().to_string().c_str());
+      return;
+    }
+    entries = doc->top_level_forms.size() + doc->pads.size() + doc->footprint_graphics.size() +
+              doc->footprint_texts.size() + doc->footprint_properties.size();
+    benchmark::DoNotOptimize(doc);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+  state.counters["entries"] = static_cast<double>(entries);
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+
+void BM_PcbDocumentSynthetic100MB(benchmark::State& state) {
+  read_document(state, synthetic_board());
+}
+BENCHMARK(BM_PcbDocumentSynthetic100MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+const bool registered = [] {
+  for (const Board& board : fixture_boards()) {
+    benchmark::RegisterBenchmark(
+        ("BM_PcbDocumentFixture/" + board.name).c_str(),
+        [&board](benchmark::State& state) { read_document(state, board.text); })
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
+
+}  // namespace
+BENCHMARK_MAIN();
