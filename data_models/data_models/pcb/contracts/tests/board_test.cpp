@@ -1,0 +1,76 @@
+#include "data_models/data_models/pcb/contracts/board.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/sha256.hpp"
+
+namespace pcb {
+namespace {
+
+UuidV7 uuid(std::uint8_t n) {
+  UuidV7 id;
+  id.bytes = {0x01, 0x8f, 0x00, 0x00, 0x00, 0x00, 0x70, 0x00, 0x80, 0, 0, 0, 0, 0, 0, n};
+  return id;
+}
+
+TEST(Board, RequiredMembersOnly) {
+  PcbBoard board{.id = uuid(1)};
+  EXPECT_EQ(
+      board.to_json_bytes().value(),
+      R"({"construction":{"type":"pcb.construction","version":"a0"},"id":"018f0000-0000-7000-8000-000000000001","type":"pcb.board","version":"a0"})");
+}
+
+TEST(Board, ListMembersInByteOrder) {
+  PcbBoard board{.id = uuid(1)};
+  board.nets = std::vector<PcbNet>{};
+  board.net_classes = std::vector<PcbNetClass>{};
+  board.pads = std::vector<PcbBoardPad>{};
+  board.padstacks = std::vector<PcbBoardPadstack>{};
+  board.models_3d = std::vector<PcbBoardModel>{};
+  board.model_3d_assets = std::vector<PcbModelAsset>{};
+  board.diff_pairs = std::vector<PcbDifferentialPair>{};
+  board.dimension_drawing_objects = std::vector<PcbBoardDimension>{};
+  board.code_marks = std::vector<PcbBoardCodeMark>{};
+  std::string text = board.to_json_bytes().value();
+  EXPECT_EQ(text.find("{\"code_marks\":[],\"construction\""), 0u);
+  auto at = [&](const char* name) { return text.find(std::string("\"") + name + "\":"); };
+  EXPECT_LT(at("model_3d_assets"), at("models_3d"));
+  EXPECT_LT(at("net_classes"), at("nets"));
+  EXPECT_LT(at("nets"), at("pads"));
+  EXPECT_LT(at("pads"), at("padstacks"));
+  EXPECT_LT(at("diff_pairs"), at("dimension_drawing_objects"));
+  EXPECT_NE(text.find(R"("net_classes":[],"nets":[],"pads":[],"padstacks":[])"), std::string::npos);
+}
+
+PcbBoard sample_board() {
+  PcbBoard board{.id = uuid(1)};
+  board.provenance = PcbBoardProvenance{.source_tool = "tab\there \x1f"};
+  board.nets = std::vector<PcbNet>{PcbNet{.id = uuid(2), .name = "GND"}};
+  board.construction.layer_registry = std::vector<PcbLayerDefinition>{PcbLayerDefinition{
+      .id = uuid(3), .layer_key = PcbLayerKey::check_pattern("copper.top").value()}};
+  PcbComponent component{.id = uuid(4), .placement_side = PcbLayerSide::top, .rotation = -0.0};
+  component.metadata = JsonMap{{"value", JsonValue::number_text("1.50")}};
+  board.components = std::vector<PcbComponent>{component};
+  board.features = std::vector<PcbBoardFeature>{PcbBoardCopperPath{
+      .geom = {.path = {.points = {{0, 0}, {1000000, -5}}, .segs = {geom::GeomPathSegmentLine{}}},
+               .width = 150000},
+      .id = uuid(5),
+      .layer_ref = uuid(3),
+      .net_ref = uuid(2)}};
+  return board;
+}
+
+TEST(Board, DigestIsTheSha256OfTheText) {
+  PcbBoard board = sample_board();
+  std::string text = board.to_json_bytes().value();
+  EXPECT_NE(text.find(R"("source_tool":"tab\there \u001f")"), std::string::npos);
+  EXPECT_NE(text.find(R"("metadata":{"value":1.50})"), std::string::npos);
+  EXPECT_NE(text.find(R"("rotation":-0.0)"), std::string::npos);
+  EXPECT_EQ(board.digest().value(), base::sha256(text));
+  EXPECT_EQ(json_digest(board).value(), base::sha256(text));
+}
+
+}  // namespace
+}  // namespace pcb
