@@ -14,7 +14,8 @@ namespace base {
 namespace {
 
 constexpr std::string_view kMaxBytesMessage = "JSON text exceeds max_bytes";
-constexpr std::string_view kMaxDepthMessage = "JSON nesting exceeds max_depth";
+// The usual reader wording, which the program's JSON documents name for too deep nesting.
+constexpr std::string_view kMaxDepthMessage = "recursion limit exceeded";
 constexpr std::string_view kMaxNodesMessage = "JSON value count exceeds max_nodes";
 
 bool is_json_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -210,7 +211,7 @@ class ReferenceReader {
     if (pos_ < n && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
       ++pos_;
       if (pos_ < n && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
-      if (pos_ == n) return error("invalid number");
+      if (pos_ == n) return error("EOF while parsing a value");
       if (!is_digit(text_[pos_++])) return error("invalid number");
       while (pos_ < n && is_digit(text_[pos_])) ++pos_;
     }

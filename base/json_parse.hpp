@@ -58,8 +58,8 @@ std::string json_error_to_text(const JsonError& error);
 // line feed, carriage return) after the value, numbers kept as their text, object members in
 // document order. Error messages are the conventional reader texts ("EOF while parsing a value",
 // "trailing characters", "expected `,` or `]`", "duplicate field `a`", ...), the limit errors
-// "JSON text exceeds max_bytes", "JSON nesting exceeds max_depth", "JSON value count exceeds
-// max_nodes".
+// "JSON text exceeds max_bytes", "recursion limit exceeded" (nesting deeper than max_depth),
+// "JSON value count exceeds max_nodes".
 std::expected<JsonValue, JsonError> parse_json_document(std::string_view bytes,
                                                         const JsonParseLimits& limits);
 

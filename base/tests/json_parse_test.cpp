@@ -71,6 +71,8 @@ TEST(JsonParse, RefusesMalformedTextWithLocatedMessages) {
       {"[01]", "invalid number at line 1 column 3"},
       {"[1.]", "invalid number at line 1 column 4"},
       {"[1e]", "invalid number at line 1 column 4"},
+      {"[1e", "EOF while parsing a value at line 1 column 3"},
+      {"[1e+", "EOF while parsing a value at line 1 column 4"},
       {"[-]", "invalid number at line 1 column 3"},
       {"[1x]", "expected `,` or `]` at line 1 column 3"},
       {"[+1]", "expected value at line 1 column 2"},
@@ -112,8 +114,7 @@ TEST(JsonParse, DepthLimitCountsOpenContainers) {
   JsonParseLimits limits;
   limits.max_depth = 3;
   EXPECT_EQ(read_both("[[[1]]]", limits), "ok [[[1]]]");
-  EXPECT_EQ(read_both("[[{\"a\":[]}]]", limits),
-            "JSON nesting exceeds max_depth at line 1 column 9");
+  EXPECT_EQ(read_both("[[{\"a\":[]}]]", limits), "recursion limit exceeded at line 1 column 9");
   auto parsed = parse_json_document("[[[[", limits);
   ASSERT_FALSE(parsed);
   EXPECT_EQ(parsed.error().kind, JsonErrorKind::max_depth);
@@ -125,6 +126,7 @@ TEST(JsonParse, DepthLimitCountsOpenContainers) {
   auto too_deep = parse_json_document(deep128, {});
   ASSERT_FALSE(too_deep);
   EXPECT_EQ(too_deep.error().kind, JsonErrorKind::max_depth);
+  EXPECT_EQ(json_error_to_text(too_deep.error()), "recursion limit exceeded at line 1 column 129");
 }
 
 TEST(JsonParse, NodeLimitCountsValuesNotMemberNames) {
