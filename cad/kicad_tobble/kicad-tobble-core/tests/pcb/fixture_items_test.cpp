@@ -12,6 +12,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/graphic.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/padstack_shape.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/primary.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/track.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/via.hpp"
@@ -156,6 +157,31 @@ TEST(PcbFixtureItems, FootprintsTextsGraphicsAndDimensionsDecode) {
     }
     // Every footprint names its reference, as a property (newer files) or a text (older).
     EXPECT_GE(references, doc->footprints.size());
+  }
+}
+
+TEST(PcbFixtureItems, PrimaryFieldsOfEveryFootprint) {
+  for (const auto& board : fixture_boards()) {
+    SCOPED_TRACE(board.path.string());
+    auto doc = read_kicad_pcb(board.source, PcbReadLimits{}, family::kAll);
+    ASSERT_TRUE(doc) << doc.error().to_string();
+    std::uint64_t references = 0;
+    std::uint64_t refused = 0;
+    for (std::size_t i = 0; i < doc->footprints.size(); ++i) {
+      auto batch = primary::batch::read_primary_fields(*doc, i);
+      ASSERT_TRUE(batch) << batch.error().to_string();
+      const auto& reference = batch->slots[0].outcome;
+      if (reference && *reference) ++references;
+      for (const auto& slot : batch->slots) {
+        if (slot.outcome) continue;
+        EXPECT_TRUE(primary::is_not_qualified(slot.outcome.error()))
+            << slot.outcome.error().to_string();
+        ++refused;
+      }
+    }
+    // Every fixture footprint has an effective reference, whatever its format version.
+    EXPECT_EQ(references, doc->footprints.size());
+    EXPECT_EQ(refused, 0u);
   }
 }
 
