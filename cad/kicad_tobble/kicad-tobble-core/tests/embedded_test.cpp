@@ -5,8 +5,10 @@
 
 #include "base/base64.hpp"
 #include "base/sha256.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/embedded_resource/embedded_document.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/embedded_resource/embedded_file.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/embedded_resource/embedded_payload.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
 
 namespace kicad {
 namespace {
@@ -270,6 +272,47 @@ TEST(EmbeddedPayload, CorruptOrTruncatedFramesAreRefused) {
   bomb.resize(ZSTD_compress(bomb.data(), bomb.size(), huge.data(), huge.size(), 1));
   EXPECT_EQ(payload_message(board_of(bomb), {kMax, kMax, 1 << 20}),
             "Embedded resource m: decoded bytes exceed max_decoded_bytes");
+}
+
+}  // namespace
+}  // namespace kicad
+
+namespace kicad {
+namespace {
+
+TEST(EmbeddedFileDocument, BoardAndFootprintFilesOfATypedDocument) {
+  const std::string payload = "solid model";
+  const std::string checksum = base::sha256_hex(payload);
+  const std::string data = zstd_base64(payload);
+  const std::string board =
+      "(kicad_pcb (version 20241229) (generator \"pcbnew\")\n"
+      "  (footprint \"A\" (layer \"F.Cu\") (at 0 0)\n"
+      "    (embedded_files (file (name \"fp.step\") (type model) (data |" +
+      data + "|) (checksum \"" + checksum +
+      "\"))))\n"
+      "  (embedded_files (file (name \"board.step\") (type model) (data |" +
+      data + "|) (checksum \"" + checksum + "\"))))\n";
+  const PcbSourceFamilies families = family::bit(family::kFootprints) |
+                                     family::bit(family::kEmbeddedFiles) |
+                                     family::bit(family::kFootprintEmbeddedFiles);
+  auto document = read_kicad_pcb(board, PcbReadLimits{}, families);
+  ASSERT_TRUE(document) << document.error().to_string();
+  ASSERT_EQ(document->embedded_files.size(), 2u);
+  for (const auto& file : document->embedded_files) {
+    auto entry = read_embedded_file_entry(board, file.form, embedded_owner_of(file));
+    ASSERT_TRUE(entry) << entry.error().to_string();
+    auto decoded = decode_embedded_file_entry(*document, *entry, {});
+    ASSERT_TRUE(decoded) << decoded.error().to_string();
+    EXPECT_EQ(std::string((*decoded)->begin(), (*decoded)->end()), payload);
+    EXPECT_EQ(encoded_embedded_file_entry(*document, *entry, {}).value(), data);
+
+    EmbeddedFileEntry foreign = *entry;
+    foreign.owner = {kEmbeddedOwnerFootprint, 7};
+    auto refused = decode_embedded_file_entry(*document, foreign, {});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message,
+              "Embedded resource " + entry->name + " does not belong to this PCB view");
+  }
 }
 
 }  // namespace

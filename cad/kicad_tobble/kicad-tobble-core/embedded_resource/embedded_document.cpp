@@ -1,0 +1,39 @@
+#include "cad/kicad_tobble/kicad-tobble-core/embedded_resource/embedded_document.hpp"
+
+namespace kicad {
+
+EmbeddedOwner embedded_owner_of(const PcbFileEntry& entry) {
+  if (!entry.footprint_index) return {kEmbeddedOwnerBoard, 0};
+  return {kEmbeddedOwnerFootprint, *entry.footprint_index};
+}
+
+std::expected<void, KicadSourceError> check_embedded_entry_membership(
+    const TypedPcbDocument& document, const EmbeddedFileEntry& entry) {
+  std::vector<EmbeddedFileFormRef> forms;
+  forms.reserve(document.embedded_files.size());
+  for (const auto& file : document.embedded_files) {
+    if (file.form.span == entry.span) forms.push_back({embedded_owner_of(file), file.form});
+  }
+  return check_embedded_entry_membership(forms, entry);
+}
+
+std::expected<std::optional<std::vector<std::uint8_t>>, KicadSourceError>
+decode_embedded_file_entry(const TypedPcbDocument& document, const EmbeddedFileEntry& entry,
+                           const EmbeddedPayloadLimits& limits) {
+  if (auto member = check_embedded_entry_membership(document, entry); !member) {
+    return std::unexpected(std::move(member).error());
+  }
+  return embedded_resource::decode_embedded_payload(document.source, entry, limits);
+}
+
+std::expected<std::optional<std::string>, KicadSourceError> encoded_embedded_file_entry(
+    const TypedPcbDocument& document, const EmbeddedFileEntry& entry,
+    const EmbeddedPayloadLimits& limits) {
+  if (auto member = check_embedded_entry_membership(document, entry); !member) {
+    return std::unexpected(std::move(member).error());
+  }
+  return embedded_resource::read_embedded_entry_data(document.source, entry,
+                                                     limits.max_encoded_bytes);
+}
+
+}  // namespace kicad
