@@ -343,12 +343,15 @@ TEST(BoardPlotter, EveryFixtureBoardPlotsWithMatchingCounts) {
       }
     }
     EXPECT_EQ(ir->via_layer_sets.size(), expected_vias);
+    std::size_t texts = 0;
     std::size_t patterned = 0;
     for (const auto& form : doc.graphics) {
       auto record = read_board_graphic_record(doc.source, form, doc.limits);
       ASSERT_TRUE(record);
+      if (record->kind == pcb::GraphicKind::Text) ++texts;
       if (record->kind != pcb::GraphicKind::Text && board_graphic_is_plotted(*record)) ++patterned;
     }
+    EXPECT_EQ(ir->board_texts.size(), texts);
     EXPECT_EQ(ir->board_graphics.size(), patterned);
     for (const auto& set : ir->pad_layer_sets) {
       if (!set.layers) continue;

@@ -2,6 +2,7 @@
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/pad.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/board_graphics.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/board_texts.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/copper_connectivity.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/layer_passes.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/plotter_general.hpp"
@@ -113,9 +114,19 @@ PlotResult<BoardPlotterIr> build_board_plotter_ir(const TypedPcbDocument& docume
     }
   }
 
+  auto variables = build_board_text_variables(working, kept, false, TextVariableMap{});
+  if (!variables) return std::unexpected(std::move(variables).error());
+  auto texts = plot_board_texts(working.source, kept, budget, *variables, limits);
+  if (!texts) return std::unexpected(std::move(texts).error());
+  for (auto& item : *texts) {
+    if (auto* text = std::get_if<std::optional<BoardTextPlot>>(&item.value); text && *text) {
+      ir.board_texts.push_back(std::move(**text));
+    }
+  }
+
   std::vector<BoardGraphicRecord> lines_and_arcs;
   for (auto& record : kept) {
-    if (record.kind != pcb::GraphicKind::Text) lines_and_arcs.push_back(record);
+    if (record.kind != pcb::GraphicKind::Text) lines_and_arcs.push_back(std::move(record));
   }
   auto graphics = plot_board_graphics(working.source, std::move(lines_and_arcs), budget, limits);
   if (!graphics) return std::unexpected(std::move(graphics).error());
