@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/fast_index.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/scalars.hpp"
 
 namespace kicad {
@@ -75,9 +76,15 @@ TopHead classify_top_head(std::string_view head) {
 
 class TypedRead {
  public:
+  // `footprint_children`, when given, holds the already projected children of every
+  // footprint form in order.
   TypedRead(std::string_view source, const PcbReadLimits& limits, PcbSourceFamilies widened,
-            TypedPcbDocument& doc)
-      : source_(source), limits_(limits), widened_(widened), doc_(doc) {}
+            TypedPcbDocument& doc, const std::vector<pcb::Forms>* footprint_children)
+      : source_(source),
+        limits_(limits),
+        widened_(widened),
+        doc_(doc),
+        footprint_children_(footprint_children) {}
 
   std::expected<void, KicadSourceError> run() {
     for (const ProjectedForm& form : doc_.top_level_forms) {
@@ -132,8 +139,12 @@ class TypedRead {
                             counts.generated);
       case TopHead::Layers:
         return wants(kLayers) ? take_layers(form) : std::expected<void, KicadSourceError>();
-      case TopHead::Footprint:
-        return wants(kFootprints) ? take_footprint(form) : std::expected<void, KicadSourceError>();
+      case TopHead::Footprint: {
+        const std::size_t ordinal = footprint_ordinal_++;
+        if (!wants(kFootprints)) return {};
+        return take_footprint(form,
+                              footprint_children_ ? &(*footprint_children_)[ordinal] : nullptr);
+      }
       case TopHead::EmbeddedFiles:
         return wants(kEmbeddedFiles) ? take_board_files(form)
                                      : std::expected<void, KicadSourceError>();
@@ -231,20 +242,26 @@ class TypedRead {
     return {};
   }
 
-  std::expected<void, KicadSourceError> take_footprint(const ProjectedForm& form) {
+  std::expected<void, KicadSourceError> take_footprint(const ProjectedForm& form,
+                                                       const pcb::Forms* projected) {
     if (doc_.footprints.size() >= limits_.max_footprints) {
       return std::unexpected(typed_limit_error());
     }
-    PCB_TRY(children,
-            pcb::project_child_forms(source_, form, limits_.max_footprint_items, limits_));
+    pcb::Forms own;
+    if (!projected) {
+      PCB_TRY(children,
+              pcb::project_child_forms(source_, form, limits_.max_footprint_items, limits_));
+      own = std::move(children);
+    }
+    const pcb::Forms& children = projected ? *projected : own;
     const std::uint64_t index = doc_.footprints.size();
     PcbFootprintEntry entry;
     const bool graphics = wants(kFootprintGraphics);
     const bool non_curve = !graphics && wants(kNonCurveGraphics);
-    for (ProjectedForm& child : children) {
+    for (const ProjectedForm& child : children) {
       if (!child.head) continue;
       const std::string_view head = *child.head;
-      const auto child_entry = [&] { return PcbFootprintChildEntry{std::move(child), index}; };
+      const auto child_entry = [&] { return PcbFootprintChildEntry{child, index}; };
       if (head == "pad") {
         ++entry.pad_count;
         if (wants(kPads)) PCB_CHECK(push_family(doc_.pads, child_entry(), limits_.max_pads));
@@ -307,8 +324,43 @@ class TypedRead {
   const PcbReadLimits& limits_;
   PcbSourceFamilies widened_;
   TypedPcbDocument& doc_;
+  const std::vector<pcb::Forms>* footprint_children_;
+  std::size_t footprint_ordinal_ = 0;
   std::uint64_t layer_total_ = 0;
 };
+
+// The exact path: the whole text projected at depths 0 and 1, then the root checks.
+std::expected<void, KicadSourceError> project_top_level(std::string_view source,
+                                                        const PcbReadLimits& limits,
+                                                        TypedPcbDocument& doc) {
+  sexpr::FormSelector selector;
+  selector.min_depth = 0;
+  selector.max_depth = 1;
+  const sexpr::ProjectionLimits projection{limits.max_source_bytes, limits.max_depth,
+                                           limits.max_top_level_forms + 1, kHeadCap};
+  PCB_TRY(forms, sexpr::project_forms(source, selector, projection));
+  std::size_t roots = 0;
+  for (ProjectedForm& form : forms) {
+    if (form.depth == 0) {
+      ++roots;
+      doc.root = form;
+    }
+  }
+  if (roots != 1) {
+    return std::unexpected(pcb::form_error("Expected exactly one top-level PCB form", kFileStart));
+  }
+  if (!doc.root.head || *doc.root.head != "kicad_pcb") {
+    return std::unexpected(pcb::form_error("Expected a kicad_pcb root", doc.root.start));
+  }
+  doc.top_level_forms.reserve(forms.size() - 1);
+  for (ProjectedForm& form : forms) {
+    if (form.depth == 1) doc.top_level_forms.push_back(std::move(form));
+  }
+  if (doc.top_level_forms.size() > limits.max_top_level_forms) {
+    return std::unexpected(typed_limit_error());
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -375,36 +427,17 @@ std::expected<TypedPcbDocument, KicadSourceError> read_kicad_pcb(std::string_vie
                                                                  const PcbReadLimits& limits,
                                                                  PcbSourceFamilies families) {
   if (limits.max_top_level_forms == pcb::kNoBound) return std::unexpected(typed_limit_error());
-  sexpr::FormSelector selector;
-  selector.min_depth = 0;
-  selector.max_depth = 1;
-  const sexpr::ProjectionLimits projection{limits.max_source_bytes, limits.max_depth,
-                                           limits.max_top_level_forms + 1, kHeadCap};
-  PCB_TRY(forms, sexpr::project_forms(source, selector, projection));
-
   TypedPcbDocument doc;
-  std::size_t roots = 0;
-  for (ProjectedForm& form : forms) {
-    if (form.depth == 0) {
-      ++roots;
-      doc.root = form;
-    }
-  }
-  if (roots != 1) {
-    return std::unexpected(pcb::form_error("Expected exactly one top-level PCB form", kFileStart));
-  }
-  if (!doc.root.head || *doc.root.head != "kicad_pcb") {
-    return std::unexpected(pcb::form_error("Expected a kicad_pcb root", doc.root.start));
-  }
-  doc.top_level_forms.reserve(forms.size() - 1);
-  for (ProjectedForm& form : forms) {
-    if (form.depth == 1) doc.top_level_forms.push_back(std::move(form));
-  }
-  if (doc.top_level_forms.size() > limits.max_top_level_forms) {
-    return std::unexpected(typed_limit_error());
+  std::optional<pcb::FastBoardIndex> fast = pcb::fast_index_board(source, limits);
+  if (fast) {
+    doc.root = std::move(fast->root);
+    doc.top_level_forms = std::move(fast->top_level);
+  } else {
+    PCB_CHECK(project_top_level(source, limits, doc));
   }
   const PcbSourceFamilies widened = widen_families(families);
-  PCB_CHECK(TypedRead(source, limits, widened, doc).run());
+  PCB_CHECK(
+      TypedRead(source, limits, widened, doc, fast ? &fast->footprint_children : nullptr).run());
   PCB_TRY(table, build_pcb_net_table(source, doc.nets));
   doc.net_table = std::move(table);
   clear_unselected_counts(doc.counts, families);
