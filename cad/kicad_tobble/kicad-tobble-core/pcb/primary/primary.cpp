@@ -106,81 +106,6 @@ Read<void> validate_primary_attributes(std::string_view source, const ProjectedF
   return {};
 }
 
-struct SourceForms {
-  std::pair<std::size_t, std::size_t> properties;
-  std::pair<std::size_t, std::size_t> texts;
-};
-
-Read<void> check_footprint_family(const TypedPcbDocument& document, std::uint64_t index) {
-  if (!family::has(document.selection, family::kFootprints)) {
-    return std::unexpected(
-        not_qualified("effective primary reading requires footprint source family"));
-  }
-  if (index >= document.footprints.size()) {
-    return std::unexpected(not_qualified("primary footprint index is absent"));
-  }
-  return {};
-}
-
-Read<SourceForms> select_primary_source_forms(const TypedPcbDocument& document,
-                                              std::uint64_t index) {
-  PCB_CHECK(check_footprint_family(document, index));
-  if (!family::has(document.selection, family::kFootprintProperties) ||
-      !family::has(document.selection, family::kFootprintTexts)) {
-    return std::unexpected(
-        not_qualified("effective primary reading requires property and text source families"));
-  }
-  return SourceForms{footprint_child_run(document.footprint_properties, index),
-                     footprint_child_run(document.footprint_texts, index)};
-}
-
-Read<std::vector<PrimaryFieldEvent>> collect_primary_events(const TypedPcbDocument& document,
-                                                            const SourceForms& forms,
-                                                            std::int64_t version) {
-  const std::string_view source = document.source;
-  const PcbReadLimits& limits = document.limits;
-  std::vector<PrimaryFieldEvent> events;
-  for (std::size_t i = forms.properties.first; i < forms.properties.second; ++i) {
-    const PcbFootprintChildEntry& entry = document.footprint_properties[i];
-    PCB_TRY(record, read_footprint_property_form(source, entry, limits));
-    PCB_TRY(role, classify_primary_field_name(record.name, version));
-    if (!role) continue;
-    const bool legacy = record.name == "ki_description";
-    if (legacy) {
-      PCB_TRY(children, project_child_forms(source, entry.form, limits.max_form_items, limits));
-      PCB_TRY(atoms, read_form_atoms(source, entry.form, limits.max_form_items));
-      if (!children.empty() || atoms.size() != 2) {
-        return std::unexpected(
-            form_error("legacy ki_description accepts only its scalar value", entry.form.start));
-      }
-    }
-    record.name = std::string(role_name(*role));
-    PCB_CHECK(validate_primary_attributes(source, entry.form, limits));
-    events.push_back({std::move(record), entry.form, false, legacy});
-  }
-  for (std::size_t i = forms.texts.first; i < forms.texts.second; ++i) {
-    const PcbFootprintChildEntry& entry = document.footprint_texts[i];
-    PCB_TRY(record, read_footprint_text_form(source, entry, limits));
-    PrimaryRole role;
-    if (record.name == "reference") {
-      role = PrimaryRole::Reference;
-    } else if (record.name == "value") {
-      role = PrimaryRole::Value;
-    } else {
-      continue;
-    }
-    PCB_CHECK(validate_primary_attributes(source, entry.form, limits));
-    PCB_TRY(children, project_child_forms(source, entry.form, limits.max_form_items, limits));
-    record.placement_complete = has_child(children, "at") && has_child(children, "layer");
-    record.name = std::string(role_name(role));
-    events.push_back({std::move(record), entry.form, true, false});
-  }
-  std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
-    return a.form.span.start < b.form.span.start;
-  });
-  return events;
-}
-
 bool footprint_placement_is_identity(const TypedFootprint& footprint) {
   const auto zero = [](const std::optional<double>& value) { return !value || *value == 0; };
   return zero(footprint.at_x) && zero(footprint.at_y) && zero(footprint.at_angle);
@@ -293,6 +218,76 @@ std::string_view role_name(PrimaryRole role) {
       return "Description";
   }
   return "";
+}
+
+Read<void> check_footprint_family(const TypedPcbDocument& document, std::uint64_t index) {
+  if (!family::has(document.selection, family::kFootprints)) {
+    return std::unexpected(
+        not_qualified("effective primary reading requires footprint source family"));
+  }
+  if (index >= document.footprints.size()) {
+    return std::unexpected(not_qualified("primary footprint index is absent"));
+  }
+  return {};
+}
+
+Read<SourceForms> select_primary_source_forms(const TypedPcbDocument& document,
+                                              std::uint64_t index) {
+  PCB_CHECK(check_footprint_family(document, index));
+  if (!family::has(document.selection, family::kFootprintProperties) ||
+      !family::has(document.selection, family::kFootprintTexts)) {
+    return std::unexpected(
+        not_qualified("effective primary reading requires property and text source families"));
+  }
+  return SourceForms{footprint_child_run(document.footprint_properties, index),
+                     footprint_child_run(document.footprint_texts, index)};
+}
+
+Read<std::vector<PrimaryFieldEvent>> collect_primary_events(const TypedPcbDocument& document,
+                                                            const SourceForms& forms,
+                                                            std::int64_t version) {
+  const std::string_view source = document.source;
+  const PcbReadLimits& limits = document.limits;
+  std::vector<PrimaryFieldEvent> events;
+  for (std::size_t i = forms.properties.first; i < forms.properties.second; ++i) {
+    const PcbFootprintChildEntry& entry = document.footprint_properties[i];
+    PCB_TRY(record, read_footprint_property_form(source, entry, limits));
+    PCB_TRY(role, classify_primary_field_name(record.name, version));
+    if (!role) continue;
+    const bool legacy = record.name == "ki_description";
+    if (legacy) {
+      PCB_TRY(children, project_child_forms(source, entry.form, limits.max_form_items, limits));
+      PCB_TRY(atoms, read_form_atoms(source, entry.form, limits.max_form_items));
+      if (!children.empty() || atoms.size() != 2) {
+        return std::unexpected(
+            form_error("legacy ki_description accepts only its scalar value", entry.form.start));
+      }
+    }
+    record.name = std::string(role_name(*role));
+    PCB_CHECK(validate_primary_attributes(source, entry.form, limits));
+    events.push_back({std::move(record), entry.form, false, legacy});
+  }
+  for (std::size_t i = forms.texts.first; i < forms.texts.second; ++i) {
+    const PcbFootprintChildEntry& entry = document.footprint_texts[i];
+    PCB_TRY(record, read_footprint_text_form(source, entry, limits));
+    PrimaryRole role;
+    if (record.name == "reference") {
+      role = PrimaryRole::Reference;
+    } else if (record.name == "value") {
+      role = PrimaryRole::Value;
+    } else {
+      continue;
+    }
+    PCB_CHECK(validate_primary_attributes(source, entry.form, limits));
+    PCB_TRY(children, project_child_forms(source, entry.form, limits.max_form_items, limits));
+    record.placement_complete = has_child(children, "at") && has_child(children, "layer");
+    record.name = std::string(role_name(role));
+    events.push_back({std::move(record), entry.form, true, false});
+  }
+  std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
+    return a.form.span.start < b.form.span.start;
+  });
+  return events;
 }
 
 bool is_not_qualified(const KicadSourceError& error) {
@@ -432,33 +427,4 @@ Read<std::optional<TypedFootprintText>> read_primary_field(const TypedPcbDocumen
                                       selector, document.limits);
 }
 
-namespace batch {
-
-Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
-                                            std::uint64_t footprint_index) {
-  PCB_TRY(forms, select_primary_source_forms(document, footprint_index));
-  PCB_TRY(settings, read_pcb_general_settings(document));
-  PCB_TRY(events, collect_primary_events(document, forms, settings.version));
-  PCB_TRY(footprint, read_footprint_form(document.source, document.footprints[footprint_index],
-                                         document.limits));
-  PrimaryFieldBatch out;
-  out.version = settings.version;
-  constexpr PrimaryRole kRoles[] = {PrimaryRole::Reference, PrimaryRole::Value,
-                                    PrimaryRole::Description};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const std::string_view role = role_name(kRoles[i]);
-    std::vector<PrimaryFieldEvent> of_role;
-    for (const PrimaryFieldEvent& event : events) {
-      if (event.record.name != role) continue;
-      of_role.push_back(event);
-      out.raw_values[std::string(role)] = event.record.value;
-    }
-    out.slots[i] = {std::string(role),
-                    fold_effective_primary_field(document.source, of_role, footprint,
-                                                 settings.version, role, document.limits)};
-  }
-  return out;
-}
-
-}  // namespace batch
 }  // namespace kicad::pcb::primary

@@ -56,10 +56,19 @@ Read<std::optional<TypedFootprintText>> fold_effective_primary_field(
     const TypedFootprint& footprint, std::int64_t version, std::string_view role,
     const PcbReadLimits& limits);
 
-namespace batch {
-// All three roles; a refusal of one role is that slot's outcome.
-Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
-                                            std::uint64_t footprint_index);
-}  // namespace batch
+// The runs of one footprint's property and text entries in the document's lists.
+struct SourceForms {
+  std::pair<std::size_t, std::size_t> properties;
+  std::pair<std::size_t, std::size_t> texts;
+};
+
+// Refuses a document without the footprint family or an index past its footprints.
+Read<void> check_footprint_family(const TypedPcbDocument& document, std::uint64_t index);
+Read<SourceForms> select_primary_source_forms(const TypedPcbDocument& document,
+                                              std::uint64_t index);
+// The primary candidates of the selected forms, checked, in source order.
+Read<std::vector<PrimaryFieldEvent>> collect_primary_events(const TypedPcbDocument& document,
+                                                            const SourceForms& forms,
+                                                            std::int64_t version);
 
 }  // namespace kicad::pcb::primary

@@ -12,7 +12,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/graphic.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/padstack_shape.hpp"
-#include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/primary.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/batch.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/track.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/via.hpp"

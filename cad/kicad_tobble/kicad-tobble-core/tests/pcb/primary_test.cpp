@@ -2,7 +2,7 @@
 // the refusals of what cannot be reproduced exactly.
 #include <gtest/gtest.h>
 
-#include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/primary.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/batch.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
 
 namespace kicad::pcb::primary {

@@ -1,0 +1,37 @@
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/batch.hpp"
+
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
+
+namespace kicad::pcb::primary {
+
+namespace batch {
+
+Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
+                                            std::uint64_t footprint_index) {
+  PCB_TRY(forms, select_primary_source_forms(document, footprint_index));
+  PCB_TRY(settings, read_pcb_general_settings(document));
+  PCB_TRY(events, collect_primary_events(document, forms, settings.version));
+  PCB_TRY(footprint, read_footprint_form(document.source, document.footprints[footprint_index],
+                                         document.limits));
+  PrimaryFieldBatch out;
+  out.version = settings.version;
+  constexpr PrimaryRole kRoles[] = {PrimaryRole::Reference, PrimaryRole::Value,
+                                    PrimaryRole::Description};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string_view role = role_name(kRoles[i]);
+    std::vector<PrimaryFieldEvent> of_role;
+    for (const PrimaryFieldEvent& event : events) {
+      if (event.record.name != role) continue;
+      of_role.push_back(event);
+      out.raw_values[std::string(role)] = event.record.value;
+    }
+    out.slots[i] = {std::string(role),
+                    fold_effective_primary_field(document.source, of_role, footprint,
+                                                 settings.version, role, document.limits)};
+  }
+  return out;
+}
+
+}  // namespace batch
+
+}  // namespace kicad::pcb::primary
