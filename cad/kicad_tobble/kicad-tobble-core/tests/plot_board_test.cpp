@@ -352,6 +352,17 @@ TEST(BoardPlotter, EveryFixtureBoardPlotsWithMatchingCounts) {
       if (record->kind != pcb::GraphicKind::Text && board_graphic_is_plotted(*record)) ++patterned;
     }
     EXPECT_EQ(ir->board_texts.size(), texts);
+    EXPECT_EQ(ir->footprints.size(), doc.footprints.size());
+    // Every drawn footprint text sits on the layer its form names.
+    std::size_t drawn = 0;
+    for (const auto& item : ir->footprints) {
+      for (const auto& text : std::get<FootprintPlotEntry>(item.value).items) {
+        ++drawn;
+        EXPECT_TRUE(text.meta.layer.has_value());
+        EXPECT_FALSE(text.text.text.empty());
+      }
+    }
+    if (!doc.footprints.empty()) EXPECT_GT(drawn, 0u);
     EXPECT_EQ(ir->board_graphics.size(), patterned);
     for (const auto& set : ir->pad_layer_sets) {
       if (!set.layers) continue;

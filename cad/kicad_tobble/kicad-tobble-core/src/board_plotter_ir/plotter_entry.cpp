@@ -4,6 +4,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/board_graphics.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/board_texts.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/copper_connectivity.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/footprint_pass.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/layer_passes.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/plotter_general.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/plotter_read_limits.hpp"
@@ -136,6 +137,11 @@ PlotResult<BoardPlotterIr> build_board_plotter_ir(const TypedPcbDocument& docume
       ir.board_graphics.push_back(std::move(**graphic));
     }
   }
+
+  const FootprintPassContext context{working.source, &working, limits};
+  auto footprints = plot_footprints(context, budget, ir.issues);
+  if (!footprints) return std::unexpected(std::move(footprints).error());
+  ir.footprints = std::move(*footprints);
 
   ir.source_text = document.source;
   return ir;
