@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/batch.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/primary.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/read_limit_messages.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/render_cache.hpp"
