@@ -346,7 +346,7 @@ TEST(BoardPlotter, EveryFixtureBoardPlotsWithMatchingCounts) {
     std::size_t texts = 0;
     std::size_t patterned = 0;
     for (const auto& form : doc.graphics) {
-      auto record = read_board_graphic_record(doc.source, form, doc.limits);
+      auto record = pcb::read_pcb_graphic_form(doc.source, form, doc.limits);
       ASSERT_TRUE(record);
       if (record->kind == pcb::GraphicKind::Text) ++texts;
       if (record->kind != pcb::GraphicKind::Text && board_graphic_is_plotted(*record)) ++patterned;

@@ -50,41 +50,6 @@ plot_op::Segment segment_op(std::int64_t x0, std::int64_t y0, std::int64_t x1, s
 
 }  // namespace
 
-pcb::Read<BoardGraphicRecord> read_board_graphic_record(std::string_view source,
-                                                        const sexpr::ProjectedForm& form,
-                                                        const PcbReadLimits& limits) {
-  BoardGraphicRecord record;
-  record.kind = pcb::classify_graphic_head(form.head.value_or(std::string()));
-  if (record.kind == pcb::GraphicKind::Other) {
-    return std::unexpected(pcb::form_error("Expected board graphic form", form.start));
-  }
-  record.span = form.span;
-  PCB_TRY(children, pcb::project_child_forms(source, form, limits.max_form_items, limits));
-  if (record.kind == pcb::GraphicKind::Text) {
-    PCB_TRY(text, pcb::first_atom_text(source, form));
-    record.text = std::move(text);
-  }
-  PCB_TRY(layer, pcb::child_text(source, children, "layer"));
-  record.layer = std::move(layer);
-  PCB_TRY(uuid, pcb::child_uuid_text(source, children));
-  record.uuid = std::move(uuid);
-  PCB_TRY(at, pcb::optional_child_coordinate(source, children, "at"));
-  record.at = at;
-  PCB_TRY(start, pcb::optional_child_coordinate(source, children, "start"));
-  record.start = start;
-  PCB_TRY(mid, pcb::optional_child_coordinate(source, children, "mid"));
-  record.mid = mid;
-  PCB_TRY(end, pcb::optional_child_coordinate(source, children, "end"));
-  record.end = end;
-  if (const auto* stroke = pcb::find_child_form(children, "stroke")) {
-    PCB_TRY(stroke_children,
-            pcb::project_child_forms(source, *stroke, limits.max_form_items, limits));
-    PCB_TRY(type, pcb::child_text(source, stroke_children, "type"));
-    record.stroke_type = std::move(type);
-  }
-  return record;
-}
-
 bool board_graphic_is_plotted(const BoardGraphicRecord& record) {
   if (record.kind == pcb::GraphicKind::Text) return true;
   if (record.kind != pcb::GraphicKind::Line && record.kind != pcb::GraphicKind::Arc) return false;

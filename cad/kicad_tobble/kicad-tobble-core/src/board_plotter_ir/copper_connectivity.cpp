@@ -5,8 +5,8 @@
 #include <functional>
 #include <numbers>
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/track.hpp"
-#include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/footprint_header.hpp"
 
 namespace kicad {
 namespace {
@@ -189,8 +189,8 @@ pcb::Read<std::vector<FootprintPlacement>> read_footprint_placements(
   std::vector<FootprintPlacement> out;
   out.reserve(document.footprints.size());
   for (const auto& footprint : document.footprints) {
-    PCB_TRY(header, read_footprint_header(document.source, footprint.form, document.limits));
-    out.push_back({header.x.value_or(0), header.y.value_or(0), header.angle.value_or(0)});
+    PCB_TRY(header, pcb::read_footprint_form(document.source, footprint, document.limits));
+    out.push_back({header.at_x.value_or(0), header.at_y.value_or(0), header.at_angle.value_or(0)});
   }
   return out;
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/footprint_header.hpp"
-#include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/plotter_general.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/plotter_ir/pad_plot.hpp"
 
 namespace kicad {
@@ -41,10 +41,10 @@ PlotResult<std::vector<PadLayerSet>> plot_pad_layer_sets(const TypedPcbDocument&
                                                          const CopperConnectivityIndex& index,
                                                          const BoardPlotterLimits& limits,
                                                          BoardPlotterBudget& budget) {
-  std::vector<FootprintHeader> footprints;
+  std::vector<pcb::TypedFootprint> footprints;
   footprints.reserve(document.footprints.size());
   for (const auto& footprint : document.footprints) {
-    auto header = read_footprint_header(document.source, footprint.form, document.limits);
+    auto header = pcb::read_footprint_form(document.source, footprint, document.limits);
     if (!header) return std::unexpected(std::move(header).error());
     footprints.push_back(std::move(*header));
   }
@@ -62,11 +62,11 @@ PlotResult<std::vector<PadLayerSet>> plot_pad_layer_sets(const TypedPcbDocument&
       return std::unexpected(plot_error_unlocated(
           "Pad owner is absent", source_kind::kMissingFamilies, source_stage::kSemantic));
     }
-    auto general = read_plot_general_settings(document);
+    auto general = pcb::read_pcb_general_settings(document);
     if (!general) return std::unexpected(std::move(general).error());
-    const FootprintHeader& footprint = footprints[pad->footprint_index];
+    const pcb::TypedFootprint& footprint = footprints[pad->footprint_index];
     const double margin = footprint.solder_mask_margin.value_or(general->pad_to_mask_clearance);
-    const double rotation_offset = footprint.angle ? -*footprint.angle : 0.0;
+    const double rotation_offset = footprint.at_angle ? -*footprint.at_angle : 0.0;
     auto plotted =
         plot_footprint_pad(document.source, pad->span.start, pad->span.end, margin, rotation_offset,
                            FootprintPlotLimits{limits.max_operations, limits.max_points,

@@ -1,12 +1,12 @@
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/plotter_entry.hpp"
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/pad.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/board_graphics.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/board_texts.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/copper_connectivity.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/footprint_pass.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/layer_passes.hpp"
-#include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/plotter_general.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/plotter_read_limits.hpp"
 
 namespace kicad {
@@ -85,7 +85,7 @@ PlotResult<BoardPlotterIr> build_board_plotter_ir(const TypedPcbDocument& docume
     auto decoded = check_decoded_input(working, limits);
     if (!decoded) return std::unexpected(decoded.error());
   }
-  auto general = read_plot_general_settings(working);
+  auto general = pcb::read_pcb_general_settings(working);
   if (!general) return std::unexpected(std::move(general).error());
   if (!plot_integer_in_range(general->version)) {
     return std::unexpected(plot_error("Document version exceeds JavaScript safe-integer range",
@@ -108,7 +108,7 @@ PlotResult<BoardPlotterIr> build_board_plotter_ir(const TypedPcbDocument& docume
   if (family::has(working.selection, family::kGraphics)) {
     std::uint64_t read = 0;
     for (const auto& form : working.graphics) {
-      auto record = read_board_graphic_record(working.source, form, working.limits);
+      auto record = pcb::read_pcb_graphic_form(working.source, form, working.limits);
       if (read++ >= limits.max_items) return std::unexpected(operation_limit());
       if (!record) return std::unexpected(std::move(record).error());
       if (board_graphic_is_plotted(*record)) kept.push_back(std::move(*record));
