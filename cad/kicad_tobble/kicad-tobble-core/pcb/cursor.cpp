@@ -109,8 +109,10 @@ KicadSourceError token_error(std::string_view message, const ProjectedForm& form
   return form_error(message, absolute_location(form, token.location));
 }
 
-KicadSourceError typed_limit_error() {
-  return form_error(kTypedReadLimit, kFileStart, source_kind::kLimit);
+KicadSourceError typed_limit_error(std::string_view limit_name) {
+  KicadSourceError error = form_error(kTypedReadLimit, kFileStart, source_kind::kLimit);
+  if (!limit_name.empty()) error.snippet = std::string(limit_name);
+  return error;
 }
 
 Read<Forms> project_child_forms(std::string_view source, const ProjectedForm& form,
@@ -137,8 +139,13 @@ Read<Forms> project_child_forms(std::string_view source, const ProjectedForm& fo
 }
 
 Read<Tokens> read_form_atoms(std::string_view source, const ProjectedForm& form,
-                             std::uint64_t budget) {
-  return walk_atoms(source, form, WalkMode::All, budget);
+                             std::uint64_t budget, std::string_view limit_name) {
+  auto atoms = walk_atoms(source, form, WalkMode::All, budget);
+  if (!atoms && !limit_name.empty() && atoms.error().kind == source_kind::kLimit &&
+      atoms.error().message == kTypedReadLimit) {
+    atoms.error().snippet = std::string(limit_name);
+  }
+  return atoms;
 }
 
 Read<std::optional<Token>> first_form_atom(std::string_view source, const ProjectedForm& form) {

@@ -53,7 +53,9 @@ KicadSourceError form_error(std::string_view message, const SourceLocation& at,
 KicadSourceError token_error(std::string_view message, const ProjectedForm& form,
                              const Token& token);
 // "PCB typed read exceeds configured limits" at the file's start.
-KicadSourceError typed_limit_error();
+// "PCB typed read exceeds configured limits" at the file's start, naming the limit that was
+// reached in its snippet.
+KicadSourceError typed_limit_error(std::string_view limit_name = {});
 
 // The direct child forms of `form`, with whole-file spans and locations; more than `budget`
 // children fail with the projection's "Projection selection exceeds max_selected_forms".
@@ -63,8 +65,9 @@ Read<Forms> project_child_forms(std::string_view source, const ProjectedForm& fo
 // Every atom at depth 1 after the head; past `budget` atoms fails at the form's "(".
 // Inside a "teardrops" form, a stray ")" after a bare parameter name and its value does not
 // end the form.
+// `limit_name`, when given, names the read limit behind the budget in the error's snippet.
 Read<Tokens> read_form_atoms(std::string_view source, const ProjectedForm& form,
-                             std::uint64_t budget);
+                             std::uint64_t budget, std::string_view limit_name = {});
 Read<std::optional<Token>> first_form_atom(std::string_view source, const ProjectedForm& form);
 Read<Tokens> first_two_form_atoms(std::string_view source, const ProjectedForm& form);
 

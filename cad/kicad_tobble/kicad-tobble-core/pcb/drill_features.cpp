@@ -84,7 +84,8 @@ Read<std::optional<TypedZoneLayerConnections>> read_zone_layer_connections(
     std::string_view source, const Forms& children, const PcbReadLimits& limits) {
   const ProjectedForm* form = find_child_form(children, "zone_layer_connections");
   if (!form) return std::optional<TypedZoneLayerConnections>();
-  PCB_TRY(atoms, read_form_atoms(source, *form, limits.max_zone_layer_connections));
+  PCB_TRY(atoms, read_form_atoms(source, *form, limits.max_zone_layer_connections,
+                                 "max_zone_layer_connections"));
   TypedZoneLayerConnections out;
   for (const Token& atom : atoms) out.layers.push_back(atom_text(atom));
   out.span = form->span;
@@ -151,7 +152,7 @@ Read<std::optional<TypedTeardrops>> read_pad_teardrops_form(std::string_view sou
   const ProjectedForm* form = find_child_form(children, "teardrops");
   if (!form) return std::optional<TypedTeardrops>();
   PCB_TRY(members, project_child_forms(source, *form, limits.max_drill_feature_forms, limits));
-  PCB_TRY(atoms, read_form_atoms(source, *form, limits.max_teardrop_atoms));
+  PCB_TRY(atoms, read_form_atoms(source, *form, limits.max_teardrop_atoms, "max_teardrop_atoms"));
   const TeardropReader reader{source, *form, members, atoms};
   TypedTeardrops out;
   PCB_TRY(best_length_ratio, reader.number("best_length_ratio"));

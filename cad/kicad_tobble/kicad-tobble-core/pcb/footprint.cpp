@@ -36,7 +36,7 @@ Read<FootprintPropertyPair> read_footprint_property_pair(std::string_view source
 Read<TypedFootprint> read_footprint_form(std::string_view source, const PcbFootprintEntry& entry,
                                          const PcbReadLimits& limits) {
   const ProjectedForm& form = entry.form;
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_footprint_atoms));
+  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_footprint_atoms, "max_footprint_atoms"));
   if (atoms.empty()) {
     return std::unexpected(form_error("Expected footprint library link", form.end));
   }
@@ -61,7 +61,8 @@ Read<TypedFootprint> read_footprint_form(std::string_view source, const PcbFootp
     if (!child.head) continue;
     const std::string_view head = *child.head;
     if (head == "at") {
-      PCB_TRY(values, read_form_atoms(source, child, limits.max_footprint_atoms));
+      PCB_TRY(values,
+              read_form_atoms(source, child, limits.max_footprint_atoms, "max_footprint_atoms"));
       std::optional<double>* fields[] = {&out.at_x, &out.at_y, &out.at_angle};
       for (std::size_t i = 0; i < 3; ++i) {
         const std::optional<Token> token =
@@ -91,10 +92,10 @@ Read<TypedFootprint> read_footprint_form(std::string_view source, const PcbFootp
     } else if (head == "attr") {
       const std::uint64_t remaining =
           list_atoms > out.attr.size() ? list_atoms - out.attr.size() : 0;
-      PCB_TRY(values, read_form_atoms(source, child, remaining));
+      PCB_TRY(values, read_form_atoms(source, child, remaining, "max_footprint_list_atoms"));
       for (const Token& value : values) out.attr.push_back(atom_text(value));
     } else if (head == "private_layers") {
-      PCB_TRY(values, read_form_atoms(source, child, list_atoms));
+      PCB_TRY(values, read_form_atoms(source, child, list_atoms, "max_footprint_list_atoms"));
       out.private_layers.clear();
       for (const Token& value : values) out.private_layers.push_back(atom_text(value));
     } else if (head == "component_classes") {
@@ -109,7 +110,7 @@ Read<TypedFootprint> read_footprint_form(std::string_view source, const PcbFootp
       PCB_TRY(groups, project_child_forms(source, child, list_atoms, limits));
       out.jumper_pad_groups.clear();
       for (const ProjectedForm& group : groups) {
-        PCB_TRY(values, read_form_atoms(source, group, list_atoms));
+        PCB_TRY(values, read_form_atoms(source, group, list_atoms, "max_footprint_list_atoms"));
         PadGroup typed;
         if (group.head) typed.pads.push_back(*group.head);
         for (const Token& value : values) typed.pads.push_back(atom_text(value));
@@ -118,7 +119,7 @@ Read<TypedFootprint> read_footprint_form(std::string_view source, const PcbFootp
         out.jumper_pad_groups.push_back(std::move(typed));
       }
     } else if (head == "net_tie_pad_groups") {
-      PCB_TRY(values, read_form_atoms(source, child, list_atoms));
+      PCB_TRY(values, read_form_atoms(source, child, list_atoms, "max_footprint_list_atoms"));
       out.net_tie_pad_groups.clear();
       for (const Token& value : values) {
         const std::string text = atom_text(value);
@@ -199,7 +200,7 @@ Read<KicadFootprintModel> read_footprint_model_form(std::string_view source,
                                                     const PcbFootprintChildEntry& model,
                                                     const PcbReadLimits& limits) {
   const ProjectedForm& form = model.form;
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_model_members));
+  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_model_members, "max_model_members"));
   PCB_TRY(children, project_child_forms(source, form, limits.max_model_members, limits));
   KicadFootprintModel out;
   bool bare_hide = false;

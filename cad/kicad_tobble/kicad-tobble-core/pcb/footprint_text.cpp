@@ -68,7 +68,7 @@ Read<TypedPrimaryPlacement> read_primary_placement(std::string_view source, cons
   if (!at) return out;
   PCB_TRY(nested, project_child_forms(source, *at, limits.max_form_items, limits));
   if (!nested.empty()) return std::unexpected(form_error(kTrailing, at->start));
-  PCB_TRY(atoms, read_form_atoms(source, *at, limits.max_form_items));
+  PCB_TRY(atoms, read_form_atoms(source, *at, limits.max_form_items, "max_form_items"));
   PCB_TRY(x, required_finite_number_atom(atom_at(atoms, 0), "Expected footprint text X coordinate",
                                          *at));
   PCB_TRY(y, required_finite_number_atom(atom_at(atoms, 1), "Expected footprint text Y coordinate",

@@ -69,7 +69,7 @@ class MemberAudit {
   Read<void> level(const ProjectedForm& form, std::string_view prefix,
                    std::initializer_list<std::string_view> bare_ok,
                    std::initializer_list<std::string_view> children_ok, bool descend) {
-    PCB_TRY(atoms, read_form_atoms(source_, form, limits_.max_form_items));
+    PCB_TRY(atoms, read_form_atoms(source_, form, limits_.max_form_items, "max_form_items"));
     for (const Token& atom : atoms) {
       const bool ok = atom.kind == lexer::TokenKind::Symbol &&
                       std::find(bare_ok.begin(), bare_ok.end(), atom.text) != bare_ok.end();
@@ -124,7 +124,7 @@ Read<bool> read_graphic_locked(std::string_view source, const ProjectedForm& for
   const bool text_head = form.head && *form.head == "gr_text";
   for (const ProjectedForm& child : children) {
     if (!child.head || *child.head != "locked") continue;
-    PCB_TRY(values, read_form_atoms(source, child, limits.max_form_items));
+    PCB_TRY(values, read_form_atoms(source, child, limits.max_form_items, "max_form_items"));
     PCB_TRY(nested, project_child_forms(source, child, limits.max_form_items, limits));
     if (!nested.empty()) return std::unexpected(form_error(kLockedShape, child.start));
     if (values.empty()) {
@@ -157,7 +157,7 @@ Read<KicadPcbGraphic> read_pcb_graphic_form(std::string_view source, const Proje
   if (out.kind == GraphicKind::Other) {
     return std::unexpected(form_error("Expected board graphic form", form.start));
   }
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_form_items));
+  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_form_items, "max_form_items"));
   PCB_TRY(children, project_child_forms(source, form, limits.max_form_items, limits));
   if (const ProjectedForm* pts = find_child_form(children, "pts")) {
     PCB_TRY(elements, read_polygon_points(source, *pts, limits));
@@ -272,7 +272,7 @@ Read<std::optional<KicadEdgeCutsGraphic>> read_pcb_graphic_from_span(std::string
 
 Read<KicadBoardText> read_board_text_form(std::string_view source, std::uint64_t source_index,
                                           const ProjectedForm& form, const PcbReadLimits& limits) {
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_form_items));
+  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_form_items, "max_form_items"));
   PCB_TRY(children, project_child_forms(source, form, limits.max_form_items, limits));
   KicadBoardText out;
   PCB_TRY(at, child_number_triple_or(source, children, "at", {0, 0, 0}, kNoBound));

@@ -13,7 +13,7 @@ std::optional<std::string> non_empty(std::optional<std::string> text) {
 Read<void> take_points(std::uint64_t& count, std::uint64_t needed, const PcbReadLimits& limits) {
   const std::uint64_t remaining =
       limits.max_primitive_points > count ? limits.max_primitive_points - count : 0;
-  if (remaining < needed) return std::unexpected(typed_limit_error());
+  if (remaining < needed) return std::unexpected(typed_limit_error("max_primitive_points"));
   count += needed;
   return {};
 }
@@ -187,7 +187,8 @@ Read<std::optional<TypedPadPadstack>> read_pad_padstack_form(std::string_view so
   TypedPadPadstack out;
   for (const ProjectedForm& member : members) {
     if (!member.head || *member.head != "layer") continue;
-    if (out.rows.size() >= limits.max_layers) return std::unexpected(typed_limit_error());
+    if (out.rows.size() >= limits.max_layers)
+      return std::unexpected(typed_limit_error("max_layers"));
     PCB_TRY(parts, project_child_forms(source, member, limits.max_pad_member_forms, limits));
     TypedPadstackRow row;
     PCB_TRY(layer, first_atom_text(source, member));
@@ -254,7 +255,7 @@ Read<std::optional<double>> read_pad_clearance(std::string_view source, const Fo
 Read<TypedPad> read_pcb_pad_form(std::string_view source, const PcbFootprintChildEntry& entry,
                                  const PcbReadLimits& limits) {
   const ProjectedForm& form = entry.form;
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_pad_atoms));
+  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_pad_atoms, "max_pad_atoms"));
   PCB_TRY(children, project_child_forms(source, form, limits.max_pad_member_forms, limits));
   TypedPad pad;
   PCB_TRY(at, child_number_triple_or(source, children, "at", {0, 0, 0}, limits.max_pad_atoms));

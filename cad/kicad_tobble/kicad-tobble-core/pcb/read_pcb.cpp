@@ -15,8 +15,9 @@ using namespace family;
 constexpr std::uint64_t kHeadCap = 1'048'576;
 
 template <class List, class Entry>
-std::expected<void, KicadSourceError> push_family(List& list, Entry&& entry, std::uint64_t limit) {
-  if (list.size() >= limit) return std::unexpected(typed_limit_error());
+std::expected<void, KicadSourceError> push_family(List& list, Entry&& entry, std::uint64_t limit,
+                                                  std::string_view limit_name) {
+  if (list.size() >= limit) return std::unexpected(typed_limit_error(limit_name));
   list.push_back(std::forward<Entry>(entry));
   return {};
 }
@@ -106,37 +107,42 @@ class TypedRead {
     const pcb::GraphicKind graphic = pcb::classify_graphic_head(head);
     if (graphic != pcb::GraphicKind::Other) {
       if (!wants(kGraphics)) return {};
-      PCB_CHECK(push_family(doc_.graphics, form, limits_.max_graphics));
+      PCB_CHECK(push_family(doc_.graphics, form, limits_.max_graphics, "max_graphics"));
       ++counts.graphics;
       if (head.starts_with("gr_")) ++graphic_count(graphic);
       return {};
     }
     switch (classify_top_head(head)) {
       case TopHead::Net:
-        return push_counted(kNets, doc_.nets, form, limits_.max_nets, counts.nets);
+        return push_counted(kNets, doc_.nets, form, limits_.max_nets, counts.nets, "max_nets");
       case TopHead::Via:
-        return push_counted(kVias, doc_.vias, form, limits_.max_vias, counts.vias);
+        return push_counted(kVias, doc_.vias, form, limits_.max_vias, counts.vias, "max_vias");
       case TopHead::Arc:
-        return push_counted(kArcs, doc_.arcs, form, limits_.max_arcs, counts.arcs);
+        return push_counted(kArcs, doc_.arcs, form, limits_.max_arcs, counts.arcs, "max_arcs");
       case TopHead::Zone:
-        return push_counted(kZones, doc_.zones, form, limits_.max_zones, counts.zones);
+        return push_counted(kZones, doc_.zones, form, limits_.max_zones, counts.zones, "max_zones");
       case TopHead::Segment:
-        return push_counted(kSegments, doc_.segments, form, limits_.max_segments, counts.segments);
+        return push_counted(kSegments, doc_.segments, form, limits_.max_segments, counts.segments,
+                            "max_segments");
       case TopHead::Property:
         return push_counted(kBoardProperties, doc_.board_properties, form,
-                            limits_.max_board_properties, counts.board_properties);
+                            limits_.max_board_properties, counts.board_properties,
+                            "max_board_properties");
       case TopHead::Group:
-        return push_counted(kGroups, doc_.groups, form, limits_.max_groups, counts.groups);
+        return push_counted(kGroups, doc_.groups, form, limits_.max_groups, counts.groups,
+                            "max_groups");
       case TopHead::Image:
-        return push_counted(kImages, doc_.images, form, limits_.max_images, counts.images);
+        return push_counted(kImages, doc_.images, form, limits_.max_images, counts.images,
+                            "max_images");
       case TopHead::Barcode:
-        return push_counted(kBarcodes, doc_.barcodes, form, limits_.max_barcodes, counts.barcodes);
+        return push_counted(kBarcodes, doc_.barcodes, form, limits_.max_barcodes, counts.barcodes,
+                            "max_barcodes");
       case TopHead::Dimension:
         return push_counted(kDimensions, doc_.dimensions, form, limits_.max_dimensions,
-                            counts.dimensions);
+                            counts.dimensions, "max_dimensions");
       case TopHead::Generated:
         return push_counted(kGenerated, doc_.generated, form, limits_.max_generated,
-                            counts.generated);
+                            counts.generated, "max_generated");
       case TopHead::Layers:
         return wants(kLayers) ? take_layers(form) : std::expected<void, KicadSourceError>();
       case TopHead::Footprint: {
@@ -185,9 +191,10 @@ class TypedRead {
 
   std::expected<void, KicadSourceError> push_counted(unsigned bit, std::vector<ProjectedForm>& list,
                                                      const ProjectedForm& form, std::uint64_t limit,
-                                                     std::uint64_t& count) {
+                                                     std::uint64_t& count,
+                                                     std::string_view limit_name) {
     if (!wants(bit)) return {};
-    PCB_CHECK(push_family(list, form, limit));
+    PCB_CHECK(push_family(list, form, limit, limit_name));
     ++count;
     return {};
   }
@@ -195,7 +202,7 @@ class TypedRead {
   std::expected<void, KicadSourceError> take_layers(const ProjectedForm& form) {
     PCB_TRY(rows, pcb::project_child_forms(source_, form, limits_.max_layers, limits_));
     layer_total_ += rows.size();
-    if (layer_total_ > limits_.max_layers) return std::unexpected(typed_limit_error());
+    if (layer_total_ > limits_.max_layers) return std::unexpected(typed_limit_error("max_layers"));
     for (ProjectedForm& row : rows) doc_.layer_rows.push_back(std::move(row));
     doc_.counts.layer_rows = doc_.layer_rows.size();
     return {};
@@ -206,7 +213,7 @@ class TypedRead {
     for (ProjectedForm& child : children) {
       if (!child.head || *child.head != "file") continue;
       PCB_CHECK(push_family(doc_.embedded_files, PcbFileEntry{std::nullopt, std::move(child)},
-                            limits_.max_embedded_files));
+                            limits_.max_embedded_files, "max_embedded_files"));
       ++doc_.counts.embedded_files;
     }
     return {};
@@ -216,14 +223,16 @@ class TypedRead {
     PCB_TRY(children, pcb::project_child_forms(source_, form, limits_.max_variants, limits_));
     for (ProjectedForm& child : children) {
       if (!child.head || *child.head != "variant") continue;
-      PCB_CHECK(push_family(doc_.variants, std::move(child), limits_.max_variants));
+      PCB_CHECK(push_family(doc_.variants, std::move(child), limits_.max_variants, "max_variants"));
     }
     doc_.counts.variants = doc_.variants.size();
     return {};
   }
 
   std::expected<void, KicadSourceError> take_table(const ProjectedForm& form) {
-    if (doc_.tables.size() >= limits_.max_tables) return std::unexpected(typed_limit_error());
+    if (doc_.tables.size() >= limits_.max_tables) {
+      return std::unexpected(typed_limit_error("max_tables"));
+    }
     PCB_TRY(children, pcb::project_child_forms(source_, form, limits_.max_form_items, limits_));
     const std::uint64_t table_index = doc_.tables.size();
     const std::uint64_t first = doc_.table_cells.size();
@@ -233,7 +242,7 @@ class TypedRead {
       for (ProjectedForm& cell : cell_forms) {
         if (!cell.head || *cell.head != "table_cell") continue;
         PCB_CHECK(push_family(doc_.table_cells, PcbTableCellEntry{std::move(cell), table_index},
-                              limits_.max_table_cells));
+                              limits_.max_table_cells, "max_table_cells"));
       }
     }
     doc_.tables.push_back(PcbTableEntry{form, first, doc_.table_cells.size()});
@@ -245,7 +254,7 @@ class TypedRead {
   std::expected<void, KicadSourceError> take_footprint(const ProjectedForm& form,
                                                        const pcb::Forms* projected) {
     if (doc_.footprints.size() >= limits_.max_footprints) {
-      return std::unexpected(typed_limit_error());
+      return std::unexpected(typed_limit_error("max_footprints"));
     }
     pcb::Forms own;
     if (!projected) {
@@ -264,26 +273,29 @@ class TypedRead {
       const auto child_entry = [&] { return PcbFootprintChildEntry{child, index}; };
       if (head == "pad") {
         ++entry.pad_count;
-        if (wants(kPads)) PCB_CHECK(push_family(doc_.pads, child_entry(), limits_.max_pads));
+        if (wants(kPads))
+          PCB_CHECK(push_family(doc_.pads, child_entry(), limits_.max_pads, "max_pads"));
       } else if (head == "model") {
         ++entry.model_count;
-        if (wants(kModels)) PCB_CHECK(push_family(doc_.models, child_entry(), limits_.max_models));
+        if (wants(kModels))
+          PCB_CHECK(push_family(doc_.models, child_entry(), limits_.max_models, "max_models"));
       } else if (head == "property") {
         ++entry.property_count;
         if (wants(kFootprintProperties)) {
           PCB_CHECK(push_family(doc_.footprint_properties, child_entry(),
-                                limits_.max_footprint_properties));
+                                limits_.max_footprint_properties, "max_footprint_properties"));
         }
       } else if (head == "fp_text") {
         ++entry.text_count;
         if (wants(kFootprintTexts)) {
-          PCB_CHECK(push_family(doc_.footprint_texts, child_entry(), limits_.max_footprint_texts));
+          PCB_CHECK(push_family(doc_.footprint_texts, child_entry(), limits_.max_footprint_texts,
+                                "max_footprint_texts"));
         }
       } else if (head == "fp_text_box") {
         ++entry.text_box_count;
         if (wants(kFootprintTextBoxes)) {
           PCB_CHECK(push_family(doc_.footprint_text_boxes, child_entry(),
-                                limits_.max_footprint_text_boxes));
+                                limits_.max_footprint_text_boxes, "max_footprint_text_boxes"));
         }
       } else if (head == "embedded_files") {
         PCB_TRY(files,
@@ -293,7 +305,7 @@ class TypedRead {
           ++entry.embedded_file_count;
           if (!wants(kFootprintEmbeddedFiles)) continue;
           PCB_CHECK(push_family(doc_.embedded_files, PcbFileEntry{index, std::move(file)},
-                                limits_.max_embedded_files));
+                                limits_.max_embedded_files, "max_embedded_files"));
           ++doc_.counts.footprint_embedded_files;
         }
       } else if (pcb::classify_graphic_head(head) != pcb::GraphicKind::Other) {
@@ -302,8 +314,8 @@ class TypedRead {
                                                      head == "fp_poly" || head == "fp_arc" ||
                                                      head == "fp_circle"));
         if (keep) {
-          PCB_CHECK(
-              push_family(doc_.footprint_graphics, child_entry(), limits_.max_footprint_graphics));
+          PCB_CHECK(push_family(doc_.footprint_graphics, child_entry(),
+                                limits_.max_footprint_graphics, "max_footprint_graphics"));
         }
       }
     }
@@ -357,7 +369,7 @@ std::expected<void, KicadSourceError> project_top_level(std::string_view source,
     if (form.depth == 1) doc.top_level_forms.push_back(std::move(form));
   }
   if (doc.top_level_forms.size() > limits.max_top_level_forms) {
-    return std::unexpected(typed_limit_error());
+    return std::unexpected(typed_limit_error("max_top_level_forms"));
   }
   return {};
 }
@@ -426,7 +438,9 @@ void clear_unselected_counts(PcbFamilyCounts& c, PcbSourceFamilies requested) {
 std::expected<TypedPcbDocument, KicadSourceError> read_kicad_pcb(std::string_view source,
                                                                  const PcbReadLimits& limits,
                                                                  PcbSourceFamilies families) {
-  if (limits.max_top_level_forms == pcb::kNoBound) return std::unexpected(typed_limit_error());
+  if (limits.max_top_level_forms == pcb::kNoBound) {
+    return std::unexpected(typed_limit_error("max_top_level_forms"));
+  }
   TypedPcbDocument doc;
   std::optional<pcb::FastBoardIndex> fast = pcb::fast_index_board(source, limits);
   if (fast) {

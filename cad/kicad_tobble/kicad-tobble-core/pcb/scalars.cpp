@@ -262,7 +262,7 @@ Read<Triple> model_xyz_child(std::string_view source, const Forms& children, std
   PCB_TRY(members, project_child_forms(source, *child, limits.max_model_members, limits));
   const ProjectedForm* xyz = find_child_form(members, "xyz");
   if (!xyz) return fallback;
-  PCB_TRY(atoms, read_form_atoms(source, *xyz, limits.max_model_members));
+  PCB_TRY(atoms, read_form_atoms(source, *xyz, limits.max_model_members, "max_model_members"));
   static constexpr std::string_view kMissing[] = {
       "Expected model x value", "Expected model y value", "Expected model z value"};
   double values[3] = {0, 0, 0};
@@ -280,7 +280,7 @@ namespace {
 Read<Tokens> exact_numeric_atoms(std::string_view source, const ProjectedForm& form,
                                  const PcbReadLimits& limits, std::size_t count,
                                  std::string_view message) {
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_form_items));
+  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_form_items, "max_form_items"));
   bool exact = atoms.size() == count;
   for (const Token& atom : atoms) {
     exact =

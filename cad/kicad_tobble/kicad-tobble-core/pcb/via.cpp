@@ -37,7 +37,8 @@ Read<std::optional<TypedViaPadstack>> read_via_padstack_form(std::string_view so
   TypedViaPadstack out;
   for (const ProjectedForm& member : members) {
     if (!member.head || *member.head != "layer") continue;
-    if (out.rows.size() >= limits.max_layers) return std::unexpected(typed_limit_error());
+    if (out.rows.size() >= limits.max_layers)
+      return std::unexpected(typed_limit_error("max_layers"));
     PCB_TRY(parts, project_child_forms(source, member, limits.max_via_padstack_forms, limits));
     TypedViaPadstackRow row;
     PCB_TRY(layer, first_atom_text(source, member));
@@ -55,7 +56,7 @@ Read<std::optional<TypedViaPadstack>> read_via_padstack_form(std::string_view so
 
 Read<TypedVia> read_pcb_via_form(std::string_view source, const ProjectedForm& form,
                                  const PcbReadLimits& limits) {
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_via_atoms));
+  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_via_atoms, "max_via_atoms"));
   PCB_TRY(children, project_child_forms(source, form, limits.max_via_padstack_forms, limits));
   TypedVia via;
   PCB_TRY(at, child_number_pair_or_zero(source, children, "at"));

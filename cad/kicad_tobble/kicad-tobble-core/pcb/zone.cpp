@@ -28,7 +28,7 @@ Read<std::optional<Token>> head_token(std::string_view source, const ProjectedFo
 // A flat (name value...) child: atoms, valid span, a bare-word head and no nested form.
 Read<Tokens> flat_child_atoms(std::string_view source, const ProjectedForm& child,
                               const PcbReadLimits& limits, std::string_view malformed) {
-  PCB_TRY(atoms, read_form_atoms(source, child, limits.max_form_items));
+  PCB_TRY(atoms, read_form_atoms(source, child, limits.max_form_items, "max_form_items"));
   PCB_TRY(head, head_token(source, child));
   if (!head || head->kind != lexer::TokenKind::Symbol) {
     return std::unexpected(form_error(malformed, child.start));
@@ -55,7 +55,7 @@ Read<bool> read_island(std::string_view source, const Forms& children,
   if (!head || head->kind != lexer::TokenKind::Symbol) {
     return std::unexpected(form_error("Expected island atom", first->start));
   }
-  PCB_TRY(atoms, read_form_atoms(source, *first, limits.max_form_items));
+  PCB_TRY(atoms, read_form_atoms(source, *first, limits.max_form_items, "max_form_items"));
   if (atoms.empty()) return true;
   if (atoms.size() > 1 || atoms[0].kind != lexer::TokenKind::Symbol) {
     return std::unexpected(
@@ -127,7 +127,7 @@ Read<TypedZoneGeometry> read_zone_geometry(std::string_view source, const Forms&
       PCB_TRY(y, read_finite_number_atom(atoms[1], *xy));
       property.hatch_position = {x, y};
       if (out.layer_properties.size() >= limits.max_zone_hatch_positions) {
-        return std::unexpected(typed_limit_error());
+        return std::unexpected(typed_limit_error("max_zone_hatch_positions"));
       }
       property.span = child.span;
       out.layer_properties.push_back(std::move(property));
@@ -254,7 +254,7 @@ Read<TypedZone> read_pcb_zone_form(std::string_view source, const ProjectedForm&
   PCB_TRY(children, project_child_forms(source, form, limits.max_form_items, limits));
   TypedZone zone;
   if (const ProjectedForm* layers = find_child_form(children, "layers")) {
-    PCB_TRY(atoms, read_form_atoms(source, *layers, limits.max_layers));
+    PCB_TRY(atoms, read_form_atoms(source, *layers, limits.max_layers, "max_layers"));
     for (const Token& atom : atoms) zone.layers.push_back(atom_text(atom));
     zone.layers_plural = !zone.layers.empty();
   }
@@ -279,7 +279,7 @@ Read<TypedZone> read_pcb_zone_form(std::string_view source, const ProjectedForm&
   const ProjectedForm* hatch_form = find_child_form(children, "hatch");
 
   if (const ProjectedForm* connect = find_child_form(children, "connect_pads")) {
-    PCB_TRY(atoms, read_form_atoms(source, *connect, limits.max_form_items));
+    PCB_TRY(atoms, read_form_atoms(source, *connect, limits.max_form_items, "max_form_items"));
     for (const Token& atom : atoms) {
       if (atom.kind != lexer::TokenKind::Symbol ||
           (atom.text != "yes" && atom.text != "no" && atom.text != "thru_hole_only")) {
@@ -289,7 +289,7 @@ Read<TypedZone> read_pcb_zone_form(std::string_view source, const ProjectedForm&
     }
     PCB_TRY(members, project_child_forms(source, *connect, limits.max_form_items, limits));
     for (const ProjectedForm& member : members) {
-      PCB_TRY(values, read_form_atoms(source, member, limits.max_form_items));
+      PCB_TRY(values, read_form_atoms(source, member, limits.max_form_items, "max_form_items"));
       PCB_TRY(head, head_token(source, member));
       if (!head || head->kind != lexer::TokenKind::Symbol || !member.head ||
           *member.head != "clearance") {

@@ -66,7 +66,7 @@ Read<void> check_duplicate_primary_attributes(const Forms& children, const Token
 
 Read<void> validate_primary_attributes(std::string_view source, const ProjectedForm& form,
                                        const PcbReadLimits& limits) {
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_form_items));
+  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_form_items, "max_form_items"));
   for (std::size_t i = 2; i < atoms.size(); ++i) {
     if (bare(atoms[i], "unlocked")) {
       return std::unexpected(form_error("primary unlocked requires yes or no", form.start));
@@ -86,14 +86,14 @@ Read<void> validate_primary_attributes(std::string_view source, const ProjectedF
     } else if (head == "hide" || head == "bold" || head == "italic" || head == "unlocked") {
       PCB_CHECK(read_primary_boolean(source, node));
     } else if (head == "size" || head == "thickness" || head == "line_spacing") {
-      PCB_TRY(values, read_form_atoms(source, node, limits.max_form_items));
+      PCB_TRY(values, read_form_atoms(source, node, limits.max_form_items, "max_form_items"));
       const std::size_t arity = head == "size" ? 2 : 1;
       if (values.size() != arity) {
         return std::unexpected(form_error("primary numeric leaf has invalid arity", node.start));
       }
       for (const Token& value : values) PCB_CHECK(read_finite_number_atom(value, node));
     } else if (head == "layer") {
-      PCB_TRY(values, read_form_atoms(source, node, limits.max_form_items));
+      PCB_TRY(values, read_form_atoms(source, node, limits.max_form_items, "max_form_items"));
       PCB_TRY(nested, project_child_forms(source, node, limits.max_form_items, limits));
       const bool ok = nested.empty() &&
                       (values.size() == 1 || (values.size() == 2 && bare(values[1], "knockout")));
@@ -119,7 +119,7 @@ struct EffectsFold {
   bool& hide;
 
   Read<void> justify(const ProjectedForm& form) {
-    PCB_TRY(atoms, read_form_atoms(source, form, limits.max_effects_items));
+    PCB_TRY(atoms, read_form_atoms(source, form, limits.max_effects_items, "max_effects_items"));
     std::optional<std::string> horizontal;
     std::optional<std::string> vertical;
     bool mirror = false;
@@ -143,7 +143,7 @@ struct EffectsFold {
   }
 
   Read<bool> font(const ProjectedForm& form) {
-    PCB_TRY(atoms, read_form_atoms(source, form, limits.max_font_items));
+    PCB_TRY(atoms, read_form_atoms(source, form, limits.max_font_items, "max_font_items"));
     TypedFont& target = result.effects.font;
     if (has_symbol_atom(atoms, "bold")) target.bold = true;
     if (has_symbol_atom(atoms, "italic")) target.italic = true;
@@ -177,7 +177,7 @@ struct EffectsFold {
 
   Read<void> run(const ProjectedForm& effects) {
     result.effects.justify.clear();
-    PCB_TRY(atoms, read_form_atoms(source, effects, limits.max_effects_items));
+    PCB_TRY(atoms, read_form_atoms(source, effects, limits.max_effects_items, "max_effects_items"));
     if (has_symbol_atom(atoms, "hide")) hide = true;
     PCB_TRY(children, project_child_forms(source, effects, limits.max_effects_items, limits));
     PCB_CHECK(check_duplicate_primary_attributes(children, atoms, {"font", "justify", "hide"}));
@@ -257,7 +257,7 @@ Read<std::vector<PrimaryFieldEvent>> collect_primary_events(const TypedPcbDocume
     const bool legacy = record.name == "ki_description";
     if (legacy) {
       PCB_TRY(children, project_child_forms(source, entry.form, limits.max_form_items, limits));
-      PCB_TRY(atoms, read_form_atoms(source, entry.form, limits.max_form_items));
+      PCB_TRY(atoms, read_form_atoms(source, entry.form, limits.max_form_items, "max_form_items"));
       if (!children.empty() || atoms.size() != 2) {
         return std::unexpected(
             form_error("legacy ki_description accepts only its scalar value", entry.form.start));
@@ -336,7 +336,7 @@ Read<std::optional<TypedFootprintText>> fold_effective_primary_field(
       continue;
     }
     PCB_TRY(children, project_child_forms(source, event.form, limits.max_form_items, limits));
-    PCB_TRY(atoms, read_form_atoms(source, event.form, limits.max_form_items));
+    PCB_TRY(atoms, read_form_atoms(source, event.form, limits.max_form_items, "max_form_items"));
     const Tokens trailing(atoms.begin() + std::min<std::size_t>(2, atoms.size()), atoms.end());
     PCB_CHECK(check_duplicate_primary_attributes(
         children, trailing,

@@ -54,7 +54,8 @@ Read<TypedStackup> read_stackup(std::string_view source, const ProjectedForm& st
   TypedStackup out;
   for (const ProjectedForm& layer : children) {
     if (!layer.head || *layer.head != "layer") continue;
-    if (out.layers.size() >= limits.max_stackup_layers) return std::unexpected(typed_limit_error());
+    if (out.layers.size() >= limits.max_stackup_layers)
+      return std::unexpected(typed_limit_error("max_stackup_layers"));
     TypedStackupLayer typed;
     PCB_TRY(name, first_atom_text(source, layer));
     typed.name = name.value_or(std::string());
@@ -101,7 +102,7 @@ Read<TypedPcbSetup> read_setup(std::string_view source, const ProjectedForm& set
   out.aux_axis_origin = aux;
   for (const ProjectedForm& child : children) {
     if (!child.head || *child.head != "grid_origin") continue;
-    PCB_TRY(atoms, read_form_atoms(source, child, limits.max_setup_items));
+    PCB_TRY(atoms, read_form_atoms(source, child, limits.max_setup_items, "max_setup_items"));
     PCB_TRY(nested, project_child_forms(source, child, limits.max_setup_items, limits));
     const bool numeric = std::all_of(atoms.begin(), atoms.end(), [](const Token& atom) {
       return atom.kind == lexer::TokenKind::Integer || atom.kind == lexer::TokenKind::Float;
@@ -177,7 +178,7 @@ Read<std::optional<PcbSetupTenting>> read_setup_tenting(const TypedPcbDocument& 
   for (const ProjectedForm& child : children) {
     if (!child.head || *child.head != "tenting") continue;
     tentings.push_back(&child);
-    PCB_TRY(atoms, read_form_atoms(source, child, bound));
+    PCB_TRY(atoms, read_form_atoms(source, child, bound, "max_tenting_items"));
     for (const Token& atom : atoms) {
       if (atom.kind != lexer::TokenKind::Symbol || (atom.text != "front" && atom.text != "back")) {
         return std::unexpected(
@@ -195,7 +196,7 @@ Read<std::optional<PcbSetupTenting>> read_setup_tenting(const TypedPcbDocument& 
       };
       const bool side_head = leaf.head && (*leaf.head == "front" || *leaf.head == "back");
       if (!side_head) return bad_leaf();
-      PCB_TRY(values, read_form_atoms(source, leaf, bound));
+      PCB_TRY(values, read_form_atoms(source, leaf, bound, "max_tenting_items"));
       PCB_TRY(nested, project_child_forms(source, leaf, bound, limits));
       if (values.size() != 1 || !nested.empty() || values[0].kind != lexer::TokenKind::Symbol ||
           (values[0].text != "yes" && values[0].text != "no" && values[0].text != "none")) {
@@ -212,7 +213,7 @@ Read<std::optional<PcbSetupTenting>> read_setup_tenting(const TypedPcbDocument& 
     return std::unexpected(refusal(kNotQualified));
   }
   if (tentings.empty()) return std::optional<PcbSetupTenting>();
-  PCB_TRY(atoms, read_form_atoms(source, *tentings[0], bound));
+  PCB_TRY(atoms, read_form_atoms(source, *tentings[0], bound, "max_tenting_items"));
   PcbSetupTenting out;
   out.span = tentings[0]->span;
   out.front = has_symbol_atom(atoms, "front") ? PcbTentingSide::Yes : leaves[0];

@@ -307,8 +307,9 @@ TEST(PcbVia, FieldsTreatmentsAndType) {
   std::string crowded = "(via";
   for (int i = 0; i < 33; ++i) crowded += " x";
   crowded += ")";
-  EXPECT_EQ(error_text(read_pcb_via_form(crowded, whole_form(crowded), PcbReadLimits{})),
-            "PCB typed read exceeds configured limits");
+  auto crowded_via = read_pcb_via_form(crowded, whole_form(crowded), PcbReadLimits{});
+  EXPECT_EQ(error_text(crowded_via), "PCB typed read exceeds configured limits");
+  EXPECT_EQ(crowded_via.error().snippet, "max_via_atoms");
 }
 
 TEST(PcbTrack, SegmentsArcsAndLocked) {

@@ -165,6 +165,17 @@ TEST(PcbReader, ImpliedFamiliesListButDoNotCount) {
   EXPECT_EQ(setup_only->top_level_forms.size(), 27u);
 }
 
+TEST(PcbReader, UnusualTextReadsThroughTheProjectionPath) {
+  const std::string source =
+      "# written by hand\n(kicad_pcb (net 1 Ω) (footprint x (pad 1 smd rect)) (\"quoted\" 1))";
+  auto doc = read_all(source);
+  ASSERT_TRUE(doc) << doc.error().to_string();
+  EXPECT_EQ(doc->counts.pads, 1u);
+  EXPECT_EQ(doc->counts.unknown_forms, 1u);
+  EXPECT_EQ(doc->net_table.code_to_name.at(1), "Ω");
+  EXPECT_EQ(doc->top_level_forms[0].start, (SourceLocation{29, 2, 12}));
+}
+
 TEST(PcbReader, Limits) {
   std::string two_layers = "(kicad_pcb (layers";
   for (int i = 0; i < 200; ++i) two_layers += " (" + std::to_string(i) + " a)";
@@ -185,6 +196,9 @@ TEST(PcbReader, Limits) {
   ASSERT_FALSE(images);
   EXPECT_EQ(images.error().message, "PCB typed read exceeds configured limits");
   EXPECT_EQ(*images.error().location, (SourceLocation{0, 1, 1}));
+  EXPECT_EQ(
+      images.error().to_string(),
+      "PCB typed read exceeds configured limits at line 1, column 1 (byte 0) near \"max_images\"");
   limits = {};
   limits.max_top_level_forms = 1;
   EXPECT_FALSE(read_all("(kicad_pcb (a) (b))", family::kAll, limits));
