@@ -168,3 +168,73 @@ TEST(FootprintItems, TextAttributesColourAndJustify) {
 
 }  // namespace
 }  // namespace kicad
+
+namespace kicad {
+namespace {
+
+const std::string kCachedBoard = R"board((kicad_pcb (version 20240108)
+ (layers (0 "F.Cu" signal) (31 "B.Cu" signal) (37 "F.SilkS" user))
+ (footprint "Lib:X" (layer "F.Cu") (at 10 20 90) (uuid "FP")
+  (property "Reference" "U1" (at 0 1 0) (layer "F.SilkS" knockout) (uuid "r")
+   (effects (font (face "Arial") (size 1 1) (thickness 0.15)))
+   (render_cache "U1" 0 (polygon (pts (xy 10 21) (xy 11 21) (xy 11 22)))))
+  (property "Value" "V" (at 0 2 0) (layer "F.SilkS")
+   (effects (font (face "Arial")))
+   (render_cache "V" 0 (polygon (pts (xy 10 21) (xy 11 21)))))
+  (property "Note" "${REFERENCE}" (at 0 3 0) (layer "F.SilkS"))
+  (fp_text user "${REFERENCE}" (at 0 4) (layer "F.SilkS")
+   (effects (font (face "Arial")))
+   (render_cache "bad" x))
+ )
+))board";
+
+TEST(FootprintTextGeometry, CacheInFootprintFrameKnockoutAndIgnoredCaches) {
+  auto doc = read_kicad_pcb(kCachedBoard, PcbReadLimits{}, family::kAll);
+  ASSERT_TRUE(doc) << doc.error().to_string();
+  auto ir = build_board_plotter_ir(*doc, BoardPlotterLimits{});
+  ASSERT_TRUE(ir) << ir.error().to_string();
+  const auto& entry = std::get<FootprintPlotEntry>(ir->footprints.at(0).value);
+  ASSERT_EQ(entry.items.size(), 4u);
+  const TextPlotOp& reference = entry.items[0].text;
+  ASSERT_TRUE(reference.cache);
+  EXPECT_TRUE(reference.footprint_local);
+  EXPECT_TRUE(reference.knockout);
+  // (10, 21) mm relative to (10, 20) turned by 90 degrees is (-1, 0) mm; the knockout box
+  // grows by max(0.15 / 2, 1 / 9) mm.
+  const auto& glyph = reference.cache->cache_polygons.at(0).at(1);
+  EXPECT_EQ(glyph.at(0), (PlotPoint{-1'000'000, 0}));
+  EXPECT_EQ(reference.outlines.at(0).at(0).x, -2'000'000 - 111'111);  // min x is -2 mm
+
+  EXPECT_FALSE(entry.items[1].text.cache);              // a two-point contour is not a usable cache
+  EXPECT_EQ(entry.items[2].text.text, "${REFERENCE}");  // stroke-font field: not expanded
+  EXPECT_EQ(entry.items[3].text.text, "U1");            // a free text is expanded
+  EXPECT_FALSE(entry.items[3].text.cache);              // its broken cache is ignored
+}
+
+const std::string kLegacyBoard = R"board((kicad_pcb (version 20221018)
+ (layers (0 "F.Cu" signal) (31 "B.Cu" signal) (37 "F.SilkS" user) (49 "F.Fab" user))
+ (footprint "Lib:Old" (layer "F.Cu") (at 1 2)
+  (fp_text reference "R9" (at 0 -1) (layer "F.SilkS"))
+  (fp_text value "1k" (at 0 1) (layer "F.Fab"))
+  (fp_text user "%R" (at 0 2) (layer "F.Fab")))
+))board";
+
+TEST(FootprintPass, LegacyTextFieldsStayTexts) {
+  auto doc = read_kicad_pcb(kLegacyBoard, PcbReadLimits{}, family::kAll);
+  ASSERT_TRUE(doc) << doc.error().to_string();
+  auto ir = build_board_plotter_ir(*doc, BoardPlotterLimits{});
+  ASSERT_TRUE(ir) << ir.error().to_string();
+  const auto& entry = std::get<FootprintPlotEntry>(ir->footprints.at(0).value);
+  EXPECT_EQ(entry.reference, "R9");
+  EXPECT_EQ(entry.value, "1k");
+  ASSERT_EQ(entry.items.size(), 3u);
+  EXPECT_EQ(entry.items[0].meta.source_form, "fp_text");
+  EXPECT_EQ(entry.items[0].meta.text_kind, "reference");
+  EXPECT_EQ(entry.items[0].meta.source_role, "designator");
+  EXPECT_EQ(entry.items[1].meta.source_role, "value");
+  EXPECT_EQ(entry.items[1].text.text, "1k");
+  EXPECT_EQ(entry.items[2].text.text, "R9");  // "%R" is the reference placeholder
+}
+
+}  // namespace
+}  // namespace kicad
