@@ -1,5 +1,6 @@
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/plotter_entry.hpp"
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/document_services.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/pad.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/board_graphics.hpp"
@@ -46,13 +47,6 @@ PlotResult<void> check_decoded_input(const TypedPcbDocument& document,
 
 }  // namespace
 
-TypedPcbDocument copy_typed_document_with_limits(const TypedPcbDocument& document,
-                                                 const PcbReadLimits& limits) {
-  TypedPcbDocument copy = document;
-  copy.limits = min_read_limits(document.limits, limits);
-  return copy;
-}
-
 PlotResult<BoardPlotterIr> build_board_plotter_ir(const TypedPcbDocument& document,
                                                   const BoardPlotterLimits& limits) {
   if ((document.selection & kPlotterRequiredFamilies) != kPlotterRequiredFamilies) {
@@ -62,7 +56,7 @@ PlotResult<BoardPlotterIr> build_board_plotter_ir(const TypedPcbDocument& docume
   }
   if (document.source.size() > limits.max_source_bytes) return std::unexpected(operation_limit());
   const TypedPcbDocument working =
-      copy_typed_document_with_limits(document, derive_plotter_read_limits(limits));
+      pcb::narrow_pcb_document(document, derive_plotter_read_limits(limits));
 
   const PcbFamilyCounts& counts = working.counts;
   const std::uint64_t checked_counts[] = {

@@ -13,8 +13,4 @@ inline constexpr PcbSourceFamilies kPlotterRequiredFamilies = 0xdabd;
 PlotResult<BoardPlotterIr> build_board_plotter_ir(const TypedPcbDocument& document,
                                                   const BoardPlotterLimits& limits);
 
-// The document with every read limit the smaller of its own and `limits`; same source.
-TypedPcbDocument copy_typed_document_with_limits(const TypedPcbDocument& document,
-                                                 const PcbReadLimits& limits);
-
 }  // namespace kicad
