@@ -2,6 +2,7 @@
 // 100 MB board built by repeating its footprints. Reports bytes per second.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -57,9 +58,9 @@ const std::string& synthetic_board() {
 void tokenise(benchmark::State& state, const std::string& source) {
   for (auto _ : state) {
     kicad::lexer::Lexer lexer(source);
-    kicad::lexer::Token token;
+    std::array<kicad::lexer::Token, 256> buffer;
     std::uint64_t tokens = 0;
-    while (lexer.advance(token) == kicad::lexer::Step::Token) ++tokens;
+    while (const std::size_t n = lexer.fill(buffer.data(), buffer.size())) tokens += n;
     benchmark::DoNotOptimize(tokens);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));

@@ -1,6 +1,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/lexer.hpp"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -175,98 +176,110 @@ char32_t Lexer::current_char() const {
 
 namespace {
 
+// The number grammar as a table-driven automaton over byte classes, so that a number costs one
+// pass without data-dependent branches.
+enum : std::uint8_t { kDigit = 0, kSign = 1, kDot = 2, kExp = 3, kOther = 4 };
+
+constexpr std::array<std::uint8_t, 256> make_number_classes() {
+  std::array<std::uint8_t, 256> table{};
+  table.fill(kOther);
+  for (int c = '0'; c <= '9'; ++c) table[c] = kDigit;
+  table['+'] = kSign;
+  table['-'] = kSign;
+  table['.'] = kDot;
+  table['e'] = kExp;
+  table['E'] = kExp;
+  return table;
+}
+
+// States: 0 start, 1 sign, 2 whole digits, 3 "1.", 4 "." or sign then ".", 5 fraction digits,
+// 6 exponent mark, 7 exponent sign, 8 exponent digits, 9 not a number.
+constexpr std::uint8_t kNumberStates[10][5] = {
+    // digit sign dot exp other
+    {2, 1, 4, 9, 9},  // 0
+    {2, 9, 4, 9, 9},  // 1
+    {2, 9, 3, 6, 9},  // 2
+    {5, 9, 9, 6, 9},  // 3
+    {5, 9, 9, 9, 9},  // 4
+    {5, 9, 9, 6, 9},  // 5
+    {8, 7, 9, 9, 9},  // 6
+    {8, 9, 9, 9, 9},  // 7
+    {8, 9, 9, 9, 9},  // 8
+    {9, 9, 9, 9, 9},  // 9
+};
+
+constexpr auto kNumberClasses = make_number_classes();
+
 [[gnu::always_inline]] inline TokenKind classify_atom_inline(std::string_view text) {
-  const std::size_t n = text.size();
-  if (n == 0) return TokenKind::Symbol;
+  if (text.empty()) return TokenKind::Symbol;
   // Most atoms are keywords: anything not starting like a number is a symbol.
-  const char lead = text[0];
-  if (!(is_digit(lead) || lead == '-' || lead == '.' || lead == '+')) return TokenKind::Symbol;
-  std::size_t i = 0;
-  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-  std::size_t whole_digits = 0;
-  while (i < n && is_digit(text[i])) {
-    ++i;
-    ++whole_digits;
+  if (kNumberClasses[static_cast<unsigned char>(text[0])] == kOther) return TokenKind::Symbol;
+  std::uint8_t state = 0;
+  for (const char ch : text) {
+    state = kNumberStates[state][kNumberClasses[static_cast<unsigned char>(ch)]];
   }
-  bool fractional = false;
-  std::size_t fraction_digits = 0;
-  if (i < n && text[i] == '.') {
-    fractional = true;
-    ++i;
-    while (i < n && is_digit(text[i])) {
-      ++i;
-      ++fraction_digits;
-    }
-  }
-  if (whole_digits == 0 && fraction_digits == 0) return TokenKind::Symbol;
-  bool exponent = false;
-  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-    exponent = true;
-    ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t exponent_digits = 0;
-    while (i < n && is_digit(text[i])) {
-      ++i;
-      ++exponent_digits;
-    }
-    if (exponent_digits == 0) return TokenKind::Symbol;
-  }
-  if (i != n) return TokenKind::Symbol;
-  return (fractional || exponent) ? TokenKind::Float : TokenKind::Integer;
+  if (state == 2) return TokenKind::Integer;
+  if (state == 3 || state == 5 || state == 8) return TokenKind::Float;
+  return TokenKind::Symbol;
 }
 
 }  // namespace
 
 TokenKind classify_atom(std::string_view text) { return classify_atom_inline(text); }
 
-void Lexer::count_line_break(std::size_t after) {
-  ++line_;
-  line_start_ = after;
-  continuation_bytes_ = 0;
-  line_has_token_ = false;
-}
+namespace {
 
-// Steps over one non-ASCII character at offset_ when it is whitespace.
-bool Lexer::skip_non_ascii_whitespace() {
-  const std::string_view rest = source_.substr(offset_);
-  const std::size_t length = utf8_sequence_length(rest);
-  if (length < 2 || !is_non_ascii_whitespace(decode_sequence(rest, length))) return false;
-  offset_ += length;
-  continuation_bytes_ += length - 1;
-  return true;
-}
-
-void Lexer::skip_comment() {
-  const char* const data = source_.data();
-  const std::size_t size = source_.size();
-  std::size_t at = offset_;
+// The lexing position, kept in locals while tokens are produced so that the compiler can hold
+// it in registers (token stores could otherwise alias the lexer's own fields).
+struct Cursor {
+  std::size_t at = 0;
+  std::uint64_t line = 1;
+  std::size_t line_start = 0;
+  // Continuation bytes of multi-byte characters between line_start and at.
   std::size_t continuation = 0;
-  while (at < size && data[at] != '\n' && data[at] != '\r') {
+  // Set once a token has ended on the current line: a "#" is then an atom, not a comment.
+  bool line_has_token = false;
+};
+
+inline void line_break(Cursor& c, std::size_t after) {
+  ++c.line;
+  c.line_start = after;
+  c.continuation = 0;
+  c.line_has_token = false;
+}
+
+// Length of the non-ASCII whitespace character at `at`, 0 when it is something else.
+std::size_t non_ascii_space_length(std::string_view source, std::size_t at) {
+  const std::string_view rest = source.substr(at);
+  const std::size_t length = utf8_sequence_length(rest);
+  if (length < 2 || !is_non_ascii_whitespace(decode_sequence(rest, length))) return 0;
+  return length;
+}
+
+void skip_comment(std::string_view source, Cursor& c) {
+  const char* const data = source.data();
+  std::size_t at = c.at;
+  std::size_t continuation = 0;
+  while (at < source.size() && data[at] != '\n' && data[at] != '\r') {
     continuation += is_continuation(static_cast<unsigned char>(data[at]));
     ++at;
   }
-  continuation_bytes_ += continuation;
-  offset_ = at;
+  c.continuation += continuation;
+  c.at = at;
 }
 
-Step Lexer::fail_unterminated(const SourceLocation& at) {
-  finished_ = true;
-  error_ = make_source_error("Unterminated delimited string", at, source_stage::kLexer,
-                             source_kind::kUnterminatedString);
-  return Step::Error;
-}
-
-Step Lexer::lex_string(Token& token) {
-  const char* const data = source_.data();
-  const std::size_t size = source_.size();
-  std::size_t at = offset_ + 1;
-  std::size_t continuation = continuation_bytes_;
+// A quoted string from the quote at c.at; false when it is not terminated.
+bool lex_string(std::string_view source, Cursor& c, Token& token) {
+  const char* const data = source.data();
+  const std::size_t size = source.size();
+  const std::size_t start = c.at;
+  std::size_t at = start + 1;
   for (;;) {
     at = find_string_stop(data, at, size);
-    if (at >= size) return fail_unterminated(token.location);
+    if (at >= size) return false;
     const char ch = data[at];
     if (static_cast<unsigned char>(ch) >= 0x80) {
-      continuation += is_continuation(static_cast<unsigned char>(ch));
+      c.continuation += is_continuation(static_cast<unsigned char>(ch));
       ++at;
       continue;
     }
@@ -276,10 +289,10 @@ Step Lexer::lex_string(Token& token) {
     }
     if (ch == '\\') {
       ++at;
-      if (at >= size) return fail_unterminated(token.location);
+      if (at >= size) return false;
       const char escaped = data[at];
       if (escaped != '\n' && escaped != '\r') {
-        continuation += is_continuation(static_cast<unsigned char>(escaped));
+        c.continuation += is_continuation(static_cast<unsigned char>(escaped));
         ++at;
         continue;
       }
@@ -287,21 +300,19 @@ Step Lexer::lex_string(Token& token) {
     // A line break, escaped or not; CR LF counts once.
     if (data[at] == '\r' && at + 1 < size && data[at + 1] == '\n') ++at;
     ++at;
-    continuation_bytes_ = 0;
-    count_line_break(at);
-    continuation = 0;
+    line_break(c, at);
   }
-  continuation_bytes_ = continuation;
   token.kind = TokenKind::QuotedString;
-  token.text = source_.substr(offset_, at - offset_);
-  offset_ = at;
-  return Step::Token;
+  token.text = source.substr(start, at - start);
+  c.at = at;
+  return true;
 }
 
-void Lexer::lex_atom(Token& token) {
-  const char* const data = source_.data();
-  const std::size_t size = source_.size();
-  std::size_t at = offset_;
+[[gnu::always_inline]] inline void lex_atom(std::string_view source, Cursor& c, Token& token) {
+  const char* const data = source.data();
+  const std::size_t size = source.size();
+  const std::size_t start = c.at;
+  std::size_t at = start;
   for (;;) {
     at = find_atom_stop(data, at, size);
     if (at >= size) break;
@@ -311,71 +322,98 @@ void Lexer::lex_atom(Token& token) {
       ++at;
       continue;
     }
-    const std::string_view rest = source_.substr(at);
+    const std::string_view rest = source.substr(at);
     const std::size_t length = utf8_sequence_length(rest);
     if (length == 0) {
       ++at;  // a malformed byte belongs to the atom as one character
       continue;
     }
     if (is_non_ascii_whitespace(decode_sequence(rest, length))) break;
-    continuation_bytes_ += length - 1;
+    c.continuation += length - 1;
     at += length;
   }
-  token.text = source_.substr(offset_, at - offset_);
+  const std::size_t length = at - start;
+  token.text = std::string_view(data + start, length);
   token.kind = classify_atom_inline(token.text);
-  offset_ = at;
+  c.at = at;
+}
+
+}  // namespace
+
+std::size_t Lexer::fill(Token* out, std::size_t capacity) {
+  if (finished_) return 0;
+  const std::string_view source = source_;
+  const char* const data = source.data();
+  const std::size_t size = source.size();
+  Cursor c{offset_, line_, line_start_, continuation_bytes_, line_has_token_};
+  std::size_t produced = 0;
+  while (produced < capacity) {
+    for (;;) {
+      if (c.at >= size) {
+        finished_ = true;
+        goto done;
+      }
+      const std::uint8_t gap = kGapClasses[static_cast<unsigned char>(data[c.at])];
+      if (gap == kStart) break;
+      if (gap == kBlank) {
+        ++c.at;
+      } else if (gap == kLineFeed) {
+        ++c.at;
+        line_break(c, c.at);
+      } else if (gap == kCarriageReturn) {
+        ++c.at;
+        if (c.at < size && data[c.at] == '\n') ++c.at;
+        line_break(c, c.at);
+      } else if (gap == kHash) {
+        if (c.line_has_token) break;
+        skip_comment(source, c);
+      } else {
+        const std::size_t length = non_ascii_space_length(source, c.at);
+        if (length == 0) break;
+        c.at += length;
+        c.continuation += length - 1;
+      }
+    }
+    {
+      Token& token = out[produced];
+      token.location.offset = c.at;
+      token.location.line = c.line;
+      token.location.column = c.at - c.line_start - c.continuation + 1;
+      const char first = data[c.at];
+      if (first == '(' || first == ')') {
+        token.kind = first == '(' ? TokenKind::OpenParen : TokenKind::CloseParen;
+        token.text = std::string_view(data + c.at, 1);
+        ++c.at;
+      } else if (first == '"') {
+        if (!lex_string(source, c, token)) {
+          finished_ = true;
+          error_ = make_source_error("Unterminated delimited string", token.location,
+                                     source_stage::kLexer, source_kind::kUnterminatedString);
+          goto done;
+        }
+      } else {
+        lex_atom(source, c, token);
+      }
+      c.line_has_token = true;
+      ++produced;
+    }
+  }
+done:
+  offset_ = c.at;
+  line_ = c.line;
+  line_start_ = c.line_start;
+  continuation_bytes_ = c.continuation;
+  line_has_token_ = c.line_has_token;
+  return produced;
 }
 
 Step Lexer::advance(Token& token) {
-  if (finished_) return Step::End;
-  const char* const data = source_.data();
-  const std::size_t size = source_.size();
-  // The position is kept in a local and the fields are written one by one: storing them
-  // separately and loading them as one wide location record stalls store forwarding.
-  std::size_t at = offset_;
-  for (;;) {
-    if (at >= size) {
-      offset_ = at;
-      finished_ = true;
-      return Step::End;
-    }
-    const std::uint8_t gap = kGapClasses[static_cast<unsigned char>(data[at])];
-    if (gap == kStart) break;
-    if (gap == kBlank) {
-      ++at;
-      continue;
-    }
-    if (gap == kLineFeed || gap == kCarriageReturn) {
-      ++at;
-      if (gap == kCarriageReturn && at < size && data[at] == '\n') ++at;
-      count_line_break(at);
-      continue;
-    }
-    offset_ = at;
-    if (gap == kHash) {
-      if (line_has_token_) break;
-      skip_comment();
-    } else if (!skip_non_ascii_whitespace()) {
-      break;
-    }
-    at = offset_;
+  if (fill(&token, 1) == 1) return Step::Token;
+  if (error_ && !error_returned_) {
+    error_returned_ = true;
+    return Step::Error;
   }
-  offset_ = at;
-  token.location.offset = at;
-  token.location.line = line_;
-  token.location.column = at - line_start_ - continuation_bytes_ + 1;
-  const char first = data[at];
-  if (first == '(' || first == ')') {
-    token.kind = first == '(' ? TokenKind::OpenParen : TokenKind::CloseParen;
-    token.text = std::string_view(data + at, 1);
-    offset_ = at + 1;
-  } else if (first == '"') {
-    if (lex_string(token) == Step::Error) return Step::Error;
-  } else {
-    lex_atom(token);
-  }
-  line_has_token_ = true;
-  return Step::Token;
+  return Step::End;
 }
 
 std::expected<std::optional<Token>, KicadSourceError> next_token(Lexer& lexer) {

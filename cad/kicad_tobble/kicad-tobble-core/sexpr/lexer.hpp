@@ -43,8 +43,14 @@ class Lexer {
   // error() holds it). A finished lexer returns End forever.
   Step advance(Token& token);
 
-  // The error of the last advance() that returned Step::Error.
+  // Batch form: writes up to `capacity` tokens to `out` and returns how many. Fewer than
+  // `capacity` means the lexer has finished, at the end of the source or at an error
+  // (has_error() then tells, and error() holds it).
+  std::size_t fill(Token* out, std::size_t capacity);
+
+  // The error of the last advance() that returned Step::Error, or of a fill() that stopped.
   const KicadSourceError& error() const { return *error_; }
+  bool has_error() const { return error_.has_value(); }
 
   std::string_view source() const { return source_; }
   std::uint64_t offset() const { return offset_; }
@@ -58,13 +64,6 @@ class Lexer {
   char32_t current_char() const;
 
  private:
-  void skip_comment();
-  bool skip_non_ascii_whitespace();
-  void count_line_break(std::size_t after);
-  Step lex_string(Token& token);
-  [[gnu::always_inline]] inline void lex_atom(Token& token);
-  Step fail_unterminated(const SourceLocation& at);
-
   std::string_view source_;
   std::size_t offset_ = 0;
   std::uint64_t line_ = 1;
@@ -74,6 +73,7 @@ class Lexer {
   // Set once a token has ended on the current line: a "#" is then an atom, not a comment.
   bool line_has_token_ = false;
   bool finished_ = false;
+  bool error_returned_ = false;
   std::optional<KicadSourceError> error_;
 };
 

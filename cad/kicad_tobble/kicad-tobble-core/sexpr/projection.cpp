@@ -1,6 +1,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/projection.hpp"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <utility>
 
@@ -51,21 +52,24 @@ class Projector {
 
   std::expected<std::vector<ProjectedForm>, KicadSourceError> run() {
     lexer::Lexer lexer(source_);
-    Token token;
+    std::array<Token, 256> buffer;
     bool opened_any = false;
     for (;;) {
-      const lexer::Step step = lexer.advance(token);
-      if (step == lexer::Step::End) break;
-      if (step == lexer::Step::Error) return std::unexpected(lexer.error());
-      if (token.kind == TokenKind::OpenParen) {
-        opened_any = true;
-        if (auto opened = open_form(token); !opened) return std::unexpected(opened.error());
-      } else if (token.kind == TokenKind::CloseParen) {
-        if (auto closed = close_form(token); !closed) return std::unexpected(closed.error());
-      } else if (auto taken = take_atom(token); !taken) {
-        return std::unexpected(taken.error());
+      const std::size_t count = lexer.fill(buffer.data(), buffer.size());
+      for (std::size_t i = 0; i < count; ++i) {
+        const Token& token = buffer[i];
+        if (token.kind == TokenKind::OpenParen) {
+          opened_any = true;
+          if (auto opened = open_form(token); !opened) return std::unexpected(opened.error());
+        } else if (token.kind == TokenKind::CloseParen) {
+          if (auto closed = close_form(token); !closed) return std::unexpected(closed.error());
+        } else if (auto taken = take_atom(token); !taken) {
+          return std::unexpected(taken.error());
+        }
       }
+      if (count < buffer.size()) break;
     }
+    if (lexer.has_error()) return std::unexpected(lexer.error());
     if (!stack_.empty()) {
       return projection_error("Unbalanced opening parenthesis", stack_.back().start,
                               source_kind::kUnbalancedOpen);

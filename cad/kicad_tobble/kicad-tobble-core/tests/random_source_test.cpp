@@ -90,6 +90,31 @@ TEST(RandomSources, LexerLocationsAgreeWithARecount) {
   }
 }
 
+TEST(RandomSources, BatchFillMatchesTokenByToken) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 5000; ++round) {
+    const std::string source = random_source(rng, round % 3 != 0);
+    std::vector<lexer::Token> single;
+    lexer::Lexer one(source);
+    lexer::Token token;
+    lexer::Step step;
+    while ((step = one.advance(token)) == lexer::Step::Token) single.push_back(token);
+    std::vector<lexer::Token> batched;
+    lexer::Lexer many(source);
+    lexer::Token buffer[3];
+    while (const std::size_t n = many.fill(buffer, 3))
+      batched.insert(batched.end(), buffer, buffer + n);
+    ASSERT_EQ(batched.size(), single.size()) << source;
+    for (std::size_t i = 0; i < single.size(); ++i) {
+      ASSERT_EQ(batched[i].text, single[i].text) << source;
+      ASSERT_EQ(batched[i].kind, single[i].kind) << source;
+      ASSERT_EQ(batched[i].location, single[i].location) << source;
+    }
+    ASSERT_EQ(many.has_error(), step == lexer::Step::Error) << source;
+    ASSERT_EQ(many.fill(buffer, 3), 0u);
+  }
+}
+
 TEST(RandomSources, ReadersEndWithAResultOrALocatedError) {
   std::mt19937 rng(7);
   sexpr::FormSelector selector;
