@@ -1,12 +1,14 @@
 // The board plotter entry over small hand-made boards and every fixture board.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/track.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/board_graphics.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/copper_connectivity.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/plotter_entry.hpp"
@@ -364,9 +366,28 @@ TEST(BoardPlotter, EveryFixtureBoardPlotsWithMatchingCounts) {
     }
     if (!doc.footprints.empty()) EXPECT_GT(drawn, 0u);
     EXPECT_EQ(ir->board_graphics.size(), patterned);
+    // Per layer: a pad keeps only copper layers it spans on this board.
+    std::vector<std::string> board_copper;
+    for (const auto& row : doc.layer_rows) {
+      auto layer = pcb::read_pcb_layers_table(doc.source, row);
+      ASSERT_TRUE(layer);
+      if (layer->name.size() > 2 && layer->name.ends_with(".Cu"))
+        board_copper.push_back(layer->name);
+    }
+    std::size_t pad_index = 0;
     for (const auto& set : ir->pad_layer_sets) {
+      while (pad_index < doc.pads.size() &&
+             doc.pads[pad_index].form.span.start != set.source_span_start) {
+        ++pad_index;
+      }
+      ASSERT_LT(pad_index, doc.pads.size());
       if (!set.layers) continue;
-      for (const auto& layer : *set.layers) EXPECT_TRUE(layer.ends_with(".Cu")) << layer;
+      auto pad = pcb::read_pcb_pad_form_with_net(doc, doc.pads[pad_index]);
+      ASSERT_TRUE(pad);
+      const auto spanned = resolve_pad_copper_layers(pad->layers, board_copper);
+      for (const auto& layer : *set.layers) {
+        EXPECT_NE(std::find(spanned.begin(), spanned.end(), layer), spanned.end()) << layer;
+      }
     }
   }
   EXPECT_GE(boards, 6u);
