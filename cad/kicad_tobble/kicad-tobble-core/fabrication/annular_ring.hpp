@@ -16,12 +16,10 @@ struct AnnularRingObservation {
   std::optional<double> minimum;
   std::uint64_t count = 0;
 
-  // Ignores a negative ring; otherwise rounds it and keeps the smaller value.
+  // Ignores a negative ring; otherwise rounds it to six decimals and keeps the smaller value
+  // (the board reader's candidate rule).
   void add(double ring);
 };
-
-// The ring of a plated through-hole pad: half the smaller copper margin around its drill.
-std::optional<double> pad_annular_ring(const pcb::TypedPad& pad);
 
 // Reads every pad and via of the document (both families must have been read).
 std::expected<AnnularRingObservation, KicadSourceError> observe_annular_rings(

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/cursor.hpp"
+
 namespace kicad {
 namespace {
 
@@ -77,6 +79,36 @@ std::expected<std::optional<double>, KicadSourceError> measure_source_dimension(
         "source dimension measurement exceeds defined integer range", source_kind::kInvalidValue));
   }
   return length / 1'000'000.0;
+}
+
+std::expected<std::optional<double>, KicadSourceError> measure_source_dimension(
+    const pcb::KicadPcbDimension& dimension) {
+  SourceDimensionFacts facts{dimension.type, {}, dimension.orientation};
+  for (const auto& point : dimension.witness_points) facts.points.push_back({point.x, point.y});
+  return measure_source_dimension(facts);
+}
+
+std::expected<std::optional<pcb::KicadBoardText>, KicadSourceError> resolve_selected_dimension(
+    const TypedPcbDocument& document, std::uint64_t dimension_index) {
+  if (!family::has(document.selection, family::kDimensions)) {
+    return std::unexpected(
+        dimension_error("dimensions were not selected", source_kind::kInvalidValue));
+  }
+  if (dimension_index >= document.dimensions.size()) {
+    return std::unexpected(
+        dimension_error("dimension index does not resolve", source_kind::kInvalidValue));
+  }
+  const auto& form = document.dimensions[dimension_index];
+  auto children = pcb::project_child_forms(document.source, form, document.limits.max_form_items,
+                                           document.limits);
+  if (!children) return std::unexpected(std::move(children).error());
+  for (const auto& child : *children) {
+    if (child.head != "gr_text") continue;
+    auto text = pcb::read_board_text_form(document.source, dimension_index, child, document.limits);
+    if (!text) return std::unexpected(std::move(text).error());
+    return std::move(*text);
+  }
+  return std::nullopt;
 }
 
 }  // namespace kicad

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/document.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/graphic.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/point_conversion.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/source_error.hpp"
 
@@ -27,5 +29,13 @@ std::expected<NmPoint, KicadSourceError> source_point_to_clamped_nm(double x, do
 // dimension, in millimetres; absent for center and leader dimensions.
 std::expected<std::optional<double>, KicadSourceError> measure_source_dimension(
     const SourceDimensionFacts& dimension);
+
+// The same measurement of a typed dimension of the board reader.
+std::expected<std::optional<double>, KicadSourceError> measure_source_dimension(
+    const pcb::KicadPcbDimension& dimension);
+
+// The text of the dimension at `dimension_index` (its first "gr_text" child), or none.
+std::expected<std::optional<pcb::KicadBoardText>, KicadSourceError> resolve_selected_dimension(
+    const TypedPcbDocument& document, std::uint64_t dimension_index);
 
 }  // namespace kicad

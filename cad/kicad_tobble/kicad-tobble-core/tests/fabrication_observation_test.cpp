@@ -102,3 +102,49 @@ TEST(AnnularRing, ObservesPlatedPadsAndVias) {
 
 }  // namespace
 }  // namespace kicad
+
+namespace kicad {
+namespace {
+
+const char* kDimensionBoard = R"((kicad_pcb (version 20240108) (generator "pcbnew")
+  (dimension (type aligned) (layer "Cmts.User") (pts (xy 0 0) (xy 3 4)) (height 1)
+    (gr_text "5.0000 mm" (at 1 1 0) (layer "Cmts.User") (effects (font (size 1 1))))
+    (gr_text "second" (at 2 2 0) (layer "Cmts.User") (effects (font (size 1 1)))))
+  (dimension (type orthogonal) (layer "Cmts.User") (pts (xy 0 0) (xy 3 4)) (height 1)
+    (orientation 1)))
+)";
+
+TEST(DimensionMeasure, TypedDimensionsOfTheBoardReader) {
+  const PcbSourceFamilies families = family::bit(family::kDimensions);
+  auto document = read_kicad_pcb(kDimensionBoard, PcbReadLimits{}, families);
+  ASSERT_TRUE(document) << document.error().to_string();
+  ASSERT_EQ(document->dimensions.size(), 2u);
+  auto first =
+      pcb::read_pcb_dimension_form(kDimensionBoard, document->dimensions[0], document->limits);
+  ASSERT_TRUE(first) << first.error().to_string();
+  EXPECT_EQ(measure_source_dimension(*first).value(), 5.0);
+  auto second =
+      pcb::read_pcb_dimension_form(kDimensionBoard, document->dimensions[1], document->limits);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(measure_source_dimension(*second).value(), 4.0);
+
+  auto text = resolve_selected_dimension(*document, 0);
+  ASSERT_TRUE(text) << text.error().to_string();
+  ASSERT_TRUE(text->has_value());
+  EXPECT_EQ((*text)->text, "5.0000 mm");
+  auto none = resolve_selected_dimension(*document, 1);
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->has_value());
+  EXPECT_EQ(resolve_selected_dimension(*document, 2).error().message,
+            "dimension index does not resolve");
+
+  auto without = read_kicad_pcb(kDimensionBoard, PcbReadLimits{}, family::bit(family::kVias));
+  ASSERT_TRUE(without);
+  auto refused = resolve_selected_dimension(*without, 0);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "dimensions were not selected");
+  EXPECT_EQ(refused.error().stage, 2);
+}
+
+}  // namespace
+}  // namespace kicad
