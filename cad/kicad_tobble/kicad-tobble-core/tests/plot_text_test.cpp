@@ -230,3 +230,50 @@ TEST(BoardTexts, BudgetReservesAndVariables) {
 
 }  // namespace
 }  // namespace kicad
+
+namespace kicad {
+namespace {
+
+TEST(BoardTexts, EmptyTextsPassAnExhaustedOperationBudget) {
+  const std::string source = R"board((kicad_pcb (layers (0 "F.Cu" signal))
+ (gr_text "" (at 0 0)) (gr_text "" (at 1 1)) (gr_text "x" (at 2 2))))board";
+  auto doc = read_kicad_pcb(source, PcbReadLimits{}, family::kAll);
+  ASSERT_TRUE(doc) << doc.error().to_string();
+  std::vector<BoardGraphicRecord> records;
+  for (const auto& form : doc->graphics) {
+    auto record = pcb::read_pcb_graphic_form(doc->source, form, doc->limits);
+    ASSERT_TRUE(record);
+    records.push_back(*record);
+  }
+  BoardPlotterLimits limits;
+  BoardPlotterBudget budget = BoardPlotterBudget::from_limits(limits);
+  budget.operations_used = budget.max_operations;
+  auto items = plot_board_texts(doc->source, records, budget, TextVariableMap{}, limits);
+  ASSERT_FALSE(items);
+  EXPECT_EQ(items.error().message, "Board plotter operation exceeds configured limits");
+  records.pop_back();
+  budget = BoardPlotterBudget::from_limits(limits);
+  budget.operations_used = budget.max_operations;
+  auto empties = plot_board_texts(doc->source, records, budget, TextVariableMap{}, limits);
+  ASSERT_TRUE(empties);
+  EXPECT_EQ(empties->size(), 2u);
+
+  // A broken span still fails although the text needs no operation.
+  records[0].span = {5, 2};
+  EXPECT_EQ(
+      plot_board_texts(doc->source, records, budget, TextVariableMap{}, limits).error().message,
+      "Board text span is out of range");
+}
+
+TEST(BoardGraphics, DashedLineWithoutWidthCannotProgress) {
+  const std::string source = R"board((kicad_pcb (layers (0 "F.Cu" signal))
+ (gr_line (start 0 0) (end 1 0) (stroke (type dash)) (layer "F.SilkS"))))board";
+  auto doc = read_kicad_pcb(source, PcbReadLimits{}, family::kAll);
+  ASSERT_TRUE(doc) << doc.error().to_string();
+  auto ir = build_board_plotter_ir(*doc, BoardPlotterLimits{});
+  ASSERT_FALSE(ir);
+  EXPECT_EQ(ir.error().message, "Patterned stroke width cannot make forward progress");
+}
+
+}  // namespace
+}  // namespace kicad
