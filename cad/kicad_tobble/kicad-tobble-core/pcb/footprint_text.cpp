@@ -29,32 +29,58 @@ Read<void> read_text_common(std::string_view source, const ProjectedForm& form,
   out.placement = placement;
   out.placement_complete =
       property && find_child_form(children, "at") && find_child_form(children, "layer");
-  PCB_TRY(effects, read_text_effects_form(source, children, limits));
-  if (effects) out.effects = std::move(*effects);
-  PCB_TRY(layer, read_text_layer_form(source, children, limits.max_form_items));
-  out.layer = std::move(layer.layer);
-  out.knockout = layer.knockout;
-  PCB_TRY(name, required_atom_text(atom_at(atoms, 0), no_name, form));
-  PCB_TRY(value, required_atom_text(atom_at(atoms, 1), no_value, form));
-  out.name = std::move(name);
-  out.value = std::move(value);
-  if (trailing_symbol(atoms, "hide")) {
-    out.hide = true;
-  } else {
+  const auto read_effects = [&]() -> Read<void> {
+    PCB_TRY(effects, read_text_effects_form(source, children, limits));
+    if (effects) out.effects = std::move(*effects);
+    return {};
+  };
+  const auto read_layer = [&]() -> Read<void> {
+    PCB_TRY(layer, read_text_layer_form(source, children, limits.max_form_items));
+    out.layer = std::move(layer.layer);
+    out.knockout = layer.knockout;
+    return {};
+  };
+  const auto read_name_value = [&]() -> Read<void> {
+    PCB_TRY(name, required_atom_text(atom_at(atoms, 0), no_name, form));
+    PCB_TRY(value, required_atom_text(atom_at(atoms, 1), no_value, form));
+    out.name = std::move(name);
+    out.value = std::move(value);
+    return {};
+  };
+  const auto read_hide = [&]() -> Read<void> {
     PCB_TRY(hide, child_flag(source, children, "hide"));
-    out.hide = hide || out.effects.hide;
-  }
-  if (trailing_symbol(atoms, "unlocked")) {
-    out.unlocked = true;
-  } else {
+    out.hide = trailing_symbol(atoms, "hide") || hide || out.effects.hide;
+    return {};
+  };
+  const auto read_unlocked = [&]() -> Read<void> {
     PCB_TRY(unlocked, child_flag(source, children, "unlocked"));
-    out.unlocked = unlocked;
-  }
-  PCB_TRY(uuid, child_uuid_text(source, children));
-  out.uuid = std::move(uuid);
+    out.unlocked = trailing_symbol(atoms, "unlocked") || unlocked;
+    return {};
+  };
+  const auto read_uuid = [&]() -> Read<void> {
+    PCB_TRY(uuid, child_uuid_text(source, children));
+    out.uuid = std::move(uuid);
+    return {};
+  };
   if (const ProjectedForm* cache = find_child_form(children, "render_cache")) {
     out.render_cache_span = cache->span;
   }
+  // The two readers take the same readings in slightly different orders, which decides
+  // the error reported first when a form has several faults.
+  if (property) {
+    PCB_CHECK(read_layer());
+    PCB_CHECK(read_effects());
+    PCB_CHECK(read_hide());
+    PCB_CHECK(read_name_value());
+    PCB_CHECK(read_unlocked());
+  } else {
+    PCB_CHECK(read_effects());
+    PCB_CHECK(read_layer());
+    PCB_CHECK(read_name_value());
+    PCB_CHECK(read_hide());
+    PCB_CHECK(read_unlocked());
+  }
+  PCB_CHECK(read_uuid());
   out.span = form.span;
   return {};
 }
