@@ -55,6 +55,27 @@ void BM_NewstrokeMultiline(benchmark::State& state) {
 }
 BENCHMARK(BM_NewstrokeMultiline)->Arg(4)->Arg(256);
 
+// Many short lines: the work must grow with the text, not with lines times text.
+void BM_NewstrokeMultilineManyShortLines(benchmark::State& state) {
+  NewstrokeTextRequest request;
+  for (int line = 0; line < state.range(0); ++line) request.text += "1\n";
+  request.size_x = request.size_y = 0.001;  // a pitch small enough for a million lines
+  for (auto _ : state) {
+    auto result = cad_text_realization::realize_pcb_multiline_text(request, kBoardNewstrokeLimits);
+    if (!result) {
+      state.SkipWithError(result.error().message.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_NewstrokeMultilineManyShortLines)
+    ->Arg(1'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
+
 std::vector<std::uint8_t> read_font(const char* path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});

@@ -109,22 +109,11 @@ NewstrokeOutcome realize_pcb_multiline_text(const NewstrokeTextRequest& request,
         invalid("PCB multiline text size must be positive after Source rounding"));
   }
 
-  // 4. Lines: every line feed splits, empty pieces included.
-  std::vector<std::string_view> lines;
-  {
-    const std::string_view all = request.text;
-    std::size_t begin = 0;
-    for (;;) {
-      const std::size_t end = all.find('\n', begin);
-      if (end == std::string_view::npos) {
-        lines.push_back(all.substr(begin));
-        break;
-      }
-      lines.push_back(all.substr(begin, end - begin));
-      begin = end + 1;
-    }
-  }
-  const std::int64_t line_count = static_cast<std::int64_t>(lines.size());
+  // 4. Lines: every line feed splits, empty pieces included. Only their number is needed before
+  // drawing; the lines themselves are cut from the text one at a time below.
+  const std::string_view all = request.text;
+  const std::int64_t line_count =
+      static_cast<std::int64_t>(std::count(all.begin(), all.end(), '\n')) + 1;
 
   // 5. Anchor.
   const std::int64_t anchor_x = size_round(request.position_x);
@@ -178,9 +167,22 @@ NewstrokeOutcome realize_pcb_multiline_text(const NewstrokeTextRequest& request,
   merged.stroke_width = stroke_width;
   std::int64_t x = *origin_x;
   std::int64_t y = *origin_y;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    NewstrokeTextRequest line = request;
-    line.text.assign(lines[i]);
+  // One line request serves every line: copying the caller's request per line would copy the
+  // whole text once per line, quadratic in a text of many short lines.
+  NewstrokeTextRequest line;
+  line.stroke_width = request.stroke_width;
+  line.angle_degrees = request.angle_degrees;
+  line.mirrored = request.mirrored;
+  line.italic = request.italic;
+  line.bold = request.bold;
+  line.horizontal_justify = request.horizontal_justify;
+  line.vertical_justify = request.vertical_justify;
+  std::size_t line_begin = 0;
+  for (std::int64_t i = 0; i < line_count; ++i) {
+    std::size_t line_end = all.find('\n', line_begin);
+    if (line_end == std::string_view::npos) line_end = all.size();
+    line.text.assign(all.substr(line_begin, line_end - line_begin));
+    line_begin = line_end + 1;
     line.position_x = static_cast<double>(x) / 1'000'000.0;
     line.position_y = static_cast<double>(y) / 1'000'000.0;
     line.size_x = size_n;
@@ -216,7 +218,7 @@ NewstrokeOutcome realize_pcb_multiline_text(const NewstrokeTextRequest& request,
                                       : merged.fallback_glyph_count + part.fallback_glyph_count;
     merged.markup_node_count += part.markup_node_count;
     merged.point_count += part.point_count;
-    if (i + 1 < lines.size()) {
+    if (i + 1 < line_count) {
       auto next_x = checked_sum(x, step->first);
       if (!next_x) return std::unexpected(next_x.error());
       auto next_y = checked_sum(y, step->second);
