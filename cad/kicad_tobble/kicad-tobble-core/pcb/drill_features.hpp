@@ -90,4 +90,25 @@ Read<std::optional<TypedTeardrops>> read_pad_teardrops_form(std::string_view sou
 
 std::string ascii_lower(std::string_view text);
 
+// The names other readers use for the same sub-form readers.
+inline Read<std::optional<TypedDrill>> read_drill_form(std::string_view source,
+                                                       const Forms& children,
+                                                       const PcbReadLimits& limits) {
+  return read_pad_drill_form(source, children, limits);
+}
+inline Read<std::optional<TypedSecondaryDrill>> read_secondary_drill_form(
+    std::string_view source, const Forms& children, std::string_view head,
+    const PcbReadLimits& limits) {
+  return read_backdrill_form(source, children, head, limits);
+}
+inline Read<std::optional<TypedTeardrops>> read_teardrops_form(std::string_view source,
+                                                               const Forms& children,
+                                                               const PcbReadLimits& limits) {
+  return read_pad_teardrops_form(source, children, limits);
+}
+inline Read<TypedTriState> read_optional_yes_no_form(std::string_view source, const Forms& children,
+                                                     std::string_view head) {
+  return read_child_tristate_flag(source, children, head);
+}
+
 }  // namespace kicad::pcb
