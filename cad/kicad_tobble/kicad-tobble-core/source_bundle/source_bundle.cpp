@@ -41,6 +41,7 @@ std::expected<void, KicadSourceIssue> check_project_json(const SourceBundleEntry
                  entry.path);
   }
   base::JsonParseLimits limits;
+  limits.max_depth = 128;  // nesting deeper than 128 arrays and objects is refused
   limits.duplicate_members = base::JsonDuplicateMembers::keep_last;
   auto parsed = base::parse_json_document(*text, limits);
   if (!parsed) {

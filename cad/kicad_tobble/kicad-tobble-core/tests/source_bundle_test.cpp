@@ -262,6 +262,11 @@ TEST(SourceBundle, EveryProjectSourceMustBeOneJsonObject) {
       << check("{}{}");
   EXPECT_TRUE(check("\u00a0{}").starts_with("invalid KiCad project JSON: ")) << check("\u00a0{}");
   EXPECT_EQ(check("{\"a\xff\"}"), "source is not UTF-8 at byte 3");
+  const auto nested = [](int levels) {
+    return "{\"a\":" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+  };
+  EXPECT_EQ(check(nested(128)), "ok");
+  EXPECT_TRUE(check(nested(129)).starts_with("invalid KiCad project JSON: ")) << check(nested(129));
 }
 
 SourceBundle sample_bundle(std::optional<std::string> project = std::nullopt,
