@@ -130,6 +130,25 @@ void BM_FractureManyHoles(benchmark::State& state) {
 }
 BENCHMARK(BM_FractureManyHoles)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
+// One- and two-point contours contain nothing, so nesting a flood of them beside one ring must
+// cost time linear in their number, not their square.
+void BM_NestManyDegenerateContours(benchmark::State& state) {
+  std::vector<Contour> contours;
+  contours.push_back({{-1, -1}, {1e6, -1}, {1e6, 10}, {-1, 10}});
+  for (int i = 0; i < state.range(0); ++i) {
+    const double x = i;
+    contours.push_back({{x, 0.0}, {x, 1.0}});
+  }
+  constexpr std::uint64_t kMany = 1'000'000'000;
+  const TopologyLimits limits{kMany, kMany, kMany, kMany, kMany, kMany, kMany, kMany};
+  for (auto _ : state) {
+    auto result = text_topology::nest_contours(contours, limits);
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_NestManyDegenerateContours)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -58,11 +58,18 @@ TopologyOutcome<std::vector<NestEntry>> classify_containment(
     const std::vector<Contour>& contours, std::uint64_t max_polygons,
     std::uint64_t max_containment_edge_checks, TopologyWork& work) {
   const std::size_t count = contours.size();
+  // Only rings of three or more points can contain anything. Listing them first keeps the
+  // pairing loop within the edge-check budget: every pair it visits costs counted edge checks,
+  // so a flood of one- and two-point contours cannot make it quadratic for free.
+  std::vector<std::size_t> rings;
+  for (std::size_t c = 0; c < count; ++c) {
+    if (contours[c].size() >= 3) rings.push_back(c);
+  }
   std::vector<std::vector<std::size_t>> containers(count);
   for (std::size_t q = 0; q < count; ++q) {
     const ContourPoint p = contours[q].front();
-    for (std::size_t c = 0; c < count; ++c) {
-      if (c == q || contours[c].size() < 3) continue;
+    for (std::size_t c : rings) {
+      if (c == q) continue;
       const Contour& ring = contours[c];
       const std::size_t n = ring.size();
       bool inside = false;
