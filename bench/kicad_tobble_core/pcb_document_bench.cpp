@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/pad.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/track.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/zone.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/projection.hpp"
 
 namespace {
@@ -103,11 +106,39 @@ void BM_PcbDocumentSynthetic100MB(benchmark::State& state) {
 }
 BENCHMARK(BM_PcbDocumentSynthetic100MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Decoding every pad, track and zone of each fixture board on demand, after the index.
+void decode_items(benchmark::State& state, const std::string& source) {
+  auto doc = kicad::read_kicad_pcb(source, kicad::PcbReadLimits{}, kicad::family::kAll);
+  if (!doc) {
+    state.SkipWithError(doc.error().to_string().c_str());
+    return;
+  }
+  std::uint64_t items = 0;
+  for (auto _ : state) {
+    items = 0;
+    for (const auto& pad : doc->pads)
+      items += kicad::pcb::read_pcb_pad_form_with_net(*doc, pad).has_value();
+    for (const auto& form : doc->segments) {
+      items += kicad::pcb::read_pcb_segment_form(source, form, doc->limits).has_value();
+    }
+    for (const auto& form : doc->zones) {
+      items += kicad::pcb::read_pcb_zone_form(source, form, doc->limits).has_value();
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+  state.counters["items"] = static_cast<double>(items);
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+
 const bool registered = [] {
   for (const Board& board : fixture_boards()) {
     benchmark::RegisterBenchmark(
         ("BM_PcbDocumentFixture/" + board.name).c_str(),
         [&board](benchmark::State& state) { read_document(state, board.text); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        ("BM_PcbDecodeItems/" + board.name).c_str(),
+        [&board](benchmark::State& state) { decode_items(state, board.text); })
         ->Unit(benchmark::kMillisecond);
   }
   return true;

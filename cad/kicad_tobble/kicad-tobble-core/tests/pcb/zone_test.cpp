@@ -144,6 +144,15 @@ TEST(PcbZone, GeometryLimitsIslandsAndProperties) {
   EXPECT_EQ(filled->layer_properties[0].hatch_position, (Point2{1.5, 2.5}));
 }
 
+TEST(PcbZone, PlainAndElementwisePointReadingAgree) {
+  // The first list takes the one-pass reading, the second (a stray atom) the element reading.
+  auto plain = zone_of("(zone (polygon (pts (xy 1 2) (xy -3.5 4e1)\n (xy 0 0))))");
+  auto elementwise = zone_of("(zone (polygon (pts 7 (xy 1 2) (xy -3.5 4e1)\n (xy 0 0))))");
+  ASSERT_TRUE(plain && elementwise);
+  EXPECT_EQ(plain->polygons[0].points, elementwise->polygons[0].points);
+  EXPECT_EQ(plain->polygons[0].points[1], (Point2{-3.5, 40}));
+}
+
 TEST(PcbZone, KeepoutAndPlacement) {
   auto all = zone_of(
       "(zone (keepout (tracks not_allowed) (vias not_allowed) (pads not_allowed) (copperpour "
