@@ -210,6 +210,38 @@ constexpr std::uint8_t kNumberStates[10][5] = {
 
 constexpr auto kNumberClasses = make_number_classes();
 
+#if defined(__SSE2__)
+// Classifies a number-like atom of 1 to 16 bytes, with sixteen readable bytes at `p`, from byte
+// masks instead of a walk through the automaton.
+[[gnu::always_inline]] inline TokenKind classify_short_number(const char* p, unsigned n) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const auto mask = [](__m128i hits) { return static_cast<unsigned>(_mm_movemask_epi8(hits)); };
+  const unsigned within = (1u << n) - 1u;
+  const unsigned digits = mask(_mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('0' - 1)),
+                                             _mm_cmplt_epi8(x, _mm_set1_epi8('9' + 1)))) &
+                          within;
+  const unsigned signs = mask(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('+')),
+                                           _mm_cmpeq_epi8(x, _mm_set1_epi8('-')))) &
+                         within;
+  const unsigned dots = mask(_mm_cmpeq_epi8(x, _mm_set1_epi8('.'))) & within;
+  const unsigned exps = mask(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('e')),
+                                          _mm_cmpeq_epi8(x, _mm_set1_epi8('E')))) &
+                        within;
+  const unsigned other = within & ~(digits | signs | dots | exps);
+  const unsigned at_exp = static_cast<unsigned>(__builtin_ctz(exps | (1u << n)));
+  const unsigned mantissa = (1u << at_exp) - 1u;
+  const unsigned exponent = within & ~((2u << at_exp) - 1u);
+  const unsigned mantissa_dots = dots & mantissa;
+  const bool number = (other == 0) & ((exps & (exps - 1u)) == 0) &
+                      (((signs & mantissa) & ~1u) == 0) &
+                      (((signs & exponent) & ~(2u << at_exp)) == 0) &
+                      ((mantissa_dots & (mantissa_dots - 1u)) == 0) & ((dots & exponent) == 0) &
+                      ((digits & mantissa) != 0) & ((exps == 0) | ((digits & exponent) != 0));
+  const bool fractional = (dots | exps) != 0;
+  return number ? (fractional ? TokenKind::Float : TokenKind::Integer) : TokenKind::Symbol;
+}
+#endif
+
 [[gnu::always_inline]] inline TokenKind classify_atom_inline(std::string_view text) {
   if (text.empty()) return TokenKind::Symbol;
   // Most atoms are keywords: anything not starting like a number is a symbol.
@@ -334,7 +366,16 @@ bool lex_string(std::string_view source, Cursor& c, Token& token) {
   }
   const std::size_t length = at - start;
   token.text = std::string_view(data + start, length);
+#if defined(__SSE2__)
+  if (length <= 16 && start + 16 <= size &&
+      kNumberClasses[static_cast<unsigned char>(data[start])] != kOther) {
+    token.kind = classify_short_number(data + start, static_cast<unsigned>(length));
+  } else {
+    token.kind = classify_atom_inline(token.text);
+  }
+#else
   token.kind = classify_atom_inline(token.text);
+#endif
   c.at = at;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,25 @@ TEST(Lexer, ClassifiesNumbersByTheNumberGrammar) {
     const Lexed lexed = lex_all(c.text);
     ASSERT_EQ(lexed.tokens.size(), 1u) << c.text;
     EXPECT_EQ(lexed.tokens[0].kind, c.kind) << c.text;
+    // With room after the atom the lexer classifies from byte masks; the result must agree.
+    const Lexed padded = lex_all(std::string(c.text) + std::string(20, ' '));
+    ASSERT_EQ(padded.tokens.size(), 1u) << c.text;
+    EXPECT_EQ(padded.tokens[0].kind, c.kind) << c.text;
+  }
+}
+
+TEST(Lexer, MaskClassificationAgreesWithTheGrammarOnRandomAtoms) {
+  std::mt19937 rng(5);
+  const std::string alphabet = "0123456789+-.eEx";
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> length(1, 20);
+  for (int round = 0; round < 50000; ++round) {
+    std::string atom;
+    const int n = length(rng);
+    for (int i = 0; i < n; ++i) atom.push_back(alphabet[pick(rng) % (i == 0 ? 16 : 15)]);
+    const Lexed lexed = lex_all(atom + std::string(20, ' '));
+    ASSERT_EQ(lexed.tokens.size(), 1u) << atom;
+    ASSERT_EQ(lexed.tokens[0].kind, classify_atom(atom)) << atom;
   }
 }
 
