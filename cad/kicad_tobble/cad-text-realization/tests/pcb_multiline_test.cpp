@@ -116,6 +116,12 @@ TEST(PcbMultiline, EmptyAndCarriageReturnLines) {
   ASSERT_TRUE(line);
   EXPECT_NEAR(result->polylines[0][0].y, line->polylines[0][0].y - kPitchMm, 1e-12);
 
+  // An empty line between two line feeds keeps its pitch too: the last A is two pitches down.
+  auto gap = realize_pcb_multiline_text(unit_request("A\n\nA"), kLimits);
+  ASSERT_TRUE(gap);
+  ASSERT_EQ(gap->polylines.size(), 4u);
+  EXPECT_NEAR(gap->polylines[2][0].y - gap->polylines[0][0].y, 2 * kPitchMm, 1e-12);
+
   auto cr = realize_pcb_multiline_text(unit_request("A\r\nB"), kLimits);
   ASSERT_TRUE(cr);
   EXPECT_EQ(cr->fallback_glyph_count, 1u);
