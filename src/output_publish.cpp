@@ -1,8 +1,6 @@
 // Output path rules: which names an output may have and where it may land.
 #include "src/output_publish.hpp"
 
-#include <unicode/bytestream.h>
-#include <unicode/casemap.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "base/unicode_case.hpp"
 #include "base/utf8.hpp"
 #include "platform/file_ops.hpp"
 #include "src/fs_paths.hpp"
@@ -19,16 +18,6 @@ namespace tarn::output_publish {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Unicode default full upper-case mapping (root locale: no language-specific rules).
-std::string unicode_upper(std::string_view utf8) {
-  std::string upper;
-  icu::StringByteSink<std::string> sink(&upper, static_cast<int32_t>(utf8.size()));
-  UErrorCode status = U_ZERO_ERROR;
-  icu::CaseMap::utf8ToUpper("", 0, icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())),
-                            sink, nullptr, status);
-  return upper;
-}
 
 std::string slashes_forward(std::string text) {
   std::replace(text.begin(), text.end(), '\\', '/');
@@ -77,7 +66,7 @@ base::Status check_component(std::string_view component) {
   }
   std::string_view stem = component.substr(0, component.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
-  if (is_reserved_stem(unicode_upper(stem))) {
+  if (is_reserved_stem(base::utf8_to_upper_full(stem))) {
     return base::fail("reserved Windows output path component: " + std::string(component));
   }
   return base::ok();
@@ -225,7 +214,7 @@ base::Result<fs::path> check_output_path_windows_safe(const fs::path& path) {
 base::Result<std::string> publication_path_key(const fs::path& path) {
   if (!base::is_valid_utf8(path.native()))
     return base::fail("publication paths must be valid Unicode");
-  return unicode_upper(slashes_forward(path.native()));
+  return base::utf8_to_upper_full(slashes_forward(path.native()));
 }
 
 base::Status check_output_parent_directory(const fs::path& path) {

@@ -63,10 +63,19 @@ TEST(TextVariables, FootprintMapTakesReferenceAndValueFromTheFootprint) {
   EXPECT_EQ(map.entries.size(), 8u);  // MPN mpn REFERENCE Reference reference Value value VALUE
 }
 
-TEST(TextVariables, CaseMappingCoversNonAsciiNames) {
-  EXPECT_EQ(utf8_to_upper("straße"), "STRASSE");
-  EXPECT_EQ(utf8_to_lower("ÄÖÜ"), "äöü");
-  EXPECT_EQ(utf8_to_upper("\xff"), "\xff");
+TEST(TextVariables, CaseKeysUseFullUnicodeMapping) {
+  TextVariableMap map;
+  insert_text_variable(map, "Straße", "1");
+  insert_text_variable(map, "ﬁx", "2");
+  insert_text_variable(map, "ΟΔΟΣ", "3");
+  insert_text_variable(map, "\xff", "4");
+  EXPECT_EQ(lookup_text_variable(map, "STRASSE"), "1");
+  EXPECT_EQ(lookup_text_variable(map, "straße"), "1");
+  EXPECT_EQ(lookup_text_variable(map, "FIX"), "2");
+  EXPECT_EQ(lookup_text_variable(map, "οδος"), "3");
+  EXPECT_EQ(lookup_text_variable(map, "οδοσ"), std::nullopt);
+  EXPECT_EQ(lookup_text_variable(map, "\xff"), "4");
+  EXPECT_EQ(map.entries.size(), 8u);
 }
 
 TEST(TextJustify, LastWordOfAnAxisWins) {

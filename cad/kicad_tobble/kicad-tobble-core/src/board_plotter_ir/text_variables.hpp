@@ -39,8 +39,4 @@ PlotResult<std::string> expand_text_variables(std::string_view text, const TextV
                                               const TextVariablePairs* pairs,
                                               std::uint64_t max_bytes);
 
-// Unicode case mapping of UTF-8 text (full mapping where one character becomes several).
-std::string utf8_to_lower(std::string_view text);
-std::string utf8_to_upper(std::string_view text);
-
 }  // namespace kicad
