@@ -149,6 +149,17 @@ TEST(PcbArc, CentreSpecialCases) {
   EXPECT_TRUE(effective_pcb_arc_orientation({0, 0}, {1, 1}, {2, 2}));
 }
 
+TEST(PcbArc, ClosedArcWhoseWindingIsSwappedKeepsItsGivenMid) {
+  // Start and end (0, 0), mid (4, 4) nm: the centroid rounds to (1, 1), the recomputed mid
+  // (2, 2) lies closer to the centre than to the given mid, so the (equal) ends are swapped.
+  auto arc = compute_pcb_shape_arc({0, 0}, {0.000004, 0.000004}, {0, 0});
+  ASSERT_TRUE(arc);
+  EXPECT_TRUE(arc->ends_swapped);
+  EXPECT_EQ(arc->centre, (SourcePoint{1, 1}));
+  EXPECT_EQ(arc->mid, (SourcePoint{4, 4}));
+  EXPECT_EQ(arc->sweep, 360.0);
+}
+
 TEST(PcbArc, ConversionClampsAndRefusesNonFinite) {
   auto points = source_integer_arc_points({3000, -3000}, {0.0000005, -0.0000005}, {0, 0});
   ASSERT_TRUE(points);

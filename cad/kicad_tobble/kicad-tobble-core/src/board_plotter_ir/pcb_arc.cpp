@@ -247,9 +247,12 @@ ArcResult<PcbShapeArc> compute_pcb_shape_arc(ArcPointMm start, ArcPointMm mid, A
   if (dist1 > dist2) {
     std::swap(arc.start, arc.end);
     arc.ends_swapped = true;
-    auto swapped_mid = arc_mid_from_ends(arc.start, arc.end, c);
-    if (!swapped_mid) return std::unexpected(swapped_mid.error());
-    arc.mid = *swapped_mid;
+    // A closed arc keeps its given mid: swapping equal ends changes nothing to recompute from.
+    if (arc.start != arc.end) {
+      auto swapped_mid = arc_mid_from_ends(arc.start, arc.end, c);
+      if (!swapped_mid) return std::unexpected(swapped_mid.error());
+      arc.mid = *swapped_mid;
+    }
   }
   auto angles = arc_angles_from_ends(arc.start, arc.end, c);
   if (!angles) return std::unexpected(angles.error());
