@@ -35,6 +35,7 @@ TEST(TextEffects, DefaultsSizesFlagsAndColours) {
       {"(effects (font (color 300 -5 12.9 0.5) (bold yes)))", "#FF000C80", true, 1.27, 1.27},
       {"(effects (font (color a b c 0) (bold)))", "#000000", false, 1.27, 1.27},
       {"(effects (font (bold true)))", "#000000", false, 1.27, 1.27},
+      {"(effects (font (color 10 20 30 nan)))", "#0A141E00", false, 1.27, 1.27},
   };
   for (const auto& c : cases) {
     auto effects = read_text_effects(tree("(gr_text x " + c.form + ")"));
@@ -46,6 +47,10 @@ TEST(TextEffects, DefaultsSizesFlagsAndColours) {
   }
   EXPECT_EQ(read_text_effects(tree("(gr_text x (effects (font (size a 1))))")).error().message,
             "Expected numeric coordinate");
+  // A NaN alpha does not hide the colour, so its channels must still be numbers.
+  EXPECT_EQ(
+      read_text_effects(tree("(gr_text x (effects (font (color a b c nan))))")).error().message,
+      "Expected numeric coordinate");
   auto justify = read_text_effects(tree("(gr_text x (effects (justify left mirror)))"));
   EXPECT_EQ(justify->justify, (std::vector<std::string>{"left", "mirror"}));
 }

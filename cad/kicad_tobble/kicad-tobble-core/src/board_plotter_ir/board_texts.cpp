@@ -120,7 +120,8 @@ PlotResult<TextEffects> read_text_effects(const SexprNode& form) {
       color != nullptr && item_count(color) >= 5) {
     auto alpha = read_numeric_coordinate(*color, 4, at);
     if (!alpha) return std::unexpected(alpha.error());
-    if (*alpha > 0) {
+    // Only an alpha of zero or below hides the colour; a NaN alpha is read on and gives 0.
+    if (!(*alpha <= 0)) {
       double rgb[3];
       for (int k = 0; k < 3; ++k) {
         auto value = read_numeric_coordinate(*color, static_cast<std::size_t>(k + 1), at);
