@@ -39,65 +39,89 @@ bool write_json_custom(W& w, const KernelPoint& p) {
 
 #define TARN_GEOM_FIELDS(Type, ...)                      \
   constexpr auto json_fields(std::type_identity<Type>) { \
-    using Self = Type;                                   \
-    using pcb::json::field;                              \
-    using pcb::json::literal;                            \
-    return std::tuple{__VA_ARGS__};                      \
+    using Self [[maybe_unused]] = Type;                  \
+    return pcb::json::FieldList<__VA_ARGS__>{};          \
   }
 
-TARN_GEOM_FIELDS(Coordinate2D, field("x", &Self::x), field("y", &Self::y))
-TARN_GEOM_FIELDS(GeomAffine2D, field("a", &Self::a), field("b", &Self::b), field("c", &Self::c),
-                 field("d", &Self::d), field("tx", &Self::tx), field("ty", &Self::ty),
-                 literal("type", Self::type_tag))
-TARN_GEOM_FIELDS(GeomArc2D, field("center", &Self::center), field("rx", &Self::rx),
-                 field("ry", &Self::ry), field("start_angle", &Self::start_angle),
-                 field("sweep_angle", &Self::sweep_angle), literal("type", Self::type_tag),
-                 field("x_rot", &Self::x_rot))
-TARN_GEOM_FIELDS(GeomInfLine2D, field("anchor", &Self::anchor),
-                 field("angle_deg", &Self::angle_deg), literal("type", Self::type_tag))
-TARN_GEOM_FIELDS(GeomCircle2D, field("center", &Self::center), field("radius", &Self::radius),
-                 literal("type", Self::type_tag))
-TARN_GEOM_FIELDS(GeomDisk2D, field("center", &Self::center), field("radius", &Self::radius),
-                 literal("type", Self::type_tag))
-TARN_GEOM_FIELDS(GeomAnnulus2D, field("center", &Self::center),
-                 field("inner_radius", &Self::inner_radius),
-                 field("outer_radius", &Self::outer_radius), literal("type", Self::type_tag))
-TARN_GEOM_FIELDS(GeomRectangle2D, field("center", &Self::center), field("height", &Self::height),
-                 literal("type", Self::type_tag), field("width", &Self::width))
-TARN_GEOM_FIELDS(GeomRoundedRectangle2D, field("center", &Self::center),
-                 field("height", &Self::height), field("radius", &Self::radius),
-                 literal("type", Self::type_tag), field("width", &Self::width))
-TARN_GEOM_FIELDS(GeomCapsule2D, field("center", &Self::center), field("length", &Self::length),
-                 literal("type", Self::type_tag), field("width", &Self::width))
-TARN_GEOM_FIELDS(GeomChamferedRectangle2D, field("center", &Self::center),
-                 field("chamfer", &Self::chamfer), field("corners", &Self::corners),
-                 field("height", &Self::height), literal("type", Self::type_tag),
-                 field("width", &Self::width))
-TARN_GEOM_FIELDS(GeomTrapezoid2D, field("center", &Self::center), field("delta_x", &Self::delta_x),
-                 field("delta_y", &Self::delta_y), field("height", &Self::height),
-                 literal("type", Self::type_tag), field("width", &Self::width))
-TARN_GEOM_FIELDS(GeomPath2D, field("points", &Self::points), field("segs", &Self::segs),
-                 literal("type", Self::type_tag))
-TARN_GEOM_FIELDS(GeomRing2D, field("points", &Self::points), field("segs", &Self::segs),
-                 literal("type", Self::type_tag))
-TARN_GEOM_FIELDS(GeomPlanarRegion, field("holes", &Self::holes), field("outer", &Self::outer),
-                 literal("type", Self::type_tag))
-TARN_GEOM_FIELDS(GeomSweptPath2D, field("cap", &Self::cap), field("join", &Self::join),
-                 field("path", &Self::path), literal("type", Self::type_tag),
-                 field("width", &Self::width))
+TARN_GEOM_FIELDS(Coordinate2D, pcb::json::Field<"x", &Self::x>, pcb::json::Field<"y", &Self::y>)
+TARN_GEOM_FIELDS(GeomAffine2D, pcb::json::Field<"a", &Self::a>, pcb::json::Field<"b", &Self::b>,
+                 pcb::json::Field<"c", &Self::c>, pcb::json::Field<"d", &Self::d>,
+                 pcb::json::Field<"tx", &Self::tx>, pcb::json::Field<"ty", &Self::ty>,
+                 pcb::json::LiteralRef<"type", &Self::type_tag>)
+TARN_GEOM_FIELDS(GeomArc2D, pcb::json::Field<"center", &Self::center>,
+                 pcb::json::Field<"rx", &Self::rx>, pcb::json::Field<"ry", &Self::ry>,
+                 pcb::json::Field<"start_angle", &Self::start_angle>,
+                 pcb::json::Field<"sweep_angle", &Self::sweep_angle>,
+                 pcb::json::LiteralRef<"type", &Self::type_tag>,
+                 pcb::json::Field<"x_rot", &Self::x_rot>)
+TARN_GEOM_FIELDS(GeomInfLine2D, pcb::json::Field<"anchor", &Self::anchor>,
+                 pcb::json::Field<"angle_deg", &Self::angle_deg>,
+                 pcb::json::LiteralRef<"type", &Self::type_tag>)
+TARN_GEOM_FIELDS(GeomCircle2D, pcb::json::Field<"center", &Self::center>,
+                 pcb::json::Field<"radius", &Self::radius>,
+                 pcb::json::LiteralRef<"type", &Self::type_tag>)
+TARN_GEOM_FIELDS(GeomDisk2D, pcb::json::Field<"center", &Self::center>,
+                 pcb::json::Field<"radius", &Self::radius>,
+                 pcb::json::LiteralRef<"type", &Self::type_tag>)
+TARN_GEOM_FIELDS(GeomAnnulus2D, pcb::json::Field<"center", &Self::center>,
+                 pcb::json::Field<"inner_radius", &Self::inner_radius>,
+                 pcb::json::Field<"outer_radius", &Self::outer_radius>,
+                 pcb::json::LiteralRef<"type", &Self::type_tag>)
+TARN_GEOM_FIELDS(GeomRectangle2D, pcb::json::Field<"center", &Self::center>,
+                 pcb::json::Field<"height", &Self::height>,
+                 pcb::json::LiteralRef<"type", &Self::type_tag>,
+                 pcb::json::Field<"width", &Self::width>)
+TARN_GEOM_FIELDS(GeomRoundedRectangle2D, pcb::json::Field<"center", &Self::center>,
+                 pcb::json::Field<"height", &Self::height>,
+                 pcb::json::Field<"radius", &Self::radius>,
+                 pcb::json::LiteralRef<"type", &Self::type_tag>,
+                 pcb::json::Field<"width", &Self::width>)
+TARN_GEOM_FIELDS(GeomCapsule2D, pcb::json::Field<"center", &Self::center>,
+                 pcb::json::Field<"length", &Self::length>,
+                 pcb::json::LiteralRef<"type", &Self::type_tag>,
+                 pcb::json::Field<"width", &Self::width>)
+TARN_GEOM_FIELDS(GeomChamferedRectangle2D, pcb::json::Field<"center", &Self::center>,
+                 pcb::json::Field<"chamfer", &Self::chamfer>,
+                 pcb::json::Field<"corners", &Self::corners>,
+                 pcb::json::Field<"height", &Self::height>,
+                 pcb::json::LiteralRef<"type", &Self::type_tag>,
+                 pcb::json::Field<"width", &Self::width>)
+TARN_GEOM_FIELDS(GeomTrapezoid2D, pcb::json::Field<"center", &Self::center>,
+                 pcb::json::Field<"delta_x", &Self::delta_x>,
+                 pcb::json::Field<"delta_y", &Self::delta_y>,
+                 pcb::json::Field<"height", &Self::height>,
+                 pcb::json::LiteralRef<"type", &Self::type_tag>,
+                 pcb::json::Field<"width", &Self::width>)
+TARN_GEOM_FIELDS(GeomPath2D, pcb::json::Field<"points", &Self::points>,
+                 pcb::json::Field<"segs", &Self::segs>,
+                 pcb::json::LiteralRef<"type", &Self::type_tag>)
+TARN_GEOM_FIELDS(GeomRing2D, pcb::json::Field<"points", &Self::points>,
+                 pcb::json::Field<"segs", &Self::segs>,
+                 pcb::json::LiteralRef<"type", &Self::type_tag>)
+TARN_GEOM_FIELDS(GeomPlanarRegion, pcb::json::Field<"holes", &Self::holes>,
+                 pcb::json::Field<"outer", &Self::outer>,
+                 pcb::json::LiteralRef<"type", &Self::type_tag>)
+TARN_GEOM_FIELDS(GeomSweptPath2D, pcb::json::Field<"cap", &Self::cap>,
+                 pcb::json::Field<"join", &Self::join>, pcb::json::Field<"path", &Self::path>,
+                 pcb::json::LiteralRef<"type", &Self::type_tag>,
+                 pcb::json::Field<"width", &Self::width>)
 
-TARN_GEOM_FIELDS(GeomPathSegmentLine, literal("kind", Self::kind_tag))
-TARN_GEOM_FIELDS(GeomPathSegmentCircularArc, field("center", &Self::center),
-                 field("direction", &Self::direction), literal("kind", Self::kind_tag),
-                 field("major_arc", &Self::major_arc))
-TARN_GEOM_FIELDS(GeomPathSegmentCircularArcByRadius, field("direction", &Self::direction),
-                 literal("kind", Self::kind_tag), field("major_arc", &Self::major_arc),
-                 field("radius", &Self::radius))
-TARN_GEOM_FIELDS(GeomPathSegmentEllipticalArc, field("direction", &Self::direction),
-                 literal("kind", Self::kind_tag), field("major_arc", &Self::major_arc),
-                 field("rx", &Self::rx), field("ry", &Self::ry), field("x_rot", &Self::x_rot))
-TARN_GEOM_FIELDS(GeomPathSegmentBezier, field("control_points", &Self::control_points),
-                 literal("kind", Self::kind_tag))
+TARN_GEOM_FIELDS(GeomPathSegmentLine, pcb::json::LiteralRef<"kind", &Self::kind_tag>)
+TARN_GEOM_FIELDS(GeomPathSegmentCircularArc, pcb::json::Field<"center", &Self::center>,
+                 pcb::json::Field<"direction", &Self::direction>,
+                 pcb::json::LiteralRef<"kind", &Self::kind_tag>,
+                 pcb::json::Field<"major_arc", &Self::major_arc>)
+TARN_GEOM_FIELDS(GeomPathSegmentCircularArcByRadius,
+                 pcb::json::Field<"direction", &Self::direction>,
+                 pcb::json::LiteralRef<"kind", &Self::kind_tag>,
+                 pcb::json::Field<"major_arc", &Self::major_arc>,
+                 pcb::json::Field<"radius", &Self::radius>)
+TARN_GEOM_FIELDS(GeomPathSegmentEllipticalArc, pcb::json::Field<"direction", &Self::direction>,
+                 pcb::json::LiteralRef<"kind", &Self::kind_tag>,
+                 pcb::json::Field<"major_arc", &Self::major_arc>, pcb::json::Field<"rx", &Self::rx>,
+                 pcb::json::Field<"ry", &Self::ry>, pcb::json::Field<"x_rot", &Self::x_rot>)
+TARN_GEOM_FIELDS(GeomPathSegmentBezier, pcb::json::Field<"control_points", &Self::control_points>,
+                 pcb::json::LiteralRef<"kind", &Self::kind_tag>)
 
 #undef TARN_GEOM_FIELDS
 

@@ -5,16 +5,15 @@
 #include <string>
 #include <string_view>
 
-// The text primitives of the contract writers: JSON string escaping and the float form come from
-// base/ (shared by every JSON writer of the program); the identity and its 36-character text are
-// formed here.
+#include "base/uuid_v7.hpp"
+
+// The text primitives of the contract writers, all from base/ so that every JSON document of the
+// program agrees byte for byte. The identity text is formed into the caller's fixed buffer (the
+// same text as base::UuidV7::format_lower_hyphenated, without an allocation per identity).
 namespace pcb::json::text {
 
-// A record identity: 16 bytes in text order.
-struct Uuid {
-  std::array<std::uint8_t, 16> bytes{};
-  friend bool operator==(const Uuid&, const Uuid&) = default;
-};
+// A record identity (16 bytes, first byte first).
+using Uuid = base::UuidV7;
 
 void append_string(std::string& out, std::string_view value);
 void append_double(std::string& out, double value);

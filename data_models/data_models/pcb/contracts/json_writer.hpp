@@ -35,23 +35,45 @@ namespace pcb::json {
 // ---------------------------------------------------------------------------------------------
 // Declarations: field tables, enumerations, unions.
 
-template <class T, class M>
+template <std::size_t N>
+struct FixedString {
+  char data[N]{};
+  constexpr FixedString(const char (&text)[N]) {
+    for (std::size_t i = 0; i < N; ++i) data[i] = text[i];
+  }
+  constexpr std::string_view view() const { return {data, N - 1}; }
+};
+
+// A member held by the record: its JSON name and the pointer to it.
+template <FixedString Key, auto Member>
 struct Field {
-  std::string_view key;
-  M T::*member;
+  static constexpr std::string_view key = Key.view();
+  static constexpr auto member = Member;
 };
 
+// A literal member ("type", "version", a union tag): written as its fixed text, never stored.
+template <FixedString Key, FixedString Text>
 struct Literal {
-  std::string_view key;
-  std::string_view text;
+  static constexpr std::string_view key = Key.view();
+  static constexpr std::string_view text = Text.view();
 };
 
-template <class T, class M>
-constexpr Field<T, M> field(std::string_view key, M T::*member) {
-  return {key, member};
-}
+// A literal whose text is a constant of the record's own type (the geometry records' tags).
+template <FixedString Key, const std::string_view* Text>
+struct LiteralRef {
+  static constexpr std::string_view key = Key.view();
+  static constexpr std::string_view text = *Text;
+};
 
-constexpr Literal literal(std::string_view key, std::string_view text) { return {key, text}; }
+// A record's field table: the members in written order. Only a type; nothing is built at run
+// time.
+template <class... Fields>
+struct FieldList {};
+
+template <class Fd>
+concept LiteralField = requires {
+  { Fd::text } -> std::convertible_to<std::string_view>;
+};
 
 template <class T>
 concept Described = requires {
@@ -59,36 +81,20 @@ concept Described = requires {
 };
 
 template <class T>
-constexpr auto fields_of() {
-  return json_fields(std::type_identity<T>{});
-}
-
-template <class Fd>
-constexpr std::string_view key_of(const Fd& fd) {
-  return fd.key;
-}
+using FieldsOf = decltype(json_fields(std::type_identity<T>{}));
 
 // True when the keys of a field table stand in strictly ascending byte order.
-template <class Tuple>
-constexpr bool keys_ascending(const Tuple& table) {
-  bool ok = true;
-  std::string_view previous;
-  bool has_previous = false;
-  std::apply(
-      [&](const auto&... fd) {
-        (([&] {
-           std::string_view key = key_of(fd);
-           if (has_previous && !(previous < key)) ok = false;
-           previous = key;
-           has_previous = true;
-         }()),
-         ...);
-      },
-      table);
-  return ok;
+template <class... Fields>
+constexpr bool keys_ascending(FieldList<Fields...>) {
+  constexpr std::array<std::string_view, sizeof...(Fields)> keys{Fields::key...};
+  for (std::size_t i = 1; i < keys.size(); ++i) {
+    if (!(keys[i - 1] < keys[i])) return false;
+  }
+  return true;
 }
 
-// Text of each value of a contract enumeration, in declaration order; specialised per enumeration.
+// Text of each value of a contract enumeration, in declaration order; specialised per
+// enumeration.
 template <class E>
 struct EnumTexts;
 
@@ -111,15 +117,6 @@ constexpr std::optional<E> enum_from_text(std::string_view text) {
   }
   return std::nullopt;
 }
-
-template <std::size_t N>
-struct FixedString {
-  char data[N]{};
-  constexpr FixedString(const char (&text)[N]) {
-    for (std::size_t i = 0; i < N; ++i) data[i] = text[i];
-  }
-  constexpr std::string_view view() const { return {data, N - 1}; }
-};
 
 // A union whose variants are records, written as one object with the tag member `Tag` first and
 // the variant's other members after it in their order. Each variant's field table carries the tag
@@ -341,60 +338,50 @@ bool write_text_map(W& w, const M& map) {
   return w.raw('}');
 }
 
-// One field of a record: skipped when it is an absent optional, else framed and written.
-template <class W, class T, class Fd>
-bool write_field(ObjectWriter<W>& object, const T& record, const Fd& fd) {
-  if constexpr (std::is_same_v<Fd, Literal>) {
-    return object.plain_member(fd.key) && object.writer().plain_string(fd.text);
+// One field of a record: skipped when it is an absent optional or the already written lead tag,
+// else framed and written.
+template <class Fd, class W, class T>
+bool write_field(ObjectWriter<W>& object, const T& record, std::string_view lead_tag) {
+  if constexpr (LiteralField<Fd>) {
+    if (!lead_tag.empty() && Fd::key == lead_tag) return true;
+    return object.plain_member(Fd::key) && object.writer().plain_string(Fd::text);
   } else {
-    const auto& value = record.*(fd.member);
+    const auto& value = record.*(Fd::member);
     using M = std::remove_cvref_t<decltype(value)>;
     if constexpr (IsOptional<M>::value) {
       if (!value.has_value()) return true;
-      return object.plain_member(fd.key) && write_value(object.writer(), *value);
+      return object.plain_member(Fd::key) && write_value(object.writer(), *value);
     } else {
-      return object.plain_member(fd.key) && write_value(object.writer(), value);
+      return object.plain_member(Fd::key) && write_value(object.writer(), value);
     }
   }
+}
+
+// The literal member named `lead_tag`, written before all others (the tag of a union variant).
+template <class Fd, class W>
+bool write_lead(ObjectWriter<W>& object, std::string_view lead_tag) {
+  if constexpr (LiteralField<Fd>) {
+    if (Fd::key == lead_tag)
+      return object.plain_member(Fd::key) && object.writer().plain_string(Fd::text);
+  }
+  return true;
+}
+
+template <class W, class T, class... Fields>
+bool write_fields(W& w, const T& record, FieldList<Fields...>, std::string_view lead_tag) {
+  if (!w.raw('{')) return false;
+  ObjectWriter<W> object(w);
+  if (!lead_tag.empty() && !(write_lead<Fields>(object, lead_tag) && ...)) return false;
+  return (write_field<Fields>(object, record, lead_tag) && ...) && w.raw('}');
 }
 
 // Writes a described record. With a non-empty `lead_tag`, the literal member of that name is
 // written first and skipped at its own place (the variant of a tagged union).
 template <class W, class T>
 bool write_record(W& w, const T& record, std::string_view lead_tag = {}) {
-  static constexpr auto table = fields_of<T>();
-  static_assert(keys_ascending(table), "field table is not in ascending byte order of its names");
-  if (!w.raw('{')) return false;
-  ObjectWriter<W> object(w);
-  if (!lead_tag.empty()) {
-    bool found = false;
-    bool ok = std::apply(
-        [&](const auto&... fd) {
-          return ([&](const auto& one) {
-            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(one)>, Literal>) {
-              if (one.key == lead_tag) {
-                found = true;
-                return write_field(object, record, one);
-              }
-            }
-            return true;
-          }(fd) && ...);
-        },
-        table);
-    if (!ok) return false;
-    (void)found;
-  }
-  bool ok = std::apply(
-      [&](const auto&... fd) {
-        return ([&](const auto& one) {
-          if constexpr (std::is_same_v<std::remove_cvref_t<decltype(one)>, Literal>) {
-            if (!lead_tag.empty() && one.key == lead_tag) return true;
-          }
-          return write_field(object, record, one);
-        }(fd) && ...);
-      },
-      table);
-  return ok && w.raw('}');
+  static_assert(keys_ascending(FieldsOf<T>{}),
+                "field table is not in ascending byte order of its names");
+  return write_fields(w, record, FieldsOf<T>{}, lead_tag);
 }
 
 template <class W, class T>

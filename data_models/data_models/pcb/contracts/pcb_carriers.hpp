@@ -24,12 +24,12 @@
 #define PCB_JSON_FIELDS(Type, ...)                       \
   constexpr auto json_fields(std::type_identity<Type>) { \
     using Self [[maybe_unused]] = Type;                  \
-    return std::tuple{__VA_ARGS__};                      \
+    return ::pcb::json::FieldList<__VA_ARGS__>{};        \
   }
 #define PCB_JSON_NO_FIELDS(Type) \
-  constexpr auto json_fields(std::type_identity<Type>) { return std::tuple<>{}; }
-#define PCB_FIELD(name) ::pcb::json::field(#name, &Self::name)
-#define PCB_LITERAL(name, text) ::pcb::json::literal(#name, text)
+  constexpr auto json_fields(std::type_identity<Type>) { return ::pcb::json::FieldList<>{}; }
+#define PCB_FIELD(name) ::pcb::json::Field<#name, &Self::name>
+#define PCB_LITERAL(name, text) ::pcb::json::Literal<#name, text>
 
 namespace pcb {
 

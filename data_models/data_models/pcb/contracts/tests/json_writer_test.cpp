@@ -21,16 +21,16 @@ struct Sample {
 };
 
 constexpr auto json_fields(std::type_identity<Sample>) {
-  return std::tuple{field("flag", &Sample::flag), field("list", &Sample::list),
-                    field("name", &Sample::name), literal("type", "test.sample"),
-                    field("value", &Sample::value)};
+  return FieldList<Field<"flag", &Sample::flag>, Field<"list", &Sample::list>,
+                   Field<"name", &Sample::name>, Literal<"type", "test.sample">,
+                   Field<"value", &Sample::value>>{};
 }
 
 struct Empty {
   std::optional<std::string> only;
 };
 constexpr auto json_fields(std::type_identity<Empty>) {
-  return std::tuple{field("only", &Empty::only)};
+  return FieldList<Field<"only", &Empty::only>>{};
 }
 
 TEST(JsonWriter, FloatText) {
@@ -208,6 +208,18 @@ TEST(JsonWriter, BoundedCacheWriterAcceptsUpToItsLimit) {
   EXPECT_EQ(cache.buffer(), "abcd");
   BoundedCacheWriter negative(-1);
   EXPECT_FALSE(negative.write("a").has_value());
+}
+
+}  // namespace
+}  // namespace pcb::json
+
+namespace pcb::json {
+namespace {
+
+TEST(JsonWriter, IdentityTextMatchesTheSharedFormat) {
+  base::UuidV7 id = base::make_uuid_v7(0x0123456789ab, 0x2cdef01234, 0xfedcba98);
+  EXPECT_EQ(to_json_text(id), "\"" + id.format_lower_hyphenated() + "\"");
+  EXPECT_EQ(to_json_text(base::UuidV7{}), "\"00000000-0000-0000-0000-000000000000\"");
 }
 
 }  // namespace
