@@ -35,7 +35,7 @@ Read<void> read_text_common(std::string_view source, const ProjectedForm& form,
     return {};
   };
   const auto read_layer = [&]() -> Read<void> {
-    PCB_TRY(layer, read_text_layer_form(source, children, limits.max_form_items));
+    PCB_TRY(layer, kicad::read_text_layer(source, children, limits.max_form_items));
     out.layer = std::move(layer.layer);
     out.knockout = layer.knockout;
     return {};
@@ -189,12 +189,12 @@ Read<TypedFootprintTextBox> read_footprint_text_box_form(std::string_view source
   out.angle = angle.value_or(0);
   PCB_TRY(layer, child_text(source, children, "layer"));
   if (layer) out.layer = std::move(*layer);
-  PCB_TRY(locked, read_flag_atom_or_child(source, atoms, children, "locked"));
+  PCB_TRY(locked, kicad::read_form_flag(source, atoms, children, "locked"));
   out.locked = locked.value_or(false);
   PCB_TRY(effects, read_text_effects_form(source, children, limits));
   if (effects) out.effects = std::move(*effects);
-  PCB_TRY(border, read_flag_atom_or_child(source, atoms, children, "border"));
-  PCB_TRY(knockout, read_flag_atom_or_child(source, atoms, children, "knockout"));
+  PCB_TRY(border, kicad::read_form_flag(source, atoms, children, "border"));
+  PCB_TRY(knockout, kicad::read_form_flag(source, atoms, children, "knockout"));
   out.border = border;
   out.knockout = knockout;
   if (const ProjectedForm* cache = find_child_form(children, "render_cache")) {

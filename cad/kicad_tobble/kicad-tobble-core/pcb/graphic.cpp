@@ -279,7 +279,7 @@ Read<KicadBoardText> read_board_text_form(std::string_view source, std::uint64_t
   out.at = at;
   PCB_TRY(effects, read_text_effects_form(source, children, limits));
   if (effects) out.effects = std::move(*effects);
-  PCB_TRY(layer, read_text_layer_form(source, children, limits.max_form_items));
+  PCB_TRY(layer, kicad::read_text_layer(source, children, limits.max_form_items));
   out.layer = std::move(layer.layer);
   out.knockout = layer.knockout;
   const std::size_t index = !atoms.empty() && is_bare(atoms[0], "locked") ? 1 : 0;

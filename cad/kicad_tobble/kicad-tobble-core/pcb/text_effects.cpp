@@ -4,21 +4,6 @@
 
 namespace kicad::pcb {
 
-Read<std::optional<TypedTextColor>> read_color_form(std::string_view source, const Forms& children,
-                                                    std::uint64_t budget) {
-  const ProjectedForm* color = find_child_form(children, "color");
-  if (!color) return std::optional<TypedTextColor>();
-  PCB_TRY(atoms, read_form_atoms(source, *color, std::min<std::uint64_t>(budget, 4)));
-  if (atoms.size() < 4) return std::optional<TypedTextColor>();
-  TypedTextColor out;
-  PCB_TRY(red, read_integer_atom(atoms[0], *color));
-  PCB_TRY(green, read_integer_atom(atoms[1], *color));
-  PCB_TRY(blue, read_integer_atom(atoms[2], *color));
-  PCB_TRY(alpha, read_finite_number_atom(atoms[3], *color));
-  out = {red, green, blue, alpha};
-  return std::optional<TypedTextColor>(out);
-}
-
 Read<std::optional<TypedTextEffects>> read_text_effects_form(std::string_view source,
                                                              const Forms& children,
                                                              const PcbReadLimits& limits) {
@@ -64,7 +49,7 @@ Read<std::optional<TypedTextEffects>> read_text_effects_form(std::string_view so
     }
     PCB_TRY(line_spacing, child_finite_number(source, font_members, "line_spacing"));
     out.font.line_spacing = line_spacing;
-    PCB_TRY(color, read_color_form(source, font_members, limits.max_font_items));
+    PCB_TRY(color, kicad::read_text_color(source, font_members, limits.max_font_items));
     out.font.color = color;
   }
   if (has_symbol_atom(atoms, "hide")) {
@@ -77,28 +62,6 @@ Read<std::optional<TypedTextEffects>> read_text_effects_form(std::string_view so
   out.href = std::move(href);
   out.span = effects->span;
   return std::optional<TypedTextEffects>(std::move(out));
-}
-
-Read<TextLayer> read_text_layer_form(std::string_view source, const Forms& children,
-                                     std::uint64_t budget) {
-  TextLayer out;
-  const ProjectedForm* layer = find_child_form(children, "layer");
-  if (!layer) return out;
-  PCB_TRY(atoms, read_form_atoms(source, *layer, std::min<std::uint64_t>(budget, 8)));
-  if (atoms.empty()) return out;
-  out.layer = atom_text(atoms[0]);
-  out.knockout = has_symbol_atom(atoms, "knockout");
-  return out;
-}
-
-Read<std::optional<bool>> read_flag_atom_or_child(std::string_view source, const Tokens& atoms,
-                                                  const Forms& children, std::string_view name) {
-  if (has_symbol_atom(atoms, name)) return std::optional<bool>(true);
-  const ProjectedForm* child = find_child_form(children, name);
-  if (!child) return std::optional<bool>();
-  PCB_TRY(token, first_form_atom(source, *child));
-  if (!token) return std::optional<bool>(true);
-  return std::optional<bool>(atom_text(*token) == "yes");
 }
 
 }  // namespace kicad::pcb

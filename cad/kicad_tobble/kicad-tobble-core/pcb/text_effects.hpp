@@ -1,17 +1,14 @@
 #pragma once
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/scalars.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/text_attribute_readers.hpp"
 
-// The appearance of board and footprint texts, and the layer and flag readers texts share.
+// The appearance of board and footprint texts.
 namespace kicad::pcb {
 
-struct TypedTextColor {
-  std::int64_t red = 0;
-  std::int64_t green = 0;
-  std::int64_t blue = 0;
-  double alpha = 0;
-  friend bool operator==(const TypedTextColor&, const TypedTextColor&) = default;
-};
+// Texts share their layer, colour and flag readers with the plotter (kicad::read_text_layer,
+// kicad::read_text_color, kicad::read_form_flag).
+using TypedTextColor = kicad::TextColor;
 
 struct TypedFont {
   std::optional<std::string> face;
@@ -39,21 +36,5 @@ using KicadTextEffects = TypedTextEffects;
 Read<std::optional<TypedTextEffects>> read_text_effects_form(std::string_view source,
                                                              const Forms& children,
                                                              const PcbReadLimits& limits);
-// Exactly four atoms (integers red, green, blue and a number alpha); fewer gives none.
-Read<std::optional<TypedTextColor>> read_color_form(std::string_view source, const Forms& children,
-                                                    std::uint64_t budget);
-
-struct TextLayer {
-  std::string layer = "F.SilkS";
-  bool knockout = false;
-};
-// The first "layer" child (at most min(budget, 8) atoms): its name and a bare "knockout".
-Read<TextLayer> read_text_layer_form(std::string_view source, const Forms& children,
-                                     std::uint64_t budget);
-
-// A bare word among the atoms is true; else a child of that name is true when empty or
-// "yes", false otherwise; else absent.
-Read<std::optional<bool>> read_flag_atom_or_child(std::string_view source, const Tokens& atoms,
-                                                  const Forms& children, std::string_view name);
 
 }  // namespace kicad::pcb
