@@ -1,0 +1,411 @@
+#pragma once
+
+// The gfx carriers shared by the 2D scene and the board model: paint, fill, stroke and appearance;
+// text style with fonts, glyph sizing and box shapes; text layout with flows, margins and box
+// extents; and code marks with their symbologies, sizings, captions and style.
+//
+// Records hold data only, with public members named as their JSON members and declared in
+// ascending byte order of those names. The constant tag of a union variant is not stored: each
+// variant carries it as `kind_tag` (the JSON member "kind"). Unions are std::variant in their
+// reading order; enumerations keep the contract's declaration order, which is also the index of
+// their spellings. JSON writing lives with the board contract, which describes these records from
+// outside (pcb/contracts/gfx_json.hpp).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "base/result.hpp"
+
+namespace gfx {
+
+// ---- Scalars -------------------------------------------------------------------------------
+// The numeric aliases document intent only; their bounds are checked where records are read,
+// never by the records or their writers.
+
+using PositiveInt64 = std::int64_t;     // greater than 0
+using NonnegativeInt64 = std::int64_t;  // at least 0
+using GfxMiterLimit = double;           // finite; the contract's minimum of 1 is not enforced
+using PositiveFiniteFloat64 = double;   // finite, greater than 0
+
+// A colour: "#" and eight upper-case hexadecimal digits, two each for alpha, red, green and blue.
+// A value exists only after its check has passed and holds the checked text unchanged.
+class GfxArgbColor {
+ public:
+  static constexpr std::string_view kPattern = "^#[0-9A-F]{8}$";
+
+  // The colour holding a copy of `text`, or "doesn't match pattern \"^#[0-9A-F]{8}$\"".
+  static base::Result<GfxArgbColor> try_from(std::string_view text);
+
+  const std::string& text() const { return text_; }
+  friend bool operator==(const GfxArgbColor&, const GfxArgbColor&) = default;
+
+ private:
+  explicit GfxArgbColor(std::string text) : text_(std::move(text)) {}
+  std::string text_;
+};
+
+// ---- Enumerations --------------------------------------------------------------------------
+// Enumerators carry the contract's names; `xor` and `auto` are C++ keywords and take a trailing
+// underscore.
+
+enum class GfxComposite { sourceOver, set, clear, xor_ };  // "source_over", "set", "clear", "xor"
+enum class GfxStrokeCap { butt, round, square };
+enum class GfxStrokeJoin { miter, round, bevel };
+enum class GfxStrokePattern { solid, dashed, dotted, dashDot };  // "dash_dot"
+enum class GfxStrokePlacement { inside, center, outside };
+
+enum class GfxFontWeight { regular, bold };
+enum class GfxFontPosture { upright, italic, oblique };
+// The stroke-font resolver registry "gfx.font.stroke.key".
+enum class GfxStrokeFontKey {
+  altiumDefault,     // "altium.stroke.default"
+  altiumSansSerif,   // "altium.stroke.sans_serif"
+  altiumSerif,       // "altium.stroke.serif"
+  genericDefault,    // "generic.stroke.default"
+  kicadStroke,       // "kicad.stroke"
+  syntheticDefault,  // "synthetic.stroke.default"
+};
+
+enum class GfxTextJustify { left, center, right };
+enum class GfxTextVerticalJustify { top, middle, bottom };
+enum class GfxTextOverflow { clip, visible, error };
+enum class GfxTextWrap { wordBoundary, character };  // "word_boundary", "character"
+// The content measurement that text alignment uses; an absent basis keeps ink behaviour.
+enum class GfxTextBoundsBasis { ink, windowsFontCell };  // "ink", "windows_font_cell"
+
+enum class GfxQrErrorCorrection { l, m, q, h };
+enum class GfxDataMatrixShape { square, rectangle, auto_ };  // "auto"
+// Whether a caption shows the encoded payload or a caption bound by the owning domain record.
+enum class GfxCodeCaptionSource { encodedPayload, domainCaptionBinding };
+enum class GfxCodePolarity { normal, reverse };
+
+// ---- Paint, fill, stroke, appearance -------------------------------------------------------
+
+struct GfxPaintArgb {
+  static constexpr std::string_view kind_tag = "argb";
+  GfxArgbColor color;
+  friend bool operator==(const GfxPaintArgb&, const GfxPaintArgb&) = default;
+};
+
+// The layer's own material colour; which colour that is, the consumer decides.
+struct GfxPaintLayerMaterial {
+  static constexpr std::string_view kind_tag = "layer_material";
+  friend bool operator==(const GfxPaintLayerMaterial&, const GfxPaintLayerMaterial&) = default;
+};
+
+using GfxPaint = std::variant<GfxPaintArgb, GfxPaintLayerMaterial>;
+
+struct GfxFillNone {
+  static constexpr std::string_view kind_tag = "none";
+  friend bool operator==(const GfxFillNone&, const GfxFillNone&) = default;
+};
+
+struct GfxFillSolid {
+  static constexpr std::string_view kind_tag = "solid";
+  GfxComposite composite = GfxComposite::sourceOver;
+  GfxPaint paint = GfxPaintLayerMaterial{};
+  friend bool operator==(const GfxFillSolid&, const GfxFillSolid&) = default;
+};
+
+using GfxFill = std::variant<GfxFillNone, GfxFillSolid>;
+
+struct GfxStrokeNone {
+  static constexpr std::string_view kind_tag = "none";
+  friend bool operator==(const GfxStrokeNone&, const GfxStrokeNone&) = default;
+};
+
+struct GfxStrokeOutline {
+  static constexpr std::string_view kind_tag = "outline";
+  GfxStrokeCap cap = GfxStrokeCap::butt;
+  GfxComposite composite = GfxComposite::sourceOver;
+  GfxStrokeJoin join = GfxStrokeJoin::miter;
+  std::optional<GfxMiterLimit> miter_limit;  // absent: no miter limit
+  GfxPaint paint = GfxPaintLayerMaterial{};
+  GfxStrokePattern pattern = GfxStrokePattern::solid;
+  GfxStrokePlacement placement = GfxStrokePlacement::center;
+  PositiveInt64 width_nm = 0;
+  friend bool operator==(const GfxStrokeOutline&, const GfxStrokeOutline&) = default;
+};
+
+using GfxStroke = std::variant<GfxStrokeNone, GfxStrokeOutline>;
+
+struct GfxAppearance {
+  GfxFill fill;
+  GfxStroke stroke;
+  friend bool operator==(const GfxAppearance&, const GfxAppearance&) = default;
+};
+
+// ---- Box shapes and shape appearance -------------------------------------------------------
+
+struct GfxBoxShapeRect {
+  static constexpr std::string_view kind_tag = "rect";
+  friend bool operator==(const GfxBoxShapeRect&, const GfxBoxShapeRect&) = default;
+};
+
+struct GfxBoxShapeRoundedRect {
+  static constexpr std::string_view kind_tag = "rounded_rect";
+  PositiveInt64 radius_nm = 0;  // corner radius
+  friend bool operator==(const GfxBoxShapeRoundedRect&, const GfxBoxShapeRoundedRect&) = default;
+};
+
+struct GfxBoxShapeChamferedRect {
+  static constexpr std::string_view kind_tag = "chamfered_rect";
+  PositiveInt64 chamfer_nm = 0;  // chamfer size
+  friend bool operator==(const GfxBoxShapeChamferedRect&,
+                         const GfxBoxShapeChamferedRect&) = default;
+};
+
+using GfxBoxShape = std::variant<GfxBoxShapeRect, GfxBoxShapeRoundedRect, GfxBoxShapeChamferedRect>;
+
+// A box shape drawn with a fill and a stroke of its own.
+struct GfxShapeAppearance {
+  GfxAppearance appearance;
+  GfxBoxShape shape;
+  friend bool operator==(const GfxShapeAppearance&, const GfxShapeAppearance&) = default;
+};
+
+// ---- Fonts and glyph sizing ----------------------------------------------------------------
+
+// One glyph height. For TrueType consumers this is physical em height; stroke conventions remain
+// source-specific.
+struct GfxGlyphSizingUniformHeight {
+  static constexpr std::string_view kind_tag = "uniform_height";
+  PositiveInt64 height_nm = 0;
+  friend bool operator==(const GfxGlyphSizingUniformHeight&,
+                         const GfxGlyphSizingUniformHeight&) = default;
+};
+
+struct GfxGlyphSizingSizeXy {
+  static constexpr std::string_view kind_tag = "size_xy";
+  PositiveInt64 x_size_nm = 0;
+  PositiveInt64 y_size_nm = 0;
+  friend bool operator==(const GfxGlyphSizingSizeXy&, const GfxGlyphSizingSizeXy&) = default;
+};
+
+// Physical height of the exact face's OS/2 usWinAscent + usWinDescent cell, with no fallback to
+// other metrics; the fractional effective em size remains derived.
+struct GfxGlyphSizingWindowsCellHeight {
+  static constexpr std::string_view kind_tag = "windows_cell_height";
+  PositiveInt64 height_nm = 0;
+  friend bool operator==(const GfxGlyphSizingWindowsCellHeight&,
+                         const GfxGlyphSizingWindowsCellHeight&) = default;
+};
+
+using GfxGlyphSizing = std::variant<GfxGlyphSizingUniformHeight, GfxGlyphSizingSizeXy,
+                                    GfxGlyphSizingWindowsCellHeight>;
+
+struct GfxFontTrueType {
+  static constexpr std::string_view kind_tag = "truetype";
+  std::string family;                   // may be empty
+  std::optional<std::string> file_uri;  // opaque address of the exact font bytes
+  GfxGlyphSizing glyph_sizing;
+  GfxFontPosture posture = GfxFontPosture::upright;
+  GfxFontWeight weight = GfxFontWeight::regular;
+  friend bool operator==(const GfxFontTrueType&, const GfxFontTrueType&) = default;
+};
+
+struct GfxFontStroke {
+  static constexpr std::string_view kind_tag = "stroke";
+  std::optional<std::string> family;
+  GfxGlyphSizing glyph_sizing;
+  GfxStrokeFontKey key = GfxStrokeFontKey::genericDefault;
+  GfxFontPosture posture = GfxFontPosture::upright;
+  PositiveInt64 stroke_width_nm = 0;
+  GfxFontWeight weight = GfxFontWeight::regular;
+  friend bool operator==(const GfxFontStroke&, const GfxFontStroke&) = default;
+};
+
+using GfxFont = std::variant<GfxFontTrueType, GfxFontStroke>;
+
+// ---- Text style ----------------------------------------------------------------------------
+
+struct GfxTextDecorations {
+  bool strikeout = false;
+  bool underline = false;
+  friend bool operator==(const GfxTextDecorations&, const GfxTextDecorations&) = default;
+};
+
+struct GfxTextStyle {
+  GfxTextDecorations decorations;
+  GfxFont font;
+  std::optional<GfxShapeAppearance> shape_appearance;  // absent: no shape behind the text
+  GfxComposite text_composite = GfxComposite::sourceOver;
+  GfxPaint text_paint = GfxPaintLayerMaterial{};
+  friend bool operator==(const GfxTextStyle&, const GfxTextStyle&) = default;
+};
+
+// ---- Text layout and flow ------------------------------------------------------------------
+
+struct GfxSideMargins {
+  NonnegativeInt64 bottom_nm = 0;
+  NonnegativeInt64 left_nm = 0;
+  NonnegativeInt64 right_nm = 0;
+  NonnegativeInt64 top_nm = 0;
+  friend bool operator==(const GfxSideMargins&, const GfxSideMargins&) = default;
+};
+
+struct GfxBoxExtent2D {
+  PositiveInt64 height_nm = 0;
+  PositiveInt64 width_nm = 0;
+  friend bool operator==(const GfxBoxExtent2D&, const GfxBoxExtent2D&) = default;
+};
+
+struct GfxLineSpacingMultiplier {
+  static constexpr std::string_view kind_tag = "multiplier";
+  PositiveFiniteFloat64 value = 1.0;
+  friend bool operator==(const GfxLineSpacingMultiplier&,
+                         const GfxLineSpacingMultiplier&) = default;
+};
+
+// A union of one variant; its JSON form is the multiplier record itself.
+using GfxLineSpacing = std::variant<GfxLineSpacingMultiplier>;
+
+struct GfxTextFlowSingleLine {
+  static constexpr std::string_view kind_tag = "single_line";
+  friend bool operator==(const GfxTextFlowSingleLine&, const GfxTextFlowSingleLine&) = default;
+};
+
+struct GfxTextFlowMultiline {
+  static constexpr std::string_view kind_tag = "multiline";
+  GfxTextJustify line_justify = GfxTextJustify::left;
+  std::optional<GfxLineSpacing> line_spacing;
+  GfxTextVerticalJustify vertical_justify = GfxTextVerticalJustify::top;
+  GfxTextOverflow x_overflow = GfxTextOverflow::visible;
+  GfxTextOverflow y_overflow = GfxTextOverflow::visible;
+  friend bool operator==(const GfxTextFlowMultiline&, const GfxTextFlowMultiline&) = default;
+};
+
+// A word-wrapped flow has `wrap` where the multiline flow has `x_overflow`.
+struct GfxTextFlowWordWrap {
+  static constexpr std::string_view kind_tag = "word_wrap";
+  GfxTextJustify line_justify = GfxTextJustify::left;
+  std::optional<GfxLineSpacing> line_spacing;
+  GfxTextVerticalJustify vertical_justify = GfxTextVerticalJustify::top;
+  GfxTextWrap wrap = GfxTextWrap::wordBoundary;
+  GfxTextOverflow y_overflow = GfxTextOverflow::visible;
+  friend bool operator==(const GfxTextFlowWordWrap&, const GfxTextFlowWordWrap&) = default;
+};
+
+using GfxTextFlow = std::variant<GfxTextFlowSingleLine, GfxTextFlowMultiline, GfxTextFlowWordWrap>;
+
+// Laid out with no box of its own.
+struct GfxTextLayoutAuto {
+  static constexpr std::string_view kind_tag = "auto";
+  std::optional<GfxTextBoundsBasis> bounds_basis;
+  GfxTextFlow flow;
+  GfxSideMargins margins;
+  friend bool operator==(const GfxTextLayoutAuto&, const GfxTextLayoutAuto&) = default;
+};
+
+// Laid out in a box of the given extent.
+struct GfxTextLayoutFixed {
+  static constexpr std::string_view kind_tag = "fixed";
+  std::optional<GfxTextBoundsBasis> bounds_basis;
+  GfxBoxExtent2D box;
+  GfxTextFlow flow;
+  GfxSideMargins margins;
+  friend bool operator==(const GfxTextLayoutFixed&, const GfxTextLayoutFixed&) = default;
+};
+
+using GfxTextLayout = std::variant<GfxTextLayoutAuto, GfxTextLayoutFixed>;
+
+// ---- Code marks ----------------------------------------------------------------------------
+
+struct GfxCodeSymbologyCode39 {
+  static constexpr std::string_view kind_tag = "code39";
+  friend bool operator==(const GfxCodeSymbologyCode39&, const GfxCodeSymbologyCode39&) = default;
+};
+
+struct GfxCodeSymbologyCode128 {
+  static constexpr std::string_view kind_tag = "code128";
+  friend bool operator==(const GfxCodeSymbologyCode128&, const GfxCodeSymbologyCode128&) = default;
+};
+
+struct GfxCodeSymbologyQr {
+  static constexpr std::string_view kind_tag = "qr";
+  GfxQrErrorCorrection error_correction = GfxQrErrorCorrection::m;
+  friend bool operator==(const GfxCodeSymbologyQr&, const GfxCodeSymbologyQr&) = default;
+};
+
+struct GfxCodeSymbologyMicroQr {
+  static constexpr std::string_view kind_tag = "micro_qr";
+  GfxQrErrorCorrection error_correction = GfxQrErrorCorrection::m;
+  friend bool operator==(const GfxCodeSymbologyMicroQr&, const GfxCodeSymbologyMicroQr&) = default;
+};
+
+struct GfxCodeSymbologyDataMatrix {
+  static constexpr std::string_view kind_tag = "data_matrix";
+  GfxDataMatrixShape shape = GfxDataMatrixShape::square;
+  friend bool operator==(const GfxCodeSymbologyDataMatrix&,
+                         const GfxCodeSymbologyDataMatrix&) = default;
+};
+
+using GfxCodeSymbology =
+    std::variant<GfxCodeSymbologyCode39, GfxCodeSymbologyCode128, GfxCodeSymbologyQr,
+                 GfxCodeSymbologyMicroQr, GfxCodeSymbologyDataMatrix>;
+
+// The symbol is fitted into a box.
+struct GfxCodeSizingFitBox {
+  static constexpr std::string_view kind_tag = "fit_box";
+  GfxBoxExtent2D box;
+  friend bool operator==(const GfxCodeSizingFitBox&, const GfxCodeSizingFitBox&) = default;
+};
+
+// Sized by the width of one module.
+struct GfxCodeSizingModuleWidth {
+  static constexpr std::string_view kind_tag = "module_width";
+  PositiveInt64 module_width_nm = 0;
+  friend bool operator==(const GfxCodeSizingModuleWidth&,
+                         const GfxCodeSizingModuleWidth&) = default;
+};
+
+// A linear code sized by its narrowest bar and its height.
+struct GfxCodeSizingLinearWidth {
+  static constexpr std::string_view kind_tag = "linear_width";
+  PositiveInt64 height_nm = 0;
+  PositiveInt64 min_bar_width_nm = 0;
+  friend bool operator==(const GfxCodeSizingLinearWidth&,
+                         const GfxCodeSizingLinearWidth&) = default;
+};
+
+using GfxCodeSizing =
+    std::variant<GfxCodeSizingFitBox, GfxCodeSizingModuleWidth, GfxCodeSizingLinearWidth>;
+
+struct GfxCodeCaptionNone {
+  static constexpr std::string_view kind_tag = "none";
+  friend bool operator==(const GfxCodeCaptionNone&, const GfxCodeCaptionNone&) = default;
+};
+
+// A text caption below the symbol.
+struct GfxCodeCaptionBelow {
+  static constexpr std::string_view kind_tag = "below";
+  NonnegativeInt64 gap_nm = 0;  // distance between symbol and caption
+  GfxTextLayout layout;
+  GfxCodeCaptionSource source = GfxCodeCaptionSource::encodedPayload;
+  GfxTextStyle style;
+  friend bool operator==(const GfxCodeCaptionBelow&, const GfxCodeCaptionBelow&) = default;
+};
+
+using GfxCodeCaption = std::variant<GfxCodeCaptionNone, GfxCodeCaptionBelow>;
+
+struct GfxCodeMarkStyle {
+  GfxCodePolarity polarity = GfxCodePolarity::normal;
+  GfxShapeAppearance shape_appearance;
+  friend bool operator==(const GfxCodeMarkStyle&, const GfxCodeMarkStyle&) = default;
+};
+
+// How a machine-readable code is drawn; the payload belongs to the record that holds this.
+struct GfxCodeMark {
+  GfxCodeCaption caption;
+  GfxSideMargins margins;
+  GfxCodeSizing sizing;
+  GfxCodeMarkStyle style;
+  GfxCodeSymbology symbology;
+  friend bool operator==(const GfxCodeMark&, const GfxCodeMark&) = default;
+};
+
+}  // namespace gfx
