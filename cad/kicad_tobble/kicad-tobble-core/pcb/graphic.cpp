@@ -201,12 +201,8 @@ Read<KicadPcbGraphic> read_pcb_graphic_form(std::string_view source, const Proje
     }
     out.fill = std::move(value);
   }
-  if (has_symbol_atom(atoms, "border")) {
-    out.border = true;
-  } else if (const ProjectedForm* border = find_child_form(children, "border")) {
-    PCB_TRY(value, first_atom_text(source, *border));
-    out.border = !value || *value == "yes";
-  }
+  PCB_TRY(border, kicad::read_form_flag(source, atoms, children, "border"));
+  out.border = border;
   const bool text_kind = out.kind == GraphicKind::Text || out.kind == GraphicKind::TextBox;
   PCB_CHECK(MemberAudit(source, limits, text_kind, out.unsupported_members).run(children));
   if (out.kind == GraphicKind::Text) {
