@@ -39,6 +39,9 @@ class GfxArgbColor {
 
   // The colour holding a copy of `text`, or "doesn't match pattern \"^#[0-9A-F]{8}$\"".
   static base::Result<GfxArgbColor> try_from(std::string_view text);
+  // The same check under the name the board contract's checked strings use.
+  static base::Result<GfxArgbColor> check_pattern(std::string_view text) { return try_from(text); }
+  static constexpr std::string_view pattern() { return kPattern; }
 
   const std::string& text() const { return text_; }
   friend bool operator==(const GfxArgbColor&, const GfxArgbColor&) = default;

@@ -40,6 +40,12 @@ TEST(GfxArgbColor, RefusesEveryOtherShapeWithThePatternMessage) {
   }
 }
 
+TEST(GfxArgbColor, CheckPatternIsTheSameCheck) {
+  EXPECT_EQ(GfxArgbColor::check_pattern("#FF00AA11").value().text(), "#FF00AA11");
+  EXPECT_EQ(GfxArgbColor::check_pattern("#ff00aa11").error(),
+            "doesn't match pattern \"" + std::string(GfxArgbColor::pattern()) + "\"");
+}
+
 TEST(GfxArgbColor, ComparesByItsText) {
   EXPECT_EQ(GfxArgbColor::try_from("#FF000000").value(),
             GfxArgbColor::try_from("#FF000000").value());

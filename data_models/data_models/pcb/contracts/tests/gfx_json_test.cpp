@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "data_models/data_models/pcb/contracts/pcb_carriers.hpp"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -363,3 +365,45 @@ TEST(GfxJson, ByteBoundAtANestedClosingBraceStopsEverything) {
 
 }  // namespace
 }  // namespace gfx
+
+namespace pcb {
+namespace {
+
+// A board-style record that holds the gfx records as owned members, described like the board's
+// text and code-mark records: the gfx values are written in place under their member names.
+struct TextAndMarkHolder {
+  gfx::GfxCodeMark code_mark;
+  gfx::GfxTextLayout layout;
+  gfx::GfxTextStyle style;
+  std::optional<bool> visible;
+};
+constexpr auto json_fields(std::type_identity<TextAndMarkHolder>) {
+  using Self = TextAndMarkHolder;
+  return json::FieldList<json::Field<"code_mark", &Self::code_mark>,
+                         json::Field<"layout", &Self::layout>, json::Field<"style", &Self::style>,
+                         json::Literal<"type", "test.holder">,
+                         json::Field<"visible", &Self::visible>>{};
+}
+
+TEST(GfxJson, BoardRecordsEmbedTheGfxRecordsAsPlainValues) {
+  TextAndMarkHolder holder{
+      .code_mark = {.caption = gfx::GfxCodeCaptionNone{},
+                    .sizing = gfx::GfxCodeSizingModuleWidth{1},
+                    .style = {.shape_appearance = {.appearance = {gfx::GfxFillNone{},
+                                                                  gfx::GfxStrokeNone{}},
+                                                   .shape = gfx::GfxBoxShapeRect{}}},
+                    .symbology = gfx::GfxCodeSymbologyCode128{}},
+      .layout = gfx::GfxTextLayoutAuto{.flow = gfx::GfxTextFlowSingleLine{}},
+      .style = {.font = gfx::GfxFontTrueType{.family = "F",
+                                             .glyph_sizing = gfx::GfxGlyphSizingUniformHeight{9}}}};
+  holder.visible = false;
+  EXPECT_EQ(
+      json::to_json_text(holder),
+      R"({"code_mark":{"caption":{"kind":"none"},"margins":{"bottom_nm":0,"left_nm":0,"right_nm":0,"top_nm":0},"sizing":{"kind":"module_width","module_width_nm":1},"style":{"polarity":"normal","shape_appearance":{"appearance":{"fill":{"kind":"none"},"stroke":{"kind":"none"}},"shape":{"kind":"rect"}}},"symbology":{"kind":"code128"}},)"
+      R"("layout":{"flow":{"kind":"single_line"},"kind":"auto","margins":{"bottom_nm":0,"left_nm":0,"right_nm":0,"top_nm":0}},)"
+      R"("style":{"decorations":{"strikeout":false,"underline":false},"font":{"family":"F","glyph_sizing":{"height_nm":9,"kind":"uniform_height"},"kind":"truetype","posture":"upright","weight":"regular"},"text_composite":"source_over","text_paint":{"kind":"layer_material"}},)"
+      R"("type":"test.holder","visible":false})");
+}
+
+}  // namespace
+}  // namespace pcb
