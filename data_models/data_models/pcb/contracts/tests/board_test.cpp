@@ -74,3 +74,47 @@ TEST(Board, DigestIsTheSha256OfTheText) {
 
 }  // namespace
 }  // namespace pcb
+
+namespace pcb {
+namespace {
+
+// One consumer that takes a single byte per offer: the stream form must still give the same text.
+struct ByteAtATime {
+  std::string taken;
+  std::size_t write(std::string_view bytes) {
+    taken.push_back(bytes.front());
+    return 1;
+  }
+};
+
+TEST(Board, ThreeSinksReceiveTheSameBytes) {
+  PcbBoard board = sample_board();
+  std::string text = board.to_json_bytes().value();
+
+  ByteAtATime consumer;
+  json::StreamSink stream(consumer);
+  json::JsonWriter stream_writer(stream);
+  ASSERT_TRUE(json::write_json(board, stream_writer).has_value());
+  EXPECT_EQ(consumer.taken, text);
+
+  json::BoundedCacheWriter roomy(static_cast<std::int64_t>(text.size()));
+  json::BoundedSink roomy_sink(roomy);
+  json::JsonWriter roomy_writer(roomy_sink);
+  ASSERT_TRUE(json::write_json(board, roomy_writer).has_value());
+  EXPECT_EQ(roomy.buffer(), text);
+
+  // A bound reached in the middle of a feature ends the output there.
+  std::size_t feature_at = text.find("\"features\":");
+  json::BoundedCacheWriter tight(static_cast<std::int64_t>(feature_at + 40));
+  json::BoundedSink tight_sink(tight);
+  json::JsonWriter tight_writer(tight_sink);
+  auto refused = json::write_json(board, tight_writer);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), "import cache byte bound exceeded");
+  EXPECT_TRUE(tight.exceeded());
+  EXPECT_EQ(tight.buffer(), text.substr(0, tight.buffer().size()));
+  EXPECT_GT(tight.buffer().size(), feature_at);
+}
+
+}  // namespace
+}  // namespace pcb

@@ -224,3 +224,25 @@ TEST(JsonWriter, IdentityTextMatchesTheSharedFormat) {
 
 }  // namespace
 }  // namespace pcb::json
+
+#include "data_models/data_models/pcb/contracts/json_value_form.hpp"
+
+namespace pcb::json {
+namespace {
+
+TEST(JsonValueForm, MembersInWrittenOrderAndNumbersAsText) {
+  geom::GeomArc2D arc{.center = {1, -2}, .rx = 3, .ry = 3, .start_angle = 90, .sweep_angle = 1e-6};
+  auto value = to_json_value(arc).value();
+  ASSERT_TRUE(value.is_object());
+  std::vector<std::string> names;
+  for (const auto& [name, member] : value.as_object()) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"center", "rx", "ry", "start_angle", "sweep_angle",
+                                             "type", "x_rot"}));
+  EXPECT_EQ(value.find("start_angle")->number_text(), "90.0");
+  EXPECT_EQ(value.find("sweep_angle")->number_text(), "1e-6");
+  EXPECT_EQ(to_json_value(geom::GeomSweptPathCap::butt)->as_string(), "butt");
+  EXPECT_EQ(to_json_value(geom::GeomRectangleCorner::lowerLeft)->as_string(), "lower_left");
+}
+
+}  // namespace
+}  // namespace pcb::json
