@@ -165,6 +165,11 @@ template <class... Ts>
 struct IsVariant<std::variant<Ts...>> : std::true_type {};
 
 template <class T>
+struct IsStdArray : std::false_type {};
+template <class T, std::size_t N>
+struct IsStdArray<std::array<T, N>> : std::true_type {};
+
+template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
@@ -267,6 +272,12 @@ class ObjectWriter {
   }
   W& writer() { return *w_; }
 
+  // The member writer of record writers that are not driven by a field table (records written in
+  // declaration order, or with an absent value written as null): "," unless first, the name, ":"
+  // and the value in the form of its kind; an absent optional value is written as null.
+  template <class T>
+  bool field(std::string_view key, const T& value);
+
  private:
   W* w_;
   bool first_ = true;
@@ -316,11 +327,11 @@ bool write_json_value(W& w, const base::JsonValue& value) {
   return false;
 }
 
-template <class W, class T>
-bool write_list(W& w, const std::vector<T>& list) {
+template <class W, class L>
+bool write_list(W& w, const L& list) {
   if (!w.raw('[')) return false;
   bool first = true;
-  for (const T& element : list) {
+  for (const auto& element : list) {
     if (!first && !w.raw(',')) return false;
     first = false;
     if (!write_value(w, element)) return false;
@@ -408,7 +419,9 @@ bool write_value(W& w, const T& value) {
     return w.plain_string(enum_text(value));
   } else if constexpr (KeyText<T>) {
     return w.string(value.text());
-  } else if constexpr (IsVector<T>::value) {
+  } else if constexpr (IsOptional<T>::value) {
+    return value.has_value() ? write_value(w, *value) : w.null();
+  } else if constexpr (IsVector<T>::value || IsStdArray<T>::value) {
     return write_list(w, value);
   } else if constexpr (IsTextMap<T>::value) {
     return write_text_map(w, value);
@@ -423,6 +436,12 @@ bool write_value(W& w, const T& value) {
     static_assert(sizeof(T) == 0, "no JSON form for this type");
     return false;
   }
+}
+
+template <class W>
+template <class T>
+bool ObjectWriter<W>::field(std::string_view key, const T& value) {
+  return member(key) && write_value(*w_, value);
 }
 
 // ---------------------------------------------------------------------------------------------

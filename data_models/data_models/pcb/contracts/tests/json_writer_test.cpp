@@ -246,3 +246,37 @@ TEST(JsonValueForm, MembersInWrittenOrderAndNumbersAsText) {
 
 }  // namespace
 }  // namespace pcb::json
+
+namespace pcb::json {
+namespace {
+
+// A record written in declaration order by hand, through the member writer.
+struct ModelFileEntry {
+  std::string path;
+  std::optional<std::string> hash;
+  std::array<double, 3> offset{};
+  std::optional<std::array<double, 3>> scale;
+};
+
+template <class W>
+bool write_json_custom(W& w, const ModelFileEntry& entry) {
+  ObjectWriter<W> object(w);
+  return w.raw('{') && object.field("path", entry.path) && object.field("hash", entry.hash) &&
+         object.field("offset", entry.offset) && object.field("scale", entry.scale) && w.raw('}');
+}
+
+TEST(MemberWriter, DeclarationOrderAbsentAsNullAndFloatTriples) {
+  ModelFileEntry entry{.path = "a\"b", .offset = {1.0, std::nan(""), 2.5}};
+  EXPECT_EQ(to_json_text(entry),
+            R"({"path":"a\"b","hash":null,"offset":[1.0,null,2.5],"scale":null})");
+  entry.hash = "h";
+  entry.scale = std::array<double, 3>{1, 1, -0.0};
+  EXPECT_EQ(to_json_text(entry),
+            R"({"path":"a\"b","hash":"h","offset":[1.0,null,2.5],"scale":[1.0,1.0,-0.0]})");
+  EXPECT_EQ(to_json_text(std::optional<Nullable<std::int64_t>>{}), "null");
+  EXPECT_EQ(to_json_text(std::optional<Nullable<std::int64_t>>{JsonNull{}}), "null");
+  EXPECT_EQ(to_json_text(std::optional<Nullable<std::int64_t>>{-3}), "-3");
+}
+
+}  // namespace
+}  // namespace pcb::json
