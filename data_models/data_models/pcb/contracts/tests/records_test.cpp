@@ -601,3 +601,31 @@ TEST(Enumerations, NamesAreTheWrittenTexts) {
 
 }  // namespace
 }  // namespace pcb
+
+namespace pcb {
+namespace {
+
+template <class... Fields>
+constexpr std::size_t count(json::FieldList<Fields...>) {
+  return sizeof...(Fields);
+}
+template <class T>
+constexpr std::size_t member_count() {
+  return count(json::FieldsOf<T>{});
+}
+
+TEST(FieldTables, MemberCounts) {
+  EXPECT_EQ(member_count<PcbBoard>(), 32u);
+  EXPECT_EQ(member_count<PcbRuleConstraint>(), 101u);
+  EXPECT_EQ(member_count<PcbBoardDimension>(), 44u);
+  EXPECT_EQ(member_count<PcbLocalDimension>(), 41u);
+  EXPECT_EQ(member_count<PcbComponent>(), 29u);
+  EXPECT_EQ(member_count<PcbFootprint>(), member_count<PcbFootprintDefinition>() + 2);
+  EXPECT_EQ(member_count<PcbLocalHole>(), 17u);
+  EXPECT_EQ(member_count<PcbLocalVia>(), member_count<PcbBoardVia>() - 3);
+  EXPECT_EQ(member_count<PcbLocalPad>(), member_count<PcbBoardPad>() - 3);
+  EXPECT_EQ(member_count<PcbLocalHoleOperation>(), member_count<PcbBoardHoleOperation>() - 1);
+}
+
+}  // namespace
+}  // namespace pcb
