@@ -17,7 +17,8 @@ std::string_view issue_kind_name(KicadSourceIssueKind kind) {
     case KicadSourceIssueKind::MissingSource:
       return "MissingSource";
     case KicadSourceIssueKind::SourceKind:
-      return "SourceKind";
+      // The enumerator's own name says what kind is meant; the printed name is the short one.
+      return "Kind";
     case KicadSourceIssueKind::Utf8:
       return "Utf8";
     case KicadSourceIssueKind::Project:

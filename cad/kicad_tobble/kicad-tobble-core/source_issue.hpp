@@ -23,6 +23,7 @@ enum class KicadSourceIssueKind : std::uint8_t {
   HierarchyCycle = 9,
 };
 
+// The name an issue's text form prints for its kind.
 std::string_view issue_kind_name(KicadSourceIssueKind kind);
 
 struct KicadSourceIssue {

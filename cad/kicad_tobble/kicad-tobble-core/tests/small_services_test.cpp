@@ -5,10 +5,18 @@
 
 #include "cad/kicad_tobble/kicad-tobble-core/library_lookup.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/point_conversion.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/source_issue.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/variant_clause.hpp"
 
 namespace kicad {
 namespace {
+
+TEST(SourceIssue, KindNamesAreThoseTheTextFormPrints) {
+  // Kind 5 prints under its short name, unlike its enumerator.
+  EXPECT_EQ(issue_kind_name(KicadSourceIssueKind::SourceKind), "Kind");
+  EXPECT_EQ(issue_kind_name(KicadSourceIssueKind::MissingSource), "MissingSource");
+  EXPECT_EQ(issue_kind_name(KicadSourceIssueKind::HierarchyCycle), "HierarchyCycle");
+}
 
 TEST(VariantClause, KeepsTheFirstClauseAndRecordsEvidence) {
   const SymbolVariantClause plain{"A", {}};
