@@ -141,24 +141,41 @@ class TreeReader {
     return structure_error("Expected value token", token.location, source_kind::kInvalidValue);
   }
 
-  Read<SexprNode> read_value(std::uint64_t depth) {
-    auto next = peek();
-    if (!next) return std::unexpected(std::move(next).error());
-    if (!*next) {
-      return structure_error("Unbalanced opening parenthesis", here(),
-                             source_kind::kUnbalancedOpen);
+  // Reads the list whose "(" is in the lookahead, at `depth`. Nesting is followed with an
+  // explicit stack of open lists, so a huge `max_depth` cannot exhaust the call stack.
+  Read<SexprNode> read_list(std::uint64_t depth) {
+    std::vector<Frame> stack;
+    if (auto opened = open_list(depth, stack); !opened) {
+      return std::unexpected(std::move(opened).error());
     }
-    const Token token = **next;
-    if (token.kind == TokenKind::OpenParen) return read_list(depth + 1);
-    lookahead_.reset();
-    if (token.kind == TokenKind::CloseParen) {
-      return structure_error("Unbalanced closing parenthesis", token.location,
-                             source_kind::kUnbalancedClose);
+    for (;;) {
+      auto step = advance(stack);
+      if (!step) return std::unexpected(std::move(step).error());
+      if (!*step) continue;
+      // A finished value goes to the list below it; with none left it is the result.
+      if (stack.empty()) return std::move(**step);
+      stack.back().items.push_back(std::move(**step));
     }
-    return atom_node(token);
   }
 
-  Read<SexprNode> read_list(std::uint64_t depth) {
+ private:
+  // One list being read. `List` is an ordinary list (a teardrops sub-form is one, read at the
+  // block's depth); `Teardrops` a list headed by the symbol "teardrops"; `Field` a teardrops
+  // number field waiting for its value and then its ")".
+  enum class FrameKind : std::uint8_t { List, Teardrops, Field };
+  struct Frame {
+    FrameKind kind = FrameKind::List;
+    SourceLocation at;
+    std::uint64_t depth = 0;
+    std::vector<SexprNode> items;
+  };
+  using Step = Read<std::optional<SexprNode>>;
+
+  static Step finished(SexprNode node) { return std::optional<SexprNode>(std::move(node)); }
+  static Step pending() { return std::optional<SexprNode>(); }
+
+  // Takes the "(" of a list at `depth`, checks depth and node limits and opens its frame.
+  Read<void> open_list(std::uint64_t depth, std::vector<Frame>& stack) {
     auto open = expect_token(TokenKind::OpenParen, "Expected opening parenthesis");
     if (!open) return std::unexpected(std::move(open).error());
     const SourceLocation at = *open;
@@ -166,144 +183,172 @@ class TreeReader {
       return structure_error("S-expression nesting exceeds max_depth", at, source_kind::kLimit);
     }
     if (auto counted = count_node(at); !counted) return std::unexpected(std::move(counted).error());
+    stack.push_back(Frame{FrameKind::List, at, depth, {}});
+    return {};
+  }
 
+  // One step of the top frame: either a finished value (the frame's list closed, or an atom
+  // read), or nothing when a frame was opened or changed.
+  Step advance(std::vector<Frame>& stack) {
+    switch (stack.back().kind) {
+      case FrameKind::List:
+        return advance_list(stack);
+      case FrameKind::Teardrops:
+        return advance_teardrops(stack);
+      case FrameKind::Field:
+        return advance_field(stack);
+    }
+    return pending();
+  }
+
+  static Step close_frame(std::vector<Frame>& stack) {
+    SexprNode node = make_list(std::move(stack.back().items));
+    stack.pop_back();
+    return finished(std::move(node));
+  }
+
+  // One element of a list at `depth`: a nested list is opened, an atom is returned.
+  Step read_value(std::uint64_t depth, std::vector<Frame>& stack) {
     auto next = peek();
     if (!next) return std::unexpected(std::move(next).error());
     if (!*next) {
       return structure_error("Unbalanced opening parenthesis", here(),
                              source_kind::kUnbalancedOpen);
     }
+    const Token token = **next;
+    if (token.kind == TokenKind::OpenParen) {
+      if (auto opened = open_list(depth + 1, stack); !opened) {
+        return std::unexpected(std::move(opened).error());
+      }
+      return pending();
+    }
+    lookahead_.reset();
+    if (token.kind == TokenKind::CloseParen) {
+      return structure_error("Unbalanced closing parenthesis", token.location,
+                             source_kind::kUnbalancedClose);
+    }
+    auto node = atom_node(token);
+    if (!node) return std::unexpected(std::move(node).error());
+    return finished(std::move(*node));
+  }
+
+  Step advance_list(std::vector<Frame>& stack) {
+    Frame& frame = stack.back();
+    auto next = peek();
+    if (!next) return std::unexpected(std::move(next).error());
+    if (!*next) {
+      // Cut off before its first element: at the end of the source; later: at its "(".
+      const SourceLocation at = frame.items.empty() ? here() : frame.at;
+      return structure_error("Unbalanced opening parenthesis", at, source_kind::kUnbalancedOpen);
+    }
     if ((*next)->kind == TokenKind::CloseParen) {
       lookahead_.reset();
-      return make_list({});
+      return close_frame(stack);
     }
-    const bool teardrops =
-        (*next)->kind == TokenKind::Symbol && (*next)->text == std::string_view("teardrops");
-    std::vector<SexprNode> items;
-    auto first = read_value(depth);
-    if (!first) return std::unexpected(std::move(first).error());
-    items.push_back(std::move(*first));
-    if (teardrops) return read_teardrops_block(depth, at, std::move(items));
-
-    for (;;) {
-      auto following = peek();
-      if (!following) return std::unexpected(std::move(following).error());
-      if (!*following) {
-        return structure_error("Unbalanced opening parenthesis", at, source_kind::kUnbalancedOpen);
-      }
-      if ((*following)->kind == TokenKind::CloseParen) {
-        lookahead_.reset();
-        return make_list(std::move(items));
-      }
-      auto value = read_value(depth);
-      if (!value) return std::unexpected(std::move(value).error());
-      items.push_back(std::move(*value));
+    if (frame.items.empty() && (*next)->kind == TokenKind::Symbol &&
+        (*next)->text == std::string_view("teardrops")) {
+      const Token head = **next;
+      lookahead_.reset();
+      auto node = atom_node(head);
+      if (!node) return std::unexpected(std::move(node).error());
+      frame.items.push_back(std::move(*node));
+      frame.kind = FrameKind::Teardrops;
+      return pending();
     }
+    return read_value(frame.depth, stack);
   }
 
-  Read<SexprNode> read_teardrops_block(std::uint64_t depth, SourceLocation at,
-                                       std::vector<SexprNode> items) {
-    for (;;) {
-      auto next = take();
-      if (!next) return std::unexpected(std::move(next).error());
-      if (!*next) {
-        return structure_error("Unbalanced opening parenthesis", at, source_kind::kUnbalancedOpen);
+  Step advance_teardrops(std::vector<Frame>& stack) {
+    const SourceLocation at = stack.back().at;
+    const std::uint64_t depth = stack.back().depth;
+    auto next = take();
+    if (!next) return std::unexpected(std::move(next).error());
+    if (!*next) {
+      return structure_error("Unbalanced opening parenthesis", at, source_kind::kUnbalancedOpen);
+    }
+    const Token token = **next;
+    if (token.kind == TokenKind::CloseParen) return close_frame(stack);
+    if (token.kind != TokenKind::OpenParen) {
+      if (!is_teardrops_field(token)) {
+        return structure_error("Unexpected teardrops token", token.location,
+                               source_kind::kInvalidValue, std::string(token.text));
       }
-      const Token token = **next;
-      if (token.kind == TokenKind::CloseParen) return make_list(std::move(items));
-      if (token.kind != TokenKind::OpenParen) {
-        if (!is_teardrops_field(token)) {
-          return structure_error("Unexpected teardrops token", token.location,
-                                 source_kind::kInvalidValue, std::string(token.text));
-        }
-        if (auto counted = count_node(token.location); !counted) {
-          return std::unexpected(std::move(counted).error());
-        }
-        auto field = read_teardrops_field(depth, token, /*bare=*/true);
-        if (!field) return std::unexpected(std::move(field).error());
-        items.push_back(std::move(*field));
-        continue;
-      }
-      const SourceLocation sub_at = token.location;
-      if (auto counted = count_node(sub_at); !counted) {
+      if (auto counted = count_node(token.location); !counted) {
         return std::unexpected(std::move(counted).error());
       }
-      auto head = take();
-      if (!head) return std::unexpected(std::move(head).error());
-      if (!*head) {
-        return structure_error("Unexpected end of teardrops block", sub_at,
-                               source_kind::kUnbalancedOpen);
-      }
-      if (is_teardrops_field(**head)) {
-        auto field = read_teardrops_field(depth, **head, /*bare=*/false);
-        if (!field) return std::unexpected(std::move(field).error());
-        items.push_back(std::move(*field));
-        continue;
-      }
-      auto first = atom_node(**head);
-      if (!first) return std::unexpected(std::move(first).error());
-      std::vector<SexprNode> sub;
-      sub.push_back(std::move(*first));
-      for (;;) {
-        auto following = peek();
-        if (!following) return std::unexpected(std::move(following).error());
-        if (!*following) {
-          return structure_error("Unbalanced opening parenthesis", sub_at,
-                                 source_kind::kUnbalancedOpen);
-        }
-        if ((*following)->kind == TokenKind::CloseParen) {
-          lookahead_.reset();
-          break;
-        }
-        auto value = read_value(depth);
-        if (!value) return std::unexpected(std::move(value).error());
-        sub.push_back(std::move(*value));
-      }
-      items.push_back(make_list(std::move(sub)));
+      return read_teardrops_field(depth, token, /*bare=*/true, stack);
     }
+    const SourceLocation sub_at = token.location;
+    if (auto counted = count_node(sub_at); !counted) {
+      return std::unexpected(std::move(counted).error());
+    }
+    auto head = take();
+    if (!head) return std::unexpected(std::move(head).error());
+    if (!*head) {
+      return structure_error("Unexpected end of teardrops block", sub_at,
+                             source_kind::kUnbalancedOpen);
+    }
+    if (is_teardrops_field(**head)) {
+      return read_teardrops_field(depth, **head, /*bare=*/false, stack);
+    }
+    auto first = atom_node(**head);
+    if (!first) return std::unexpected(std::move(first).error());
+    // A sub-form reads on like an ordinary list, its elements at the block's own depth.
+    Frame sub{FrameKind::List, sub_at, depth, {}};
+    sub.items.push_back(std::move(*first));
+    stack.push_back(std::move(sub));
+    return pending();
   }
 
-  Read<SexprNode> read_teardrops_field(std::uint64_t depth, const Token& name, bool bare) {
+  // A teardrops field whose name is taken: a yes/no field is finished here; a number field
+  // opens a frame that reads its one value and then its ")".
+  Step read_teardrops_field(std::uint64_t depth, const Token& name, bool bare,
+                            std::vector<Frame>& stack) {
     if (auto counted = count_node(name.location); !counted) {
       return std::unexpected(std::move(counted).error());
     }
     std::vector<SexprNode> field;
     field.push_back(SexprNode{SexprSymbol{std::string(name.text)}});
-    if (is_teardrops_flag_field(name.text)) {
-      if (bare) return make_list(std::move(field));
-      auto next = peek();
-      if (!next) return std::unexpected(std::move(next).error());
-      if (!*next) {
-        return structure_error("Expected yes/no for teardrops field", name.location,
-                               source_kind::kInvalidValue);
-      }
-      const Token value = **next;
-      lookahead_.reset();
-      if (value.kind == TokenKind::CloseParen) return make_list(std::move(field));
-      if (value.kind != TokenKind::Symbol || !is_yes_no(value.text)) {
-        return structure_error("Expected yes/no for teardrops field", value.location,
-                               source_kind::kInvalidValue, std::string(value.text));
-      }
-      auto node = atom_node(value);
-      if (!node) return std::unexpected(std::move(node).error());
-      field.push_back(std::move(*node));
-    } else {
+    if (!is_teardrops_flag_field(name.text)) {
       auto next = peek();
       if (!next) return std::unexpected(std::move(next).error());
       if (!*next) {
         return structure_error("Missing value for teardrops field", name.location,
                                source_kind::kInvalidValue);
       }
-      auto value = read_value(depth);
-      if (!value) return std::unexpected(std::move(value).error());
-      field.push_back(std::move(*value));
+      stack.push_back(Frame{FrameKind::Field, name.location, depth, std::move(field)});
+      return pending();
     }
+    if (bare) return finished(make_list(std::move(field)));
+    auto next = peek();
+    if (!next) return std::unexpected(std::move(next).error());
+    if (!*next) {
+      return structure_error("Expected yes/no for teardrops field", name.location,
+                             source_kind::kInvalidValue);
+    }
+    const Token value = **next;
+    lookahead_.reset();
+    if (value.kind == TokenKind::CloseParen) return finished(make_list(std::move(field)));
+    if (value.kind != TokenKind::Symbol || !is_yes_no(value.text)) {
+      return structure_error("Expected yes/no for teardrops field", value.location,
+                             source_kind::kInvalidValue, std::string(value.text));
+    }
+    auto node = atom_node(value);
+    if (!node) return std::unexpected(std::move(node).error());
+    field.push_back(std::move(*node));
     auto close = expect_token(TokenKind::CloseParen, "Expected closing parenthesis");
     if (!close) return std::unexpected(std::move(close).error());
-    return make_list(std::move(field));
+    return finished(make_list(std::move(field)));
   }
 
- private:
+  Step advance_field(std::vector<Frame>& stack) {
+    Frame& frame = stack.back();
+    if (frame.items.size() < 2) return read_value(frame.depth, stack);
+    auto close = expect_token(TokenKind::CloseParen, "Expected closing parenthesis");
+    if (!close) return std::unexpected(std::move(close).error());
+    return close_frame(stack);
+  }
+
   const SexprLimits& limits_;
   lexer::Lexer lexer_;
   std::optional<Token> lookahead_;
@@ -334,6 +379,23 @@ void append_text(std::string& out, const SexprNode& node) {
 }
 
 }  // namespace
+
+SexprList::SexprList(std::vector<SexprNode> children) : items(std::move(children)) {}
+
+SexprList::~SexprList() {
+  if (items.empty()) return;
+  std::vector<std::vector<SexprNode>> pending;
+  pending.push_back(std::move(items));
+  while (!pending.empty()) {
+    std::vector<SexprNode> level = std::move(pending.back());
+    pending.pop_back();
+    for (SexprNode& node : level) {
+      auto* list = std::get_if<SexprList>(&node.value);
+      if (list && !list->items.empty()) pending.push_back(std::move(list->items));
+    }
+    // Every list left in `level` is empty now, so dropping it goes no deeper.
+  }
+}
 
 std::expected<SexprNode, KicadSourceError> read_tree(std::string_view source,
                                                      const SexprLimits& limits) {

@@ -24,6 +24,17 @@ struct SexprNode;
 // Float 4.
 struct SexprList {
   std::vector<SexprNode> items;
+
+  SexprList() = default;
+  explicit SexprList(std::vector<SexprNode> children);
+  SexprList(const SexprList&) = default;
+  SexprList(SexprList&&) noexcept = default;
+  SexprList& operator=(const SexprList&) = default;
+  SexprList& operator=(SexprList&&) noexcept = default;
+  // Releases nested lists with a work list instead of one call per level, so that a deeply
+  // nested tree cannot exhaust the stack when it is dropped.
+  ~SexprList();
+
   friend bool operator==(const SexprList&, const SexprList&) = default;
 };
 struct SexprSymbol {

@@ -127,6 +127,60 @@ TEST(TreeReader, DepthBombsFailCleanly) {
   EXPECT_EQ(tree.error().location->offset, 513u);
 }
 
+// Walks down the first element of each list; the number of lists passed.
+std::size_t first_chain_depth(const SexprNode& root) {
+  std::size_t depth = 0;
+  const SexprNode* node = &root;
+  while (const auto* list = node->list()) {
+    ++depth;
+    if (list->items.empty()) break;
+    node = &list->items.front();
+  }
+  return depth;
+}
+
+TEST(TreeReader, VeryDeepNestingUnderAnOpenDepthLimitReadsWithoutExhaustingTheStack) {
+  constexpr std::size_t kLevels = 300'000;
+  const std::string deep = std::string(kLevels, '(') + std::string(kLevels, ')');
+  auto tree = read_tree(deep, kOpen);
+  ASSERT_TRUE(tree) << tree.error().to_string();
+  EXPECT_EQ(first_chain_depth(*tree), kLevels);
+
+  const std::string open_only(kLevels, '(');
+  auto cut = read_tree(open_only, kOpen);
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error().message, "Unbalanced opening parenthesis");
+  EXPECT_EQ(cut.error().location->offset, kLevels);
+
+  // The same depth inside a teardrops number field and a teardrops sub-form.
+  const std::string field =
+      "(teardrops (max_width " + std::string(kLevels, '(') + std::string(kLevels, ')') + "))";
+  auto in_field = read_tree(field, kOpen);
+  ASSERT_TRUE(in_field) << in_field.error().to_string();
+  const auto& block = in_field->list()->items;
+  ASSERT_EQ(block.size(), 2u);
+  EXPECT_EQ(first_chain_depth(block[1].list()->items[1]), kLevels);
+
+  const std::string sub =
+      "(teardrops (custom " + std::string(kLevels, '(') + std::string(kLevels, ')') + "))";
+  auto in_sub = read_tree(sub, kOpen);
+  ASSERT_TRUE(in_sub) << in_sub.error().to_string();
+  EXPECT_EQ(first_chain_depth(in_sub->list()->items[1].list()->items[1]), kLevels);
+}
+
+TEST(TreeReader, DepthInsideTeardropsCountsFromTheBlock) {
+  // Field values and sub-form elements are read at the block's depth: a list inside them is one
+  // deeper than the block.
+  EXPECT_EQ(read_text("(teardrops (max_width (a)))", {kMax, 1, kMax, kMax}),
+            "(teardrops (max_width (a)))");
+  EXPECT_EQ(read_text("(teardrops (custom (a)))", {kMax, 1, kMax, kMax}),
+            "(teardrops (custom (a)))");
+  EXPECT_EQ(read_text("(teardrops (max_width (a (b))))", {kMax, 1, kMax, kMax}),
+            "error: S-expression nesting exceeds max_depth at line 1, column 26 (byte 25)");
+  EXPECT_EQ(read_text("(x (teardrops max_length (a)) enabled))", {kMax, 2, kMax, kMax}),
+            "(x (teardrops (max_length (a)) (enabled)))");
+}
+
 TEST(TreeReader, TeardropsBlocksNormaliseBareFields) {
   EXPECT_EQ(read_text("(teardrops (max_width 2) enabled (allow_two_segments no))"),
             "(teardrops (max_width 2) (enabled) (allow_two_segments no))");
