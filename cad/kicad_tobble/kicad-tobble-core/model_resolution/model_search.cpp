@@ -2,13 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <limits>
 
+#include "base/unicode_case.hpp"
 #include "base/utf8.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/unicode_space.hpp"
 
@@ -28,14 +27,6 @@ std::string ascii_lower(std::string_view text) {
   for (char& ch : out) {
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   }
-  return out;
-}
-
-std::string unicode_lower(std::string_view text) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(out);
   return out;
 }
 
@@ -86,7 +77,7 @@ std::unexpected<std::string> io_failure(std::optional<std::error_code> error) {
 
 std::expected<std::optional<PickedModelFile>, std::string> search_bare_name(
     const ExternalModelSearch& options, std::string_view trimmed) {
-  const std::string wanted = unicode_lower(trimmed);
+  const std::string wanted = base::utf8_to_lower_full(trimmed);
   std::uint64_t visited = 0;
   std::map<fs::path, PickedModelFile> matches;
   const auto visit = [&](const fs::path& path) -> std::expected<void, std::string> {
@@ -96,7 +87,7 @@ std::expected<std::optional<PickedModelFile>, std::string> search_bare_name(
     std::error_code ec;
     const bool file = fs::is_regular_file(path, ec);
     if (ec || !file) return {};
-    if (unicode_lower(name_text(path)) != wanted) return {};
+    if (base::utf8_to_lower_full(name_text(path)) != wanted) return {};
     auto picked = pick_model_file(path, options.prefer_step_over_wrl);
     if (!picked) return {};
     const fs::path canonical = fs::canonical(picked->path, ec);

@@ -163,6 +163,18 @@ TEST_F(ModelSearch, BareNamesAreSearchedCaseInsensitivelyAndMustBeUnique) {
             "KiCad model search exceeds entry limit");
 }
 
+TEST_F(ModelSearch, BareNamesFoldNonAsciiLetters) {
+  // "ÄRGER.STEP" written with capital umlaut finds "ärger.step"; the folding is not ASCII-only.
+  write("r/\xC3\xA4rger.step", "UMLAUT");
+  ExternalModelSearch options;
+  options.max_entries = 10;
+  options.search_roots = {root_ / "r"};
+  auto found = search_external_models(options, "\xC3\x84RGER.STEP", std::nullopt, 1024);
+  ASSERT_TRUE(found) << found.error();
+  ASSERT_EQ(found->status, ExternalModelStatus::Found);
+  EXPECT_EQ(text_of(*found), "UMLAUT");
+}
+
 TEST_F(ModelSearch, FileSizeLimits) {
   write("p/empty.step", "");
   write("p/four.step", "1234");
