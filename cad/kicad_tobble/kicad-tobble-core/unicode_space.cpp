@@ -31,6 +31,11 @@ std::size_t trailing_space_length(std::string_view text) {
 
 }  // namespace
 
+std::string_view trim_unicode_whitespace_start(std::string_view text) {
+  while (const std::size_t n = leading_space_length(text)) text.remove_prefix(n);
+  return text;
+}
+
 std::string_view trim_unicode_whitespace(std::string_view text) {
   while (const std::size_t n = leading_space_length(text)) text.remove_prefix(n);
   while (const std::size_t n = trailing_space_length(text)) text.remove_suffix(n);

@@ -8,11 +8,10 @@
 namespace kicad {
 namespace {
 
-std::string_view trim_start(std::string_view text) {
-  const std::string_view trimmed = trim_unicode_whitespace(text);
-  if (trimmed.empty()) return trimmed;
-  return text.substr(static_cast<std::size_t>(trimmed.data() - text.data()));
-}
+// Only the start is looked at: the scan calls this on the whole rest of the file before every
+// command, so trimming the far end as well would cost the length of any trailing white space
+// each time.
+std::string_view trim_start(std::string_view text) { return trim_unicode_whitespace_start(text); }
 
 std::string_view trim_end(std::string_view text) {
   const std::string_view trimmed = trim_unicode_whitespace(text);

@@ -118,6 +118,17 @@ TEST(GerberHeader, InterpretsHeaderAttributesOfBothForms) {
   EXPECT_TRUE(comments.groups[0].attributes[1].authoritative);
 }
 
+TEST(GerberHeader, UnicodeWhiteSpaceBetweenAndAfterCommandsIsSkipped) {
+  // No-break and ideographic spaces separate commands like ASCII white space, also at the end.
+  const auto set = observe(
+      "\xC2\xA0%TF.FileFunction,Copper,L2,Bot*%\xE3\x80\x80\nD10*\n M02*\n\xC2\xA0  \xE3\x80\x80\n",
+      false);
+  EXPECT_TRUE(set.issues.empty()) << messages(set).at(0);
+  ASSERT_EQ(set.groups.size(), 1u);
+  ASSERT_EQ(set.groups[0].attributes.size(), 1u);
+  EXPECT_TRUE(set.groups[0].attributes[0].authoritative);
+}
+
 TEST(GerberHeader, LateMixedDuplicateAndMalformedDeclarations) {
   struct Case {
     const char* text;
