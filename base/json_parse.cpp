@@ -7,6 +7,7 @@
 #include <span>
 #include <unordered_map>
 
+#include "base/hex.hpp"
 #include "base/utf8.hpp"
 
 namespace base {
@@ -226,11 +227,7 @@ class ReferenceReader {
     }
     value = 0;
     for (std::size_t k = 0; k < 4; ++k) {
-      const char c = text_[pos_ + k];
-      int digit = -1;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+      const int digit = hex_digit_value(text_[pos_ + k]);
       if (digit < 0) {
         pos_ += k + 1;
         return error("invalid escape");

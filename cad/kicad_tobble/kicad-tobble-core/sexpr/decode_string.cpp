@@ -2,28 +2,10 @@
 
 #include <algorithm>
 
+#include "base/hex.hpp"
+#include "base/utf8.hpp"
+
 namespace kicad::sexpr {
-namespace {
-
-int hex_value(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  return -1;
-}
-
-// Appends a code point from U+0000 to U+00FF as a UTF-8 character.
-void append_latin1(std::string& out, unsigned value) {
-  if (value < 0x80) {
-    out.push_back(static_cast<char>(value));
-  } else {
-    out.push_back(static_cast<char>(0xC0 | (value >> 6)));
-    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-  }
-}
-
-}  // namespace
-
 std::optional<std::string> decode_string_token(std::string_view token_text,
                                                std::uint64_t max_bytes) {
   const std::string_view body =
@@ -82,15 +64,15 @@ std::optional<std::string> decode_string_token(std::string_view token_text,
         case 'x': {
           unsigned value = 0;
           int digits = 0;
-          while (digits < 2 && i < n && hex_value(body[i]) >= 0) {
-            value = value * 16 + static_cast<unsigned>(hex_value(body[i]));
+          while (digits < 2 && i < n && base::hex_digit_value(body[i]) >= 0) {
+            value = value * 16 + static_cast<unsigned>(base::hex_digit_value(body[i]));
             ++i;
             ++digits;
           }
           if (digits == 0) {
             out.push_back('x');
           } else {
-            append_latin1(out, value);
+            base::append_utf8(out, value);
           }
           break;
         }
@@ -109,7 +91,7 @@ std::optional<std::string> decode_string_token(std::string_view token_text,
             ++i;
             ++digits;
           }
-          if (value <= 0377) append_latin1(out, value);
+          if (value <= 0377) base::append_utf8(out, value);
           break;
         }
         case '\r':
