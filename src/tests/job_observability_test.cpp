@@ -12,26 +12,15 @@
 #include <thread>
 #include <vector>
 
+#include "src/tests/fake_job_clock.hpp"
+
 namespace tarn {
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 
-// A clock that moves only when the test says so.
-class FakeClock {
- public:
-  JobInstant now() const { return base_ + nanoseconds(offset_->load()); }
-  void advance(nanoseconds step) { offset_->fetch_add(step.count()); }
-  JobObservability::ClockFunction function() const {
-    return [offset = offset_, base = base_] { return base + nanoseconds(offset->load()); };
-  }
-
- private:
-  JobInstant base_ = JobInstant{} + std::chrono::hours(1);
-  std::shared_ptr<std::atomic<std::int64_t>> offset_ =
-      std::make_shared<std::atomic<std::int64_t>>(0);
-};
+using job_test::FakeClock;
 
 // Collects progress output, one element per line.
 class CapturedLines {

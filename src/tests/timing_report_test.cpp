@@ -15,6 +15,7 @@
 
 #include "base/json_parse.hpp"
 #include "base/json_write.hpp"
+#include "src/tests/fake_job_clock.hpp"
 
 namespace tarn {
 namespace {
@@ -22,18 +23,7 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 
-class FakeClock {
- public:
-  void advance(nanoseconds step) { offset_->fetch_add(step.count()); }
-  JobObservability::ClockFunction function() const {
-    return [offset = offset_, base = base_] { return base + nanoseconds(offset->load()); };
-  }
-
- private:
-  JobInstant base_ = JobInstant{} + std::chrono::hours(1);
-  std::shared_ptr<std::atomic<std::int64_t>> offset_ =
-      std::make_shared<std::atomic<std::int64_t>>(0);
-};
+using job_test::FakeClock;
 
 struct Harness {
   FakeClock clock;
