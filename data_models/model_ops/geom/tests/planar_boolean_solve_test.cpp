@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data_models/model_ops/geom/planar_boolean.hpp"
+#include "data_models/model_ops/geom/tests/planar_canonical.hpp"
 
 namespace geom {
 namespace {
@@ -16,38 +17,8 @@ Ring square(std::int64_t x, std::int64_t y, std::int64_t side) {
   return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
 }
 
-std::string canonical_ring(Ring ring) {
-  __int128 area = 0;
-  for (std::size_t i = 0; i < ring.size(); ++i) {
-    const auto& p = ring[i];
-    const auto& q = ring[(i + 1) % ring.size()];
-    area += static_cast<__int128>(p.x) * q.y - static_cast<__int128>(q.x) * p.y;
-  }
-  if (area < 0) std::reverse(ring.begin(), ring.end());
-  const auto less = [](const KernelPoint& a, const KernelPoint& b) {
-    return a.x != b.x ? a.x < b.x : a.y < b.y;
-  };
-  std::rotate(ring.begin(), std::min_element(ring.begin(), ring.end(), less), ring.end());
-  std::string out;
-  for (const auto& p : ring) out += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
-  return out;
-}
-
 std::string canonical(const base::Result<PlanarPolygonSet>& result) {
-  if (!result) return result.error();
-  std::vector<std::string> polygons;
-  for (const PlanarPolygon& polygon : result->polygons) {
-    std::vector<std::string> holes;
-    for (const auto& hole : polygon.holes) holes.push_back(canonical_ring(hole));
-    std::sort(holes.begin(), holes.end());
-    std::string text = canonical_ring(polygon.outer);
-    for (const auto& h : holes) text += "|" + h;
-    polygons.push_back(text);
-  }
-  std::sort(polygons.begin(), polygons.end());
-  std::string out;
-  for (const auto& p : polygons) out += (out.empty() ? "" : ";") + p;
-  return out;
+  return result ? testing::compact_set_text(*result) : result.error();
 }
 
 TEST(PlanarBooleanSolve, SingleRequests) {

@@ -23,14 +23,19 @@ inline __int128 doubled_area(const std::vector<KernelPoint>& ring) {
   return sum;
 }
 
-inline std::vector<KernelPoint> canonical_ring(std::vector<KernelPoint> ring, bool ccw) {
-  if (ring.empty()) return ring;
-  if ((doubled_area(ring) > 0) != ccw) std::reverse(ring.begin(), ring.end());
+// The ring rotated to start at its smallest point (by x, then y).
+inline std::vector<KernelPoint> rotated_to_smallest(std::vector<KernelPoint> ring) {
   auto smallest = std::min_element(ring.begin(), ring.end(), [](const auto& a, const auto& b) {
     return a.x != b.x ? a.x < b.x : a.y < b.y;
   });
   std::rotate(ring.begin(), smallest, ring.end());
   return ring;
+}
+
+inline std::vector<KernelPoint> canonical_ring(std::vector<KernelPoint> ring, bool ccw) {
+  if (ring.empty()) return ring;
+  if ((doubled_area(ring) > 0) != ccw) std::reverse(ring.begin(), ring.end());
+  return rotated_to_smallest(std::move(ring));
 }
 
 inline std::string ring_text(const std::vector<KernelPoint>& ring) {
@@ -56,6 +61,34 @@ inline std::vector<std::string> canonical_set(const PlanarPolygonSet& set) {
   }
   std::sort(polygons.begin(), polygons.end());
   return polygons;
+}
+
+// A ring on one line, "(x,y)(x,y)...", turned counter-clockwise (a clockwise one reversed)
+// and rotated to start at its smallest point.
+inline std::string compact_ring_text(std::vector<KernelPoint> ring) {
+  if (doubled_area(ring) < 0) std::reverse(ring.begin(), ring.end());
+  std::string out;
+  for (const auto& p : rotated_to_smallest(std::move(ring))) {
+    out += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+  }
+  return out;
+}
+
+// Polygons on one line, each ring in compact form, sorted: "outer|hole|hole;outer".
+inline std::string compact_set_text(const PlanarPolygonSet& set) {
+  std::vector<std::string> polygons;
+  for (const PlanarPolygon& polygon : set.polygons) {
+    std::vector<std::string> holes;
+    for (const auto& hole : polygon.holes) holes.push_back(compact_ring_text(hole));
+    std::sort(holes.begin(), holes.end());
+    std::string text = compact_ring_text(polygon.outer);
+    for (const auto& h : holes) text += "|" + h;
+    polygons.push_back(text);
+  }
+  std::sort(polygons.begin(), polygons.end());
+  std::string out;
+  for (const auto& p : polygons) out += (out.empty() ? "" : ";") + p;
+  return out;
 }
 
 inline std::vector<KernelPoint> rect(std::int64_t x0, std::int64_t y0, std::int64_t x1,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data_models/model_ops/geom/render_geometry.hpp"
+#include "data_models/model_ops/geom/tests/planar_canonical.hpp"
 
 namespace geom {
 namespace {
@@ -17,45 +18,10 @@ Contour square(std::int64_t x, std::int64_t y, std::int64_t side) {
   return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
 }
 
-// A ring rotated to start at its smallest point and turned counter-clockwise.
-std::string canonical_ring(Contour ring) {
-  __int128 area = 0;
-  for (std::size_t i = 0; i < ring.size(); ++i) {
-    const auto& p = ring[i];
-    const auto& q = ring[(i + 1) % ring.size()];
-    area += static_cast<__int128>(p.x) * q.y - static_cast<__int128>(q.x) * p.y;
-  }
-  if (area < 0) std::reverse(ring.begin(), ring.end());
-  const auto less = [](const KernelPoint& a, const KernelPoint& b) {
-    return a.x != b.x ? a.x < b.x : a.y < b.y;
-  };
-  std::rotate(ring.begin(), std::min_element(ring.begin(), ring.end(), less), ring.end());
-  std::string out;
-  for (const auto& p : ring) out += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
-  return out;
-}
-
-// Polygons in canonical form, sorted: "outer|hole|hole;outer".
-std::string canonical(const PlanarPolygonSet& set) {
-  std::vector<std::string> polygons;
-  for (const PlanarPolygon& polygon : set.polygons) {
-    std::vector<std::string> holes;
-    for (const auto& hole : polygon.holes) holes.push_back(canonical_ring(hole));
-    std::sort(holes.begin(), holes.end());
-    std::string text = canonical_ring(polygon.outer);
-    for (const auto& h : holes) text += "|" + h;
-    polygons.push_back(text);
-  }
-  std::sort(polygons.begin(), polygons.end());
-  std::string out;
-  for (const auto& p : polygons) out += (out.empty() ? "" : ";") + p;
-  return out;
-}
-
 std::string run(const std::vector<Contour>& contours, ContourFillRule rule,
                 GeometryWorkingAllowance allowance) {
   const auto result = render_geometry::unite_filled_contours(contours, rule, allowance);
-  return result ? canonical(*result) : result.error();
+  return result ? testing::compact_set_text(*result) : result.error();
 }
 
 TEST(UniteFilledContours, Unions) {
@@ -114,7 +80,7 @@ TEST(UniteFilledContours, FarFromTheOriginGivesTheSameShape) {
         for (auto& p : hole) p = {p.x - x, p.y - y};
       }
     }
-    return canonical(set);
+    return testing::compact_set_text(set);
   };
   auto allowance = plenty();
   const auto near =
@@ -126,7 +92,7 @@ TEST(UniteFilledContours, FarFromTheOriginGivesTheSameShape) {
     auto away =
         render_geometry::unite_filled_contours(shape(x, y), ContourFillRule::NonZero, allowance);
     ASSERT_TRUE(away.has_value()) << away.error();
-    EXPECT_EQ(shifted_text(*away, x, y), canonical(*near)) << x << "," << y;
+    EXPECT_EQ(shifted_text(*away, x, y), testing::compact_set_text(*near)) << x << "," << y;
   }
 }
 
