@@ -16,34 +16,14 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/track.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/zone.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/projection.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/tests/pcb/fixture_boards.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Board {
-  std::string name;
-  std::string text;
-};
-
-const std::vector<Board>& fixture_boards() {
-  static const std::vector<Board> boards = [] {
-    std::vector<Board> out;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(fs::path(TARN_FIXTURES_DIR) / "kicad", ec);
-         !ec && it != fs::end(it); it.increment(ec)) {
-      if (it->path().extension() != ".kicad_pcb") continue;
-      std::ifstream in(it->path(), std::ios::binary);
-      std::ostringstream text;
-      text << in.rdbuf();
-      out.push_back({it->path().stem().string(), text.str()});
-    }
-    std::sort(out.begin(), out.end(),
-              [](const Board& a, const Board& b) { return a.name < b.name; });
-    return out;
-  }();
-  return boards;
-}
+using kicad::pcb::testing::fixture_boards;
+using kicad::pcb::testing::FixtureBoard;
 
 // The largest fixture's header forms once, then its items (footprints, tracks, vias, zones,
 // graphics, dimensions) repeated up to about 100 MB.
@@ -52,8 +32,8 @@ const std::string& synthetic_board() {
     const auto& boards = fixture_boards();
     const auto largest = std::max_element(
         boards.begin(), boards.end(),
-        [](const auto& a, const auto& b) { return a.text.size() < b.text.size(); });
-    const std::string& board = largest->text;
+        [](const auto& a, const auto& b) { return a.source.size() < b.source.size(); });
+    const std::string& board = largest->source;
     kicad::sexpr::FormSelector selector;
     selector.min_depth = 1;
     selector.max_depth = 1;
@@ -131,14 +111,15 @@ void decode_items(benchmark::State& state, const std::string& source) {
 }
 
 const bool registered = [] {
-  for (const Board& board : fixture_boards()) {
+  for (const FixtureBoard& board : fixture_boards()) {
+    const std::string name = board.path.stem().string();
     benchmark::RegisterBenchmark(
-        ("BM_PcbDocumentFixture/" + board.name).c_str(),
-        [&board](benchmark::State& state) { read_document(state, board.text); })
+        ("BM_PcbDocumentFixture/" + name).c_str(),
+        [&board](benchmark::State& state) { read_document(state, board.source); })
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(
-        ("BM_PcbDecodeItems/" + board.name).c_str(),
-        [&board](benchmark::State& state) { decode_items(state, board.text); })
+        ("BM_PcbDecodeItems/" + name).c_str(),
+        [&board](benchmark::State& state) { decode_items(state, board.source); })
         ->Unit(benchmark::kMillisecond);
   }
   return true;

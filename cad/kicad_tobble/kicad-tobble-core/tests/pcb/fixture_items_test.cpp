@@ -17,34 +17,14 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/track.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/via.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/zone.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/tests/pcb/fixture_boards.hpp"
 
 namespace kicad::pcb {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct FixtureBoard {
-  fs::path path;
-  std::string source;
-};
-
-const std::vector<FixtureBoard>& fixture_boards() {
-  static const std::vector<FixtureBoard> boards = [] {
-    std::vector<FixtureBoard> out;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(fs::path(TARN_FIXTURES_DIR) / "kicad", ec);
-         !ec && it != fs::end(it); it.increment(ec)) {
-      if (it->path().extension() != ".kicad_pcb") continue;
-      std::ifstream in(it->path(), std::ios::binary);
-      std::ostringstream text;
-      text << in.rdbuf();
-      out.push_back({it->path(), text.str()});
-    }
-    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
-    return out;
-  }();
-  return boards;
-}
+using testing::fixture_boards;
 
 template <class T>
 void expect_read(const Read<T>& read, const ProjectedForm& form) {
