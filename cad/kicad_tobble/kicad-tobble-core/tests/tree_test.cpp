@@ -60,6 +60,17 @@ struct ErrorCase {
   std::uint8_t kind;
 };
 
+// The case's source is refused with exactly its error.
+void expect_refused(const ErrorCase& c) {
+  auto tree = read_tree(c.source, c.limits);
+  ASSERT_FALSE(tree) << c.source;
+  EXPECT_EQ(tree.error().message, c.message) << c.source;
+  EXPECT_EQ(tree.error().location, c.at) << c.source;
+  EXPECT_EQ(tree.error().snippet, c.snippet) << c.source;
+  EXPECT_EQ(tree.error().stage, c.stage) << c.source;
+  EXPECT_EQ(tree.error().kind, c.kind) << c.source;
+}
+
 TEST(TreeReader, RefusesMalformedTextWithLocatedErrors) {
   const ErrorCase cases[] = {
       {"(a)(b)", kOpen, "Leftover garbage after end of expression", {3, 1, 4}, "(", 1, 6},
@@ -102,15 +113,7 @@ TEST(TreeReader, RefusesMalformedTextWithLocatedErrors) {
       {"(a \xff)", kOpen, "Source text is not valid UTF-8", {3, 1, 4}, std::nullopt, 0, 7},
       {"(a\n \xe2\x82)", kOpen, "Source text is not valid UTF-8", {4, 2, 2}, std::nullopt, 0, 7},
   };
-  for (const auto& c : cases) {
-    auto tree = read_tree(c.source, c.limits);
-    ASSERT_FALSE(tree) << c.source;
-    EXPECT_EQ(tree.error().message, c.message) << c.source;
-    EXPECT_EQ(tree.error().location, c.at) << c.source;
-    EXPECT_EQ(tree.error().snippet, c.snippet) << c.source;
-    EXPECT_EQ(tree.error().stage, c.stage) << c.source;
-    EXPECT_EQ(tree.error().kind, c.kind) << c.source;
-  }
+  for (const auto& c : cases) expect_refused(c);
 }
 
 TEST(TreeReader, LimitsEqualToTheCountAreAccepted) {
@@ -237,15 +240,7 @@ TEST(TreeReader, TeardropsBlocksRefuseUnknownContent) {
        1,
        4},
   };
-  for (const auto& c : cases) {
-    auto tree = read_tree(c.source, c.limits);
-    ASSERT_FALSE(tree) << c.source;
-    EXPECT_EQ(tree.error().message, c.message) << c.source;
-    EXPECT_EQ(tree.error().location, c.at) << c.source;
-    EXPECT_EQ(tree.error().snippet, c.snippet) << c.source;
-    EXPECT_EQ(tree.error().stage, c.stage) << c.source;
-    EXPECT_EQ(tree.error().kind, c.kind) << c.source;
-  }
+  for (const auto& c : cases) expect_refused(c);
 }
 
 TEST(TreeReader, TeardropsFieldsCountEveryNode) {
