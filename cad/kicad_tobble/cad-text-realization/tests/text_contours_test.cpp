@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cad/kicad_tobble/cad-text-realization/tests/font_files.hpp"
+#include "cad/kicad_tobble/cad-text-realization/tests/generous_limits.hpp"
 #include "cad/kicad_tobble/cad-text-realization/text_contours/text_contours.hpp"
 
 namespace text {
@@ -12,15 +13,8 @@ using cad_text_realization::build_text_contours;
 using cad_text_realization::build_unhinted_text_contours;
 using cad_text_realization::layout_styled_runs;
 
-constexpr std::uint64_t kMany = 16'777'216;
-const TextContourLimits kLimits{
-    ShapingLimits{67'108'864, 1'048'576, kMany, 65'536, 4'096, 1'048'576},
-    FontOutlineLimits{67'108'864, kMany, 4'096, kMany, 67'108'864},
-    kMany,
-    kMany,
-    kMany,
-    4'194'304,
-    kMany};
+using testing::kMany;
+const TextContourLimits& kLimits = testing::kGenerousContourLimits;
 
 class TextContours : public ::testing::Test {
  protected:

@@ -8,32 +8,22 @@
 #include <numeric>
 
 #include "base/sha256.hpp"
+#include "cad/kicad_tobble/cad-text-realization/tests/font_files.hpp"
+#include "cad/kicad_tobble/cad-text-realization/tests/generous_limits.hpp"
 
 namespace kicad {
 namespace {
 
 using namespace text_block_layout;
 
-constexpr std::uint64_t kMany = 16'777'216;
-const text::TextContourLimits kOutline{
-    text::ShapingLimits{67'108'864, 1'048'576, kMany, 65'536, 4'096, 1'048'576},
-    text::FontOutlineLimits{67'108'864, kMany, 4'096, kMany, 67'108'864},
-    kMany,
-    kMany,
-    kMany,
-    4'194'304,
-    kMany};
+using text::testing::kMany;
+const text::TextContourLimits& kOutline = text::testing::kGenerousContourLimits;
 const TextBlockLimits kLimits{kOutline, 1024, 4096, kMany, kMany, kMany, 4096};
-
-std::vector<std::uint8_t> dejavu() {
-  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 class TextBlockLayout : public ::testing::Test {
  protected:
   void SetUp() override {
-    font = dejavu();
+    font = text::testing::read_font(text::testing::kDejaVuSans);
     ASSERT_FALSE(font.empty());
     shaping.font_id = "embedded_font";
     shaping.font_sha256 = base::digest_hex(base::sha256(font));

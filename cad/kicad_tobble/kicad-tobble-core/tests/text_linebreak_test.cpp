@@ -7,26 +7,20 @@
 #include <iterator>
 
 #include "base/sha256.hpp"
+#include "cad/kicad_tobble/cad-text-realization/tests/font_files.hpp"
+#include "cad/kicad_tobble/cad-text-realization/tests/generous_limits.hpp"
 
 namespace kicad {
 namespace {
 
-constexpr std::uint64_t kMany = 16'777'216;
-const text::TextContourLimits kOutline{
-    text::ShapingLimits{67'108'864, 1'048'576, kMany, 65'536, 4'096, 1'048'576},
-    text::FontOutlineLimits{67'108'864, kMany, 4'096, kMany, 67'108'864},
-    kMany,
-    kMany,
-    kMany,
-    4'194'304,
-    kMany};
+using text::testing::kMany;
+const text::TextContourLimits& kOutline = text::testing::kGenerousContourLimits;
 const LineBreakLimits kLimits{{kOutline, 1024, 4096, kMany, kMany, kMany, 4096}, 4096, 4096};
 
 class TextLinebreak : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    font.assign(std::istreambuf_iterator<char>(in), {});
+    font = text::testing::read_font(text::testing::kDejaVuSans);
     ASSERT_FALSE(font.empty());
     shaping.font_id = "embedded_font";
     shaping.font_sha256 = base::digest_hex(base::sha256(font));
