@@ -249,9 +249,8 @@ std::expected<void, NewstrokeError> finish_newstroke_stroke(NewstrokePolyline& s
   return {};
 }
 
-NewstrokeOutcome realize_newstroke_text(const NewstrokeTextRequest& request,
-                                        const NewstrokeLimits& limits, bool source_integer) {
-  // 1. Checks.
+std::expected<void, NewstrokeError> check_newstroke_request(const NewstrokeTextRequest& request,
+                                                            const NewstrokeLimits& limits) {
   if (request.text.size() > limits.max_text_bytes) {
     return std::unexpected(error(kTextTooLong, TextRealizationErrorKind::resource_limit));
   }
@@ -261,11 +260,19 @@ NewstrokeOutcome realize_newstroke_text(const NewstrokeTextRequest& request,
                                std::isfinite(request.angle_degrees);
   const bool stroke_ok = !request.stroke_width ||
                          (std::isfinite(*request.stroke_width) && !(*request.stroke_width < 0.0));
+  if (!geometry_finite || !stroke_ok) return std::unexpected(invalid(kInvalidRequest));
+  return {};
+}
+
+NewstrokeOutcome realize_newstroke_text(const NewstrokeTextRequest& request,
+                                        const NewstrokeLimits& limits, bool source_integer) {
+  // 1. Checks.
+  if (auto checked = check_newstroke_request(request, limits); !checked) {
+    return std::unexpected(checked.error());
+  }
   // A vertical justification other than top, center or bottom has no baseline factor; it is
   // refused like any other malformed request rather than read past the table.
-  if (!geometry_finite || !stroke_ok || request.vertical_justify > 2) {
-    return std::unexpected(invalid(kInvalidRequest));
-  }
+  if (request.vertical_justify > 2) return std::unexpected(invalid(kInvalidRequest));
 
   NewstrokeTextResult result;
   result.stroke_width = request.stroke_width ? *request.stroke_width

@@ -84,6 +84,11 @@ namespace cad_text_realization {
 NewstrokeOutcome realize_newstroke_text(const NewstrokeTextRequest& request,
                                         const NewstrokeLimits& limits, bool source_integer);
 
+// The checks every Newstroke engine makes before drawing: the text within max_text_bytes, the
+// position, sizes and angle finite, and a given stroke width finite and not negative.
+std::expected<void, NewstrokeError> check_newstroke_request(const NewstrokeTextRequest& request,
+                                                            const NewstrokeLimits& limits);
+
 // Plain mode: every quantity is a double and a tab is drawn as the fallback glyph.
 NewstrokeOutcome realize_plain_newstroke_text(const NewstrokeTextRequest& request,
                                               const NewstrokeLimits& limits);

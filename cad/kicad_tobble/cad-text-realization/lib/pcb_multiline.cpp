@@ -83,18 +83,8 @@ std::expected<std::pair<std::int64_t, std::int64_t>, NewstrokeError> rotate_sour
 NewstrokeOutcome realize_pcb_multiline_text(const NewstrokeTextRequest& request,
                                             const NewstrokeLimits& limits) {
   // 1. Checks shared with the single-line engine.
-  if (request.text.size() > limits.max_text_bytes) {
-    return std::unexpected(NewstrokeError{"Newstroke text exceeds max_text_bytes",
-                                          TextRealizationErrorKind::resource_limit});
-  }
-  const bool geometry_finite = std::isfinite(request.position_x) &&
-                               std::isfinite(request.position_y) && std::isfinite(request.size_x) &&
-                               std::isfinite(request.size_y) &&
-                               std::isfinite(request.angle_degrees);
-  const bool stroke_ok = !request.stroke_width ||
-                         (std::isfinite(*request.stroke_width) && !(*request.stroke_width < 0.0));
-  if (!geometry_finite || !stroke_ok) {
-    return std::unexpected(invalid("Newstroke request contains invalid geometry or stroke width"));
+  if (auto checked = check_newstroke_request(request, limits); !checked) {
+    return std::unexpected(checked.error());
   }
   // 2. Empty text.
   if (request.text.empty()) return realize_newstroke_text(request, limits, false);

@@ -37,6 +37,27 @@ TEST(PcbMultiline, HoldsTheSameSignatureAsThePlainEntry) {
   for (NewstrokeRealizer entry : entries) EXPECT_TRUE(entry(unit_request("A"), kLimits));
 }
 
+TEST(PcbMultiline, RefusesTheRequestsThePlainEntryRefuses) {
+  const NewstrokeError invalid{"Newstroke request contains invalid geometry or stroke width",
+                               TextRealizationErrorKind::invalid_request};
+  NewstrokeTextRequest negative_stroke = unit_request("A");
+  negative_stroke.stroke_width = -0.001;
+  NewstrokeTextRequest nan_position = unit_request("A");
+  nan_position.position_y = std::nan("");
+  for (const auto& request : {negative_stroke, nan_position}) {
+    auto result = realize_pcb_multiline_text(request, kLimits);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), invalid);
+  }
+  NewstrokeLimits small = kLimits;
+  small.max_text_bytes = 2;
+  EXPECT_TRUE(realize_pcb_multiline_text(unit_request("AB"), small));
+  auto too_long = realize_pcb_multiline_text(unit_request("A\nB"), small);
+  ASSERT_FALSE(too_long);
+  EXPECT_EQ(too_long.error(), (NewstrokeError{"Newstroke text exceeds max_text_bytes",
+                                              TextRealizationErrorKind::resource_limit}));
+}
+
 TEST(PcbMultiline, SizesRoundToWholeNanometres) {
   NewstrokeTextRequest request = unit_request("A\nB");
   request.size_x = 0.0000004;
