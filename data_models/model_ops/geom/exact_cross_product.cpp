@@ -6,16 +6,11 @@ namespace geom {
 
 mpz_class exact_cross_product(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d,
                               std::int64_t e, std::int64_t f) {
+  if (const auto cross = small_cross_product(a, b, c, d, e, f)) return mpz_from_int128(*cross);
   const __int128 ax = static_cast<__int128>(a) - e;
   const __int128 ay = static_cast<__int128>(b) - f;
   const __int128 bx = static_cast<__int128>(c) - e;
   const __int128 by = static_cast<__int128>(d) - f;
-  // Below 2^62 per difference the products stay under 2^124 and their difference under 2^125.
-  constexpr __int128 kFast = static_cast<__int128>(1) << 62;
-  if (ax > -kFast && ax < kFast && ay > -kFast && ay < kFast && bx > -kFast && bx < kFast &&
-      by > -kFast && by < kFast) {
-    return mpz_from_int128(ax * by - ay * bx);
-  }
   return mpz_from_int128(ax) * mpz_from_int128(by) - mpz_from_int128(ay) * mpz_from_int128(bx);
 }
 
@@ -25,16 +20,7 @@ mpz_class exact_cross_product(const KernelPoint& a, const KernelPoint& b,
 }
 
 int exact_cross_sign(const KernelPoint& a, const KernelPoint& b, const KernelPoint& origin) {
-  const __int128 ax = static_cast<__int128>(a.x) - origin.x;
-  const __int128 ay = static_cast<__int128>(a.y) - origin.y;
-  const __int128 bx = static_cast<__int128>(b.x) - origin.x;
-  const __int128 by = static_cast<__int128>(b.y) - origin.y;
-  constexpr __int128 kFast = static_cast<__int128>(1) << 62;
-  if (ax > -kFast && ax < kFast && ay > -kFast && ay < kFast && bx > -kFast && bx < kFast &&
-      by > -kFast && by < kFast) {
-    const __int128 cross = ax * by - ay * bx;
-    return (cross > 0) - (cross < 0);
-  }
+  if (const auto cross = small_cross_product(a, b, origin)) return (*cross > 0) - (*cross < 0);
   return sgn(exact_cross_product(a, b, origin));
 }
 

@@ -38,21 +38,13 @@ base::Result<double> project(const mpz_class& value, const char* label) {
 class IntegerSum {
  public:
   void add(const KernelPoint& s, const KernelPoint& n, const KernelPoint& o) {
-    const __int128 ax = static_cast<__int128>(s.x) - o.x;
-    const __int128 ay = static_cast<__int128>(s.y) - o.y;
-    const __int128 bx = static_cast<__int128>(n.x) - o.x;
-    const __int128 by = static_cast<__int128>(n.y) - o.y;
-    constexpr __int128 kFast = static_cast<__int128>(1) << 62;
-    const bool fast = ax > -kFast && ax < kFast && ay > -kFast && ay < kFast && bx > -kFast &&
-                      bx < kFast && by > -kFast && by < kFast;
-    if (fast) {
-      const __int128 cross = ax * by - ay * bx;
+    if (const auto cross = small_cross_product(s, n, o)) {
       __int128 sum = 0;
-      if (!__builtin_add_overflow(small_, cross, &sum)) {
+      if (!__builtin_add_overflow(small_, *cross, &sum)) {
         small_ = sum;
         return;
       }
-      big_ += mpz_from_int128(cross);
+      big_ += mpz_from_int128(*cross);
       return;
     }
     big_ += exact_cross_product(s, n, o);
