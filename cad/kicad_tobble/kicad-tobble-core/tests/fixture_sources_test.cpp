@@ -11,6 +11,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/lexer.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/projection.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/tree.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/tests/pcb/fixture_boards.hpp"
 
 namespace kicad::sexpr {
 namespace {
@@ -18,12 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using pcb::testing::read_whole_file;
 
 std::vector<fs::path> fixture_sources() {
   std::vector<fs::path> out;
@@ -45,7 +41,7 @@ TEST(FixtureSources, EveryFixtureTokenisesProjectsAndReads) {
   ASSERT_GE(paths.size(), 7u);
   for (const auto& path : paths) {
     SCOPED_TRACE(path.string());
-    const std::string source = read_file(path);
+    const std::string source = read_whole_file(path);
     lexer::Lexer lexer(source);
     lexer::Token token;
     std::uint64_t tokens = 0;
@@ -70,7 +66,7 @@ TEST(FixtureSources, EveryFixtureTokenisesProjectsAndReads) {
 
 TEST(FixtureSources, BoardFootprintPadsAreSelectedByPath) {
   const std::string source =
-      read_file(fs::path(TARN_FIXTURES_DIR) / "kicad/smkent-led-micro/led-micro.kicad_pcb");
+      read_whole_file(fs::path(TARN_FIXTURES_DIR) / "kicad/smkent-led-micro/led-micro.kicad_pcb");
   FormSelector pads;
   pads.paths = std::set<std::vector<std::string>>{{"kicad_pcb", "footprint", "pad"}};
   auto forms = project_forms(source, pads, {kMax, 512, kMax, 4096});

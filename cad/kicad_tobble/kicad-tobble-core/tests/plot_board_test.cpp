@@ -13,6 +13,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/copper_connectivity.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/plotter_entry.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/plotter_read_limits.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/tests/pcb/fixture_boards.hpp"
 
 namespace kicad {
 namespace {
@@ -306,21 +307,12 @@ TEST(PlotterReadLimits, PositionsFollowThePlotterLimits) {
   EXPECT_EQ(derived.extra_limit_7, limits.max_nodes);
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(BoardPlotter, EveryFixtureBoardPlotsWithMatchingCounts) {
   std::size_t boards = 0;
-  for (const auto& entry :
-       fs::recursive_directory_iterator(fs::path(TARN_FIXTURES_DIR) / "kicad")) {
-    if (entry.path().extension() != ".kicad_pcb") continue;
-    SCOPED_TRACE(entry.path().string());
+  for (const auto& board : pcb::testing::fixture_boards()) {
+    SCOPED_TRACE(board.path.string());
     ++boards;
-    const std::string source = read_file(entry.path());
+    const std::string& source = board.source;
     const auto doc = read_board(source);
     auto ir = build_board_plotter_ir(doc, BoardPlotterLimits{});
     ASSERT_TRUE(ir) << ir.error().to_string();

@@ -8,6 +8,7 @@
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/fast_index.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/tests/pcb/fixture_boards.hpp"
 
 namespace kicad::pcb {
 namespace {
@@ -96,16 +97,10 @@ TEST(PcbFastIndex, GivesUpOnUnusualText) {
 }
 
 TEST(PcbFastIndex, EveryFixtureBoardTakesTheFastPathWithTheSameForms) {
-  std::error_code ec;
   std::size_t boards = 0;
-  for (auto it = fs::recursive_directory_iterator(fs::path(TARN_FIXTURES_DIR) / "kicad", ec);
-       !ec && it != fs::end(it); it.increment(ec)) {
-    if (it->path().extension() != ".kicad_pcb") continue;
-    SCOPED_TRACE(it->path().string());
-    std::ifstream in(it->path(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    expect_same_index(text.str());
+  for (const auto& board : testing::fixture_boards()) {
+    SCOPED_TRACE(board.path.string());
+    expect_same_index(board.source);
     ++boards;
   }
   EXPECT_GE(boards, 6u);

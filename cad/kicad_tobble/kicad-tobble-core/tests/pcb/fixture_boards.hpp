@@ -18,6 +18,14 @@ struct FixtureBoard {
   std::string source;
 };
 
+// The whole file's bytes; empty when it cannot be read.
+inline std::string read_whole_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 // Every .kicad_pcb below the fixtures' kicad folder, in path order.
 inline const std::vector<FixtureBoard>& fixture_boards() {
   namespace fs = std::filesystem;
@@ -27,10 +35,7 @@ inline const std::vector<FixtureBoard>& fixture_boards() {
     for (auto it = fs::recursive_directory_iterator(fs::path(TARN_FIXTURES_DIR) / "kicad", ec);
          !ec && it != fs::end(it); it.increment(ec)) {
       if (it->path().extension() != ".kicad_pcb") continue;
-      std::ifstream in(it->path(), std::ios::binary);
-      std::ostringstream text;
-      text << in.rdbuf();
-      out.push_back({it->path(), text.str()});
+      out.push_back({it->path(), read_whole_file(it->path())});
     }
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
     return out;

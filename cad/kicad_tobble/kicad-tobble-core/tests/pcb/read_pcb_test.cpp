@@ -11,6 +11,7 @@
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/tree.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/tests/pcb/fixture_boards.hpp"
 
 namespace kicad {
 namespace {
@@ -248,25 +249,12 @@ SourceCounts count_tree(const sexpr::SexprNode& root) {
   return out;
 }
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(PcbReader, EveryFixtureBoardMatchesItsSourceForms) {
-  std::vector<fs::path> boards;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(fs::path(TARN_FIXTURES_DIR) / "kicad", ec);
-       !ec && it != fs::end(it); it.increment(ec)) {
-    if (it->path().extension() == ".kicad_pcb") boards.push_back(it->path());
-  }
-  std::sort(boards.begin(), boards.end());
+  const auto& boards = pcb::testing::fixture_boards();
   ASSERT_GE(boards.size(), 6u);
-  for (const auto& path : boards) {
-    SCOPED_TRACE(path.string());
-    const std::string source = read_file(path);
+  for (const auto& board : boards) {
+    SCOPED_TRACE(board.path.string());
+    const std::string& source = board.source;
     auto doc = read_all(source);
     ASSERT_TRUE(doc) << doc.error().to_string();
     auto tree = sexpr::read_tree(source, {~0ull, 4096, ~0ull, ~0ull});
