@@ -24,6 +24,22 @@ namespace pcb::json {
 template <class T>
 base::Result<T> read_value(const base::JsonValue& value);
 
+// Makes the empty record that the reader then fills; types that cannot be made empty elsewhere
+// (the checked key strings) let it construct them.
+struct ReaderAccess {
+  template <class T>
+  static T make() {
+    return T{};
+  }
+};
+
+// Customisation point for kinds the generic rules cannot read: `read_json_custom(
+// std::type_identity<T>, value)`, found by argument-dependent lookup.
+template <class T>
+concept CustomRead = requires(const base::JsonValue& v) {
+  { read_json_custom(std::type_identity<T>{}, v) } -> std::same_as<base::Result<T>>;
+};
+
 namespace reader_detail {
 
 inline std::string member_error(std::string_view what, std::string_view key) {
@@ -74,7 +90,7 @@ constexpr bool is_required() {
 
 template <class T, class... Fields>
 base::Result<T> read_object(const base::JsonObject& members, FieldList<Fields...>) {
-  T record{};
+  T record = ReaderAccess::make<T>();
   constexpr std::size_t kCount = sizeof...(Fields);
   constexpr std::array<std::string_view, kCount> keys{Fields::key...};
   std::array<bool, kCount> seen{};
@@ -105,7 +121,7 @@ base::Result<T> read_positional(const base::JsonArray& elements, FieldList<Field
     return base::fail("invalid length " + std::to_string(elements.size()) + ", expected " +
                       std::to_string(sizeof...(Fields)) + " elements");
   }
-  T record{};
+  T record = ReaderAccess::make<T>();
   std::size_t i = 0;
   base::Status status = base::ok();
   ((status ? (status = read_member<Fields>(record, elements[i++]), 0) : 0), ...);
@@ -136,12 +152,63 @@ constexpr std::string_view tag_text(std::string_view tag) {
   }
 }
 
+// Whether a value can be the variant V of a union without a tag of its own: by its literal "type"
+// or "kind" for records, by its JSON kind otherwise.
+template <class V>
+bool matches(const base::JsonValue& value) {
+  if constexpr (std::is_same_v<V, JsonNull>) {
+    return value.is_null();
+  } else if constexpr (IsVariant<V>::value) {
+    return [&]<class... Vs>(std::type_identity<std::variant<Vs...>>) {
+      return (matches<Vs>(value) || ...);
+    }(std::type_identity<V>{});
+  } else if constexpr (std::is_same_v<V, bool>) {
+    return value.is_bool();
+  } else if constexpr (std::is_arithmetic_v<V>) {
+    return value.is_number();
+  } else if constexpr (std::is_same_v<V, std::string>) {
+    return value.is_string();
+  } else if constexpr (IsTextMap<V>::value) {
+    return value.is_object();
+  } else if constexpr (Described<V>) {
+    if (!value.is_object()) return false;
+    for (std::string_view tag : {std::string_view("type"), std::string_view("kind")}) {
+      std::string_view expected = tag_text<V>(tag);
+      if (expected.empty()) continue;
+      const base::JsonValue* member = value.find(tag);
+      return member != nullptr && member->is_string() && member->as_string() == expected;
+    }
+    return true;
+  } else {
+    return false;
+  }
+}
+
 }  // namespace reader_detail
 
 template <class T>
 base::Result<T> read_value(const base::JsonValue& value) {
   using base::JsonValue;
-  if constexpr (std::is_same_v<T, bool>) {
+  if constexpr (CustomRead<T>) {
+    return read_json_custom(std::type_identity<T>{}, value);
+  } else if constexpr (std::is_same_v<T, JsonValue>) {
+    return value;
+  } else if constexpr (std::is_same_v<T, text::Uuid>) {
+    if (!value.is_string()) return base::fail("invalid type: expected a string");
+    return base::parse_uuid_v7(value.as_string());
+  } else if constexpr (KeyText<T>) {
+    if (!value.is_string()) return base::fail("invalid type: expected a string");
+    return T::check_pattern(value.as_string());
+  } else if constexpr (IsTextMap<T>::value) {
+    if (!value.is_object()) return base::fail("invalid type: expected an object");
+    T map;
+    for (const auto& [name, member] : value.as_object()) {
+      auto read = read_value<typename T::mapped_type>(member);
+      if (!read) return base::fail(name + ": " + read.error());
+      map.insert_or_assign(name, std::move(*read));
+    }
+    return map;
+  } else if constexpr (std::is_same_v<T, bool>) {
     if (!value.is_bool()) return base::fail("invalid type: expected a boolean");
     return value.as_bool();
   } else if constexpr (std::is_integral_v<T>) {
@@ -181,28 +248,48 @@ base::Result<T> read_value(const base::JsonValue& value) {
     }
     return list;
   } else if constexpr (IsVariant<T>::value) {
-    // A union without a tag of its own: the variant whose literal "type" or "kind" member matches.
-    if (!value.is_object()) return base::fail("invalid type: expected an object");
+    // A union without a tag of its own: the first variant the value can be.
     return [&]<class... Vs>(std::type_identity<std::variant<Vs...>>) -> base::Result<T> {
       std::optional<base::Result<T>> chosen;
       auto try_variant = [&]<class V>(std::type_identity<V>) {
-        if (chosen) return;
-        for (std::string_view tag : {std::string_view("type"), std::string_view("kind")}) {
-          const JsonValue* member = value.find(tag);
-          std::string_view expected = reader_detail::tag_text<V>(tag);
-          if (member != nullptr && !expected.empty() && member->is_string() &&
-              member->as_string() == expected) {
-            auto read = read_value<V>(value);
-            chosen = read ? base::Result<T>(T(std::move(*read)))
-                          : base::Result<T>(base::fail(std::move(read).error()));
-            return;
+        if (chosen || !reader_detail::matches<V>(value)) return;
+        if constexpr (std::is_same_v<V, JsonNull>) {
+          chosen = base::Result<T>(T(JsonNull{}));
+        } else {
+          auto read = read_value<V>(value);
+          if (read) {
+            chosen.emplace(T(std::move(*read)));
+          } else {
+            chosen.emplace(std::unexpect, std::move(read).error());
           }
         }
       };
       (try_variant(std::type_identity<Vs>{}), ...);
-      if (!chosen) return base::fail("no variant matches the value's tag");
+      if (!chosen) return base::fail("no variant matches the value");
       return std::move(*chosen);
     }(std::type_identity<T>{});
+  } else if constexpr (TaggedUnionType<T>) {
+    if (!value.is_object()) return base::fail("invalid type: expected an object");
+    const JsonValue* tag = value.find(T::tag_key);
+    if (tag == nullptr) return base::fail(reader_detail::member_error("missing field", T::tag_key));
+    if (!tag->is_string()) {
+      return base::fail(std::string(T::tag_key) + ": invalid type: expected a string");
+    }
+    return [&]<class... Vs>(std::type_identity<std::variant<Vs...>>) -> base::Result<T> {
+      std::optional<base::Result<T>> chosen;
+      auto try_variant = [&]<class V>(std::type_identity<V>) {
+        if (chosen || reader_detail::tag_text<V>(T::tag_key) != tag->as_string()) return;
+        auto read = read_value<V>(value);
+        if (read) {
+          chosen.emplace(T(std::move(*read)));
+        } else {
+          chosen.emplace(std::unexpect, std::move(read).error());
+        }
+      };
+      (try_variant(std::type_identity<Vs>{}), ...);
+      if (!chosen) return base::fail("unknown variant `" + tag->as_string() + "`");
+      return std::move(*chosen);
+    }(std::type_identity<typename T::Variant>{});
   } else if constexpr (std::is_same_v<T, geom::KernelPoint> || Described<T>) {
     if constexpr (std::is_same_v<T, geom::KernelPoint>) {
       // A point pair [x, y].

@@ -62,6 +62,15 @@ struct PcbAssignedNetRef {
   friend bool operator==(const PcbAssignedNetRef&, const PcbAssignedNetRef&) = default;
 };
 
+inline base::Result<PcbAssignedNetRef> read_json_custom(std::type_identity<PcbAssignedNetRef>,
+                                                        const JsonValue& value) {
+  if (!value.is_string()) return base::fail("invalid type: expected a string");
+  if (value.as_string().empty()) return PcbAssignedNetRef::unconnected();
+  auto id = base::parse_uuid_v7(value.as_string());
+  if (!id) return base::fail(std::move(id).error());
+  return PcbAssignedNetRef::connected(*id);
+}
+
 template <class W>
 bool write_json_custom(W& w, const PcbAssignedNetRef& ref) {
   if (ref.net) return w.uuid(*ref.net);
@@ -80,6 +89,13 @@ struct GfxTextStyle {
 struct GfxCodeMark {
   JsonValue value;
 };
+
+template <class G>
+requires std::is_same_v<G, GfxTextLayout> || std::is_same_v<G, GfxTextStyle> ||
+    std::is_same_v<G, GfxCodeMark>
+        base::Result<G> read_json_custom(std::type_identity<G>, const JsonValue& value) {
+  return G{value};
+}
 
 template <class W, class G>
 requires std::is_same_v<G, GfxTextLayout> || std::is_same_v<G, GfxTextStyle> ||

@@ -118,3 +118,77 @@ TEST(Board, ThreeSinksReceiveTheSameBytes) {
 
 }  // namespace
 }  // namespace pcb
+
+#include "base/json_parse.hpp"
+#include "data_models/data_models/pcb/contracts/json_value_reader.hpp"
+
+namespace pcb {
+namespace {
+
+// The strict reader over the same field tables reads back every kind the writer writes.
+TEST(Board, ReadsBackWhatItWrites) {
+  PcbBoard board = sample_board();
+  board.construction.profile = PcbNullableProfile{json::JsonNull{}};
+  board.construction.layer_registry->front().is_copper = PcbNullableFlag{true};
+  board.construction.layer_registry->front().copper_order = PcbNullableIndex{json::JsonNull{}};
+  board.unsupported_features = std::vector<PcbUnsupportedFeature>{
+      PcbUnsupportedFeature{.native_ctx = PcbUnsupportedNativeContext{"text"}},
+      PcbUnsupportedFeature{.native_ctx = PcbUnsupportedNativeContext{JsonMap{}}}};
+  board.components->front().pad_net_assignments = std::map<std::string, PcbPadNetAssignment>{
+      {"1", {PcbAssignedNetRef::connected(uuid(2))}}, {"2", {PcbAssignedNetRef::unconnected()}}};
+  board.padstacks = std::vector<PcbBoardPadstack>{PcbBoardPadstack{
+      .cuts = std::vector<PcbBoardPadstackCut>{PcbBoardDrillCut{
+          .cut_key = PcbDottedKey::check_pattern("drill.0").value(), .dia_nm = 300}},
+      .id = uuid(6),
+      .key = "round",
+      .layers = std::vector<PcbPadstackLayer>{
+          PcbPadstackLand{.area = geom::GeomArea2D{geom::GeomDisk2D{{0, 0}, 400}},
+                          .id = uuid(7),
+                          .layer_key = PcbPadstackLayerKey::check_pattern("copper.all").value()}}}};
+  board.features->push_back(
+      PcbBoardKeepout{.geom = geom::GeomArea2D{geom::GeomCapsule2D{{1, 1}, 10, 4}},
+                      .id = uuid(8),
+                      .layer_scope = PcbBoardLayerScope{{uuid(3)}}});
+  board.text = std::vector<PcbBoardText>{PcbBoardText{
+      .binding = PcbLocalFieldBinding{.field = PcbLocalFieldKind::comment, .preview = "x"},
+      .id = uuid(9),
+      .layer_ref = uuid(3),
+      .layout = {base::parse_json(R"({"kind":"auto"})", {}).value()},
+      .style = {JsonValue::object()}}};
+  std::string text = board.to_json_bytes().value();
+
+  auto value = base::parse_json(text, {});
+  ASSERT_TRUE(value.has_value()) << value.error();
+  auto read = json::read_value<PcbBoard>(*value);
+  ASSERT_TRUE(read.has_value()) << read.error();
+  EXPECT_EQ(read->to_json_bytes().value(), text);
+}
+
+TEST(Board, ReaderNamesWhatIsWrong) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"construction":{"type":"pcb.construction","version":"a0"},"id":"018f0000-0000-7000-8000-000000000001","type":"pcb.board"})",
+       "missing field `version`"},
+      {R"({"construction":{"type":"pcb.construction","version":"a0"},"id":"018f0000-0000-7000-8000-000000000001","type":"pcb.board","version":"a1"})",
+       "invalid value for `version`: expected \"a0\""},
+      {R"({"construction":{"type":"pcb.construction","version":"a0"},"id":"018f0000-0000-7000-8000-000000000001","type":"pcb.board","version":"a0","nets":[],"extra":1})",
+       "unknown field `extra`"},
+      {R"({"construction":{"type":"pcb.construction","version":"a0","layer_registry":[{"id":"018f0000-0000-7000-8000-000000000001","layer_key":"copper.all","type":"pcb.layer_definition"}]},"id":"018f0000-0000-7000-8000-000000000001","type":"pcb.board","version":"a0"})",
+       "construction: layer_registry: [0]: layer_key: doesn't match pattern"},
+      {R"({"construction":{"type":"pcb.construction","version":"a0"},"id":"018F0000-0000-7000-8000-000000000001","type":"pcb.board","version":"a0"})",
+       "id: expected a lowercase hyphenated RFC UUIDv7"},
+      {R"({"construction":{"type":"pcb.construction","version":"a0"},"id":"018f0000-0000-7000-8000-000000000001","type":"pcb.board","version":"a0","features":[{"kind":"copper_blob"}]})",
+       "features: [0]: unknown variant `copper_blob`"},
+  };
+  for (const auto& c : cases) {
+    auto read = json::read_value<PcbBoard>(base::parse_json(c.text, {}).value());
+    ASSERT_FALSE(read.has_value()) << c.text;
+    EXPECT_EQ(read.error().substr(0, std::string(c.message).size()), c.message) << read.error();
+  }
+}
+
+}  // namespace
+}  // namespace pcb
