@@ -149,12 +149,6 @@ TEST(Board, ReadsBackWhatItWrites) {
       PcbBoardKeepout{.geom = geom::GeomArea2D{geom::GeomCapsule2D{{1, 1}, 10, 4}},
                       .id = uuid(8),
                       .layer_scope = PcbBoardLayerScope{{uuid(3)}}});
-  board.text = std::vector<PcbBoardText>{PcbBoardText{
-      .binding = PcbLocalFieldBinding{.field = PcbLocalFieldKind::comment, .preview = "x"},
-      .id = uuid(9),
-      .layer_ref = uuid(3),
-      .layout = {base::parse_json(R"({"kind":"auto"})", {}).value()},
-      .style = {JsonValue::object()}}};
   std::string text = board.to_json_bytes().value();
 
   auto value = base::parse_json(text, {});

@@ -514,19 +514,36 @@ TEST(GraphicsAndDimensions, Records) {
           R"(,"points":[],"text":"t","text_position":{"x":1,"y":1},"text_position_mode":"m","text_precision":2,"text_prefix":"p","type":"pcb.dimension_drawing_object","unit_style":"u"})");
 }
 
+gfx::GfxCodeMark code_mark() {
+  return {.caption = gfx::GfxCodeCaptionNone{},
+          .sizing = gfx::GfxCodeSizingModuleWidth{1},
+          .style = {.shape_appearance = {.appearance = {gfx::GfxFillNone{}, gfx::GfxStrokeNone{}},
+                                         .shape = gfx::GfxBoxShapeRect{}}},
+          .symbology = gfx::GfxCodeSymbologyCode128{}};
+}
+constexpr const char* kCodeMark =
+    R"({"caption":{"kind":"none"},"margins":{"bottom_nm":0,"left_nm":0,"right_nm":0,"top_nm":0},"sizing":{"kind":"module_width","module_width_nm":1},"style":{"polarity":"normal","shape_appearance":{"appearance":{"fill":{"kind":"none"},"stroke":{"kind":"none"}},"shape":{"kind":"rect"}}},"symbology":{"kind":"code128"}})";
+constexpr const char* kLayout =
+    R"({"flow":{"kind":"single_line"},"kind":"auto","margins":{"bottom_nm":0,"left_nm":0,"right_nm":0,"top_nm":0}})";
+constexpr const char* kStyle =
+    R"({"decorations":{"strikeout":false,"underline":false},"font":{"family":"F","glyph_sizing":{"height_nm":9,"kind":"uniform_height"},"kind":"truetype","posture":"upright","weight":"regular"},"text_composite":"source_over","text_paint":{"kind":"layer_material"}})";
+
 TEST(TextAndCodeMarks, BindingsAndOrder) {
-  PcbBoardText text{.binding = PcbDesignatorBinding{uuid(2)},
-                    .id = uuid(1),
-                    .layer_ref = uuid(3),
-                    .layout = {JsonValue::object()},
-                    .placement = {},
-                    .style = {JsonValue::object()},
-                    .visible = false};
+  PcbBoardText text{
+      .binding = PcbDesignatorBinding{uuid(2)},
+      .id = uuid(1),
+      .layer_ref = uuid(3),
+      .layout = gfx::GfxTextLayoutAuto{.flow = gfx::GfxTextFlowSingleLine{}},
+      .placement = {},
+      .style = {.font = gfx::GfxFontTrueType{.family = "F",
+                                             .glyph_sizing = gfx::GfxGlyphSizingUniformHeight{9}}},
+      .visible = false};
   EXPECT_EQ(
       to_json_text(text),
       R"({"binding":{"kind":"component_designator","comp_ref":)" + id_text(2) + R"(},"id":)" +
-          id_text(1) + R"(,"layer_ref":)" + id_text(3) +
-          R"(,"layout":{},"placement":{"anchor":"top_left","mirrored":false,"origin":{"x":0,"y":0},"rot_deg":0.0},"style":{},"type":"pcb.text","visible":false})");
+          id_text(1) + R"(,"layer_ref":)" + id_text(3) + R"(,"layout":)" + kLayout +
+          R"(,"placement":{"anchor":"top_left","mirrored":false,"origin":{"x":0,"y":0},"rot_deg":0.0},"style":)" +
+          kStyle + R"(,"type":"pcb.text","visible":false})");
   PcbTextBinding field = PcbLocalFieldBinding{.field = PcbLocalFieldKind::value};
   EXPECT_EQ(to_json_text(field), R"({"kind":"local_field","field":"value"})");
   field = PcbLocalFieldBinding{.field = PcbLocalFieldKind::designator, .preview = "R1"};
@@ -539,13 +556,14 @@ TEST(TextAndCodeMarks, BindingsAndOrder) {
   EXPECT_EQ(to_json_text(parameter), R"({"kind":"component_parameter","comp_ref":)" + id_text(1) +
                                          R"(,"parameter_key":"MPN"})");
   PcbLocalCodeMark mark{.binding = PcbLiteralCodeBinding{"data"},
-                        .code_mark = {JsonValue::object()},
+                        .code_mark = code_mark(),
                         .id = uuid(1),
                         .layer_key = key<PcbLayerKey>("silkscreen.top"),
                         .metadata = JsonMap{}};
   EXPECT_EQ(
       to_json_text(mark),
-      R"({"binding":{"kind":"literal","value":"data"},"code_mark":{},"id":)" + id_text(1) +
+      R"({"binding":{"kind":"literal","value":"data"},"code_mark":)" + std::string(kCodeMark) +
+          R"(,"id":)" + id_text(1) +
           R"(,"layer_key":"silkscreen.top","metadata":{},"placement":{"anchor":"top_left","mirrored":false,"origin":{"x":0,"y":0},"rot_deg":0.0},"type":"pcb.code_mark"})");
 }
 
