@@ -241,8 +241,8 @@ TEST(BendsSpecsImpedance, Records) {
                 R"(,"start":{"x":1,"y":2},"type":"pcb.bend_line"},"comment":"c","id":)" +
                 id_text(1) + R"(,"type":"pcb.bend_area"})");
   EXPECT_EQ(to_json_text(PcbFabricationSpec{}), "{}");
-  PcbFabricationSpec spec{.tool_property = "tp", .type = "source kind"};
-  EXPECT_EQ(to_json_text(spec), R"({"tool_property":"tp","type":"source kind"})");
+  PcbFabricationSpec fabrication{.tool_property = "tp", .type = "source kind"};
+  EXPECT_EQ(to_json_text(fabrication), R"({"tool_property":"tp","type":"source kind"})");
   PcbFabricationElement tree{
       .children = std::vector<PcbFabricationElement>{PcbFabricationElement{
           .children = std::vector<PcbFabricationElement>{PcbFabricationElement{.kind = "leaf"}}}}};
@@ -270,13 +270,13 @@ TEST(Nets, Records) {
   EXPECT_EQ(to_json_text(klass), R"({"class_kind":"unknown","id":)" + id_text(2) +
                                      R"(,"net_refs":[)" + id_text(1) + "," + id_text(1) +
                                      R"(],"type":"pcb.net_class"})");
-  PcbImpedanceSpec spec{.id = uuid(3),
-                        .minus_tolerance = 10,
-                        .plus_tolerance = 10,
-                        .target_ohms = 50,
-                        .tolerance_is_percent = true};
+  PcbImpedanceSpec impedance{.id = uuid(3),
+                             .minus_tolerance = 10,
+                             .plus_tolerance = 10,
+                             .target_ohms = 50,
+                             .tolerance_is_percent = true};
   EXPECT_EQ(
-      to_json_text(spec),
+      to_json_text(impedance),
       "{\"id\":" + id_text(3) +
           R"(,"minus_tolerance":10.0,"plus_tolerance":10.0,"target_ohms":50.0,"tolerance_is_percent":true,"type":"pcb.impedance_spec"})");
 }
