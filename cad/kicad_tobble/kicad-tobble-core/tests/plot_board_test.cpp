@@ -356,7 +356,9 @@ TEST(BoardPlotter, EveryFixtureBoardPlotsWithMatchingCounts) {
         EXPECT_FALSE(text.text.text.empty());
       }
     }
-    if (!doc.footprints.empty()) EXPECT_GT(drawn, 0u);
+    if (!doc.footprints.empty()) {
+      EXPECT_GT(drawn, 0u);
+    }
     EXPECT_EQ(ir->board_graphics.size(), patterned);
     // Per layer: a pad keeps only copper layers it spans on this board.
     std::vector<std::string> board_copper;

@@ -133,7 +133,9 @@ TEST(RandomSources, ReadersEndWithAResultOrALocatedError) {
       ASSERT_TRUE(forms.error().location) << source;
     }
     auto scanned = embedded_resource::scan_embedded_file_form(source, true, 32);
-    if (scanned) ASSERT_LE(scanned->data.size(), 32u);
+    if (scanned) {
+      ASSERT_LE(scanned->data.size(), 32u);
+    }
   }
 }
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <type_traits>
 
 namespace kicad {
 namespace {
 
 constexpr std::size_t kReadLimitCount = 61;
 static_assert(sizeof(PcbReadLimits) == kReadLimitCount * sizeof(std::uint64_t));
+static_assert(std::is_trivially_copyable_v<PcbReadLimits>);
 
 }  // namespace
 
@@ -36,7 +38,7 @@ PcbReadLimits derive_plotter_read_limits(const BoardPlotterLimits& limits) {
   set({39, 45, 50, 51}, 1'000'000);
   set({52, 53}, 4'000'000);
   PcbReadLimits out;
-  std::memcpy(&out, v.data() + 1, sizeof out);
+  std::memcpy(static_cast<void*>(&out), v.data() + 1, sizeof out);
   return out;
 }
 

@@ -52,7 +52,9 @@ TEST(PcbFixtureItems, PadsViasTracksAndLayersDecode) {
     for (const auto& form : doc->vias) {
       auto via = read_pcb_via_form_with_net(*doc, form);
       expect_read(via, form);
-      if (via) EXPECT_GT(via->drill, 0);
+      if (via) {
+        EXPECT_GT(via->drill, 0);
+      }
     }
     for (const auto& form : doc->segments) {
       expect_read(read_pcb_segment_form(board.source, form, doc->limits), form);
@@ -63,12 +65,16 @@ TEST(PcbFixtureItems, PadsViasTracksAndLayersDecode) {
     for (const auto& form : doc->zones) {
       auto zone = read_pcb_zone_form(board.source, form, doc->limits);
       expect_read(zone, form);
-      if (zone) EXPECT_FALSE(zone->polygons.empty());
+      if (zone) {
+        EXPECT_FALSE(zone->polygons.empty());
+      }
     }
     for (const auto& row : doc->layer_rows)
       expect_read(read_pcb_layers_table(board.source, row), row);
     EXPECT_GT(doc->layer_rows.size(), 0u);
-    if (!doc->pads.empty()) EXPECT_GT(named_pads, 0u);
+    if (!doc->pads.empty()) {
+      EXPECT_GT(named_pads, 0u);
+    }
   }
 }
 
@@ -84,7 +90,9 @@ TEST(PcbFixtureItems, HeaderAndSetupRead) {
     auto setup = read_board_setup(*doc);
     ASSERT_TRUE(setup) << setup.error().to_string();
     ASSERT_TRUE(*setup);
-    if ((*setup)->stackup) EXPECT_FALSE((*setup)->stackup->layers.empty());
+    if ((*setup)->stackup) {
+      EXPECT_FALSE((*setup)->stackup->layers.empty());
+    }
     auto tenting = setup::read_setup_tenting(*doc);
     EXPECT_TRUE(tenting) << (tenting ? "" : tenting.error().to_string());
     EXPECT_TRUE(read_pcb_paper(*doc));
@@ -133,7 +141,9 @@ TEST(PcbFixtureItems, FootprintsTextsGraphicsAndDimensionsDecode) {
     for (const auto& form : doc->dimensions) {
       auto dimension = read_pcb_dimension_form(source, form, limits);
       expect_read(dimension, form);
-      if (dimension) EXPECT_EQ(dimension->witness_points.size(), 2u);
+      if (dimension) {
+        EXPECT_EQ(dimension->witness_points.size(), 2u);
+      }
     }
     // Every footprint names its reference, as a property (newer files) or a text (older).
     EXPECT_GE(references, doc->footprints.size());
