@@ -154,44 +154,8 @@ base::Status write_canonical(std::string& out, const base::JsonValue& value) {
 }  // namespace
 
 std::string ecmascript_number_text(double value) {
-  if (value == 0) return "0";
-  char buffer[32];
-  auto done = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  std::string_view sci(buffer, static_cast<std::size_t>(done.ptr - buffer));
   std::string out;
-  if (sci.front() == '-') {
-    out.push_back('-');
-    sci.remove_prefix(1);
-  }
-  std::size_t e_at = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, e_at)) {
-    if (c != '.') digits.push_back(c);
-  }
-  int exponent = std::atoi(std::string(sci.substr(e_at + 1)).c_str());
-  int k = static_cast<int>(digits.size());
-  int n = exponent + 1;
-  if (k <= n && n <= 21) {
-    out.append(digits);
-    out.append(static_cast<std::size_t>(n - k), '0');
-  } else if (0 < n && n <= 21) {
-    out.append(digits, 0, static_cast<std::size_t>(n));
-    out.push_back('.');
-    out.append(digits, static_cast<std::size_t>(n));
-  } else if (-6 < n && n <= 0) {
-    out.append("0.");
-    out.append(static_cast<std::size_t>(-n), '0');
-    out.append(digits);
-  } else {
-    out.push_back(digits[0]);
-    if (k > 1) {
-      out.push_back('.');
-      out.append(digits, 1);
-    }
-    out.push_back('e');
-    out.push_back(n - 1 < 0 ? '-' : '+');
-    out.append(std::to_string(n - 1 < 0 ? 1 - n : n - 1));
-  }
+  if (!base::append_ecmascript_number(out, value)) out = "null";
   return out;
 }
 
