@@ -42,69 +42,73 @@ bool write_json_custom(W& w, const KernelPoint& p) {
     using Self [[maybe_unused]] = Type;                  \
     return pcb::json::FieldList<__VA_ARGS__>{};          \
   }
+// A member holding a contract scalar that its C++ alias does not name, and a list with bounds.
+#define TARN_GEOM_AS(name, as)         \
+  pcb::json::Field<#name, &Self::name, \
+                   pcb::json::CatalogNote{.scalar = pcb::json::CatalogScalar::as}>
+#define TARN_GEOM_LIST(name, ...) \
+  pcb::json::Field<#name, &Self::name, pcb::json::CatalogNote{__VA_ARGS__}>
 
-TARN_GEOM_FIELDS(Coordinate2D, pcb::json::Field<"x", &Self::x>, pcb::json::Field<"y", &Self::y>)
-TARN_GEOM_FIELDS(GeomAffine2D, pcb::json::Field<"a", &Self::a>, pcb::json::Field<"b", &Self::b>,
-                 pcb::json::Field<"c", &Self::c>, pcb::json::Field<"d", &Self::d>,
-                 pcb::json::Field<"tx", &Self::tx>, pcb::json::Field<"ty", &Self::ty>,
+TARN_GEOM_FIELDS(Coordinate2D, TARN_GEOM_AS(x, coordinate_int64), TARN_GEOM_AS(y, coordinate_int64))
+TARN_GEOM_FIELDS(GeomAffine2D, TARN_GEOM_AS(a, finite_float64), TARN_GEOM_AS(b, finite_float64),
+                 TARN_GEOM_AS(c, finite_float64), TARN_GEOM_AS(d, finite_float64),
+                 TARN_GEOM_AS(tx, finite_float64), TARN_GEOM_AS(ty, finite_float64),
                  pcb::json::LiteralRef<"type", &Self::type_tag>)
 TARN_GEOM_FIELDS(GeomArc2D, pcb::json::Field<"center", &Self::center>,
-                 pcb::json::Field<"rx", &Self::rx>, pcb::json::Field<"ry", &Self::ry>,
-                 pcb::json::Field<"start_angle", &Self::start_angle>,
-                 pcb::json::Field<"sweep_angle", &Self::sweep_angle>,
+                 TARN_GEOM_AS(rx, positive_int64), TARN_GEOM_AS(ry, positive_int64),
+                 TARN_GEOM_AS(start_angle, start_angle_degrees),
+                 TARN_GEOM_AS(sweep_angle, sweep_angle_degrees),
                  pcb::json::LiteralRef<"type", &Self::type_tag>,
-                 pcb::json::Field<"x_rot", &Self::x_rot>)
+                 TARN_GEOM_AS(x_rot, rotation_degrees))
 TARN_GEOM_FIELDS(GeomInfLine2D, pcb::json::Field<"anchor", &Self::anchor>,
-                 pcb::json::Field<"angle_deg", &Self::angle_deg>,
+                 TARN_GEOM_AS(angle_deg, infinite_line_angle_degrees),
                  pcb::json::LiteralRef<"type", &Self::type_tag>)
 TARN_GEOM_FIELDS(GeomCircle2D, pcb::json::Field<"center", &Self::center>,
-                 pcb::json::Field<"radius", &Self::radius>,
+                 TARN_GEOM_AS(radius, positive_int64),
                  pcb::json::LiteralRef<"type", &Self::type_tag>)
 TARN_GEOM_FIELDS(GeomDisk2D, pcb::json::Field<"center", &Self::center>,
-                 pcb::json::Field<"radius", &Self::radius>,
+                 TARN_GEOM_AS(radius, positive_int64),
                  pcb::json::LiteralRef<"type", &Self::type_tag>)
 TARN_GEOM_FIELDS(GeomAnnulus2D, pcb::json::Field<"center", &Self::center>,
-                 pcb::json::Field<"inner_radius", &Self::inner_radius>,
-                 pcb::json::Field<"outer_radius", &Self::outer_radius>,
+                 TARN_GEOM_AS(inner_radius, nonnegative_int64),
+                 TARN_GEOM_AS(outer_radius, positive_int64),
                  pcb::json::LiteralRef<"type", &Self::type_tag>)
 TARN_GEOM_FIELDS(GeomRectangle2D, pcb::json::Field<"center", &Self::center>,
-                 pcb::json::Field<"height", &Self::height>,
+                 TARN_GEOM_AS(height, positive_int64),
                  pcb::json::LiteralRef<"type", &Self::type_tag>,
-                 pcb::json::Field<"width", &Self::width>)
+                 TARN_GEOM_AS(width, positive_int64))
 TARN_GEOM_FIELDS(GeomRoundedRectangle2D, pcb::json::Field<"center", &Self::center>,
-                 pcb::json::Field<"height", &Self::height>,
-                 pcb::json::Field<"radius", &Self::radius>,
+                 TARN_GEOM_AS(height, positive_int64), TARN_GEOM_AS(radius, positive_int64),
                  pcb::json::LiteralRef<"type", &Self::type_tag>,
-                 pcb::json::Field<"width", &Self::width>)
+                 TARN_GEOM_AS(width, positive_int64))
 TARN_GEOM_FIELDS(GeomCapsule2D, pcb::json::Field<"center", &Self::center>,
-                 pcb::json::Field<"length", &Self::length>,
+                 TARN_GEOM_AS(length, positive_int64),
                  pcb::json::LiteralRef<"type", &Self::type_tag>,
-                 pcb::json::Field<"width", &Self::width>)
+                 TARN_GEOM_AS(width, positive_int64))
 TARN_GEOM_FIELDS(GeomChamferedRectangle2D, pcb::json::Field<"center", &Self::center>,
-                 pcb::json::Field<"chamfer", &Self::chamfer>,
-                 pcb::json::Field<"corners", &Self::corners>,
-                 pcb::json::Field<"height", &Self::height>,
+                 TARN_GEOM_AS(chamfer, positive_int64),
+                 TARN_GEOM_LIST(corners, .min_items = 1, .max_items = 4, .unique_items = true),
+                 TARN_GEOM_AS(height, positive_int64),
                  pcb::json::LiteralRef<"type", &Self::type_tag>,
-                 pcb::json::Field<"width", &Self::width>)
+                 TARN_GEOM_AS(width, positive_int64))
 TARN_GEOM_FIELDS(GeomTrapezoid2D, pcb::json::Field<"center", &Self::center>,
-                 pcb::json::Field<"delta_x", &Self::delta_x>,
-                 pcb::json::Field<"delta_y", &Self::delta_y>,
-                 pcb::json::Field<"height", &Self::height>,
+                 TARN_GEOM_AS(delta_x, coordinate_int64), TARN_GEOM_AS(delta_y, coordinate_int64),
+                 TARN_GEOM_AS(height, positive_int64),
                  pcb::json::LiteralRef<"type", &Self::type_tag>,
-                 pcb::json::Field<"width", &Self::width>)
-TARN_GEOM_FIELDS(GeomPath2D, pcb::json::Field<"points", &Self::points>,
-                 pcb::json::Field<"segs", &Self::segs>,
+                 TARN_GEOM_AS(width, positive_int64))
+TARN_GEOM_FIELDS(GeomPath2D, TARN_GEOM_LIST(points, .min_items = 2),
+                 TARN_GEOM_LIST(segs, .min_items = 1),
                  pcb::json::LiteralRef<"type", &Self::type_tag>)
-TARN_GEOM_FIELDS(GeomRing2D, pcb::json::Field<"points", &Self::points>,
-                 pcb::json::Field<"segs", &Self::segs>,
+TARN_GEOM_FIELDS(GeomRing2D, TARN_GEOM_LIST(points, .min_items = 2),
+                 TARN_GEOM_LIST(segs, .min_items = 2),
                  pcb::json::LiteralRef<"type", &Self::type_tag>)
-TARN_GEOM_FIELDS(GeomPlanarRegion, pcb::json::Field<"holes", &Self::holes>,
+TARN_GEOM_FIELDS(GeomPlanarRegion, TARN_GEOM_LIST(holes, .min_items = 1),
                  pcb::json::Field<"outer", &Self::outer>,
                  pcb::json::LiteralRef<"type", &Self::type_tag>)
 TARN_GEOM_FIELDS(GeomSweptPath2D, pcb::json::Field<"cap", &Self::cap>,
                  pcb::json::Field<"join", &Self::join>, pcb::json::Field<"path", &Self::path>,
                  pcb::json::LiteralRef<"type", &Self::type_tag>,
-                 pcb::json::Field<"width", &Self::width>)
+                 TARN_GEOM_AS(width, nonnegative_int64))
 
 TARN_GEOM_FIELDS(GeomPathSegmentLine, pcb::json::LiteralRef<"kind", &Self::kind_tag>)
 TARN_GEOM_FIELDS(GeomPathSegmentCircularArc, pcb::json::Field<"center", &Self::center>,
@@ -115,14 +119,22 @@ TARN_GEOM_FIELDS(GeomPathSegmentCircularArcByRadius,
                  pcb::json::Field<"direction", &Self::direction>,
                  pcb::json::LiteralRef<"kind", &Self::kind_tag>,
                  pcb::json::Field<"major_arc", &Self::major_arc>,
-                 pcb::json::Field<"radius", &Self::radius>)
+                 TARN_GEOM_AS(radius, positive_int64))
 TARN_GEOM_FIELDS(GeomPathSegmentEllipticalArc, pcb::json::Field<"direction", &Self::direction>,
                  pcb::json::LiteralRef<"kind", &Self::kind_tag>,
-                 pcb::json::Field<"major_arc", &Self::major_arc>, pcb::json::Field<"rx", &Self::rx>,
-                 pcb::json::Field<"ry", &Self::ry>, pcb::json::Field<"x_rot", &Self::x_rot>)
-TARN_GEOM_FIELDS(GeomPathSegmentBezier, pcb::json::Field<"control_points", &Self::control_points>,
+                 pcb::json::Field<"major_arc", &Self::major_arc>, TARN_GEOM_AS(rx, positive_int64),
+                 TARN_GEOM_AS(ry, positive_int64), TARN_GEOM_AS(x_rot, rotation_degrees))
+TARN_GEOM_FIELDS(GeomPathSegmentBezier,
+                 TARN_GEOM_LIST(control_points, .min_items = 1, .max_items = 2),
                  pcb::json::LiteralRef<"kind", &Self::kind_tag>)
 
+#undef TARN_GEOM_LIST
+#undef TARN_GEOM_AS
 #undef TARN_GEOM_FIELDS
 
 }  // namespace geom
+
+TARN_CATALOG_UNION(geom, GeomArea2D, "annulus", "disk", "rectangle", "capsule", "roundedRectangle",
+                   "chamferedRectangle", "trapezoid", "region")
+TARN_CATALOG_UNION(geom, GeomPathSegment2D, "line", "circularArc", "circularArcByRadius",
+                   "ellipticalArc", "bezier")

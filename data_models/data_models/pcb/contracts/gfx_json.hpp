@@ -93,6 +93,10 @@ namespace gfx {
     return ::pcb::json::FieldList<__VA_ARGS__>{};        \
   }
 #define TARN_GFX_FIELD(name) ::pcb::json::Field<#name, &Self::name>
+// A member holding a contract scalar that its C++ alias does not name.
+#define TARN_GFX_AS(name, as)            \
+  ::pcb::json::Field<#name, &Self::name, \
+                     ::pcb::json::CatalogNote{.scalar = ::pcb::json::CatalogScalar::as}>
 #define TARN_GFX_KIND ::pcb::json::LiteralRef<"kind", &Self::kind_tag>
 
 // Paint, fill, stroke, appearance.
@@ -102,38 +106,42 @@ TARN_GFX_FIELDS(GfxFillNone, TARN_GFX_KIND)
 TARN_GFX_FIELDS(GfxFillSolid, TARN_GFX_FIELD(composite), TARN_GFX_KIND, TARN_GFX_FIELD(paint))
 TARN_GFX_FIELDS(GfxStrokeNone, TARN_GFX_KIND)
 TARN_GFX_FIELDS(GfxStrokeOutline, TARN_GFX_FIELD(cap), TARN_GFX_FIELD(composite),
-                TARN_GFX_FIELD(join), TARN_GFX_KIND, TARN_GFX_FIELD(miter_limit),
+                TARN_GFX_FIELD(join), TARN_GFX_KIND, TARN_GFX_AS(miter_limit, miter_limit),
                 TARN_GFX_FIELD(paint), TARN_GFX_FIELD(pattern), TARN_GFX_FIELD(placement),
-                TARN_GFX_FIELD(width_nm))
+                TARN_GFX_AS(width_nm, positive_int64))
 TARN_GFX_FIELDS(GfxAppearance, TARN_GFX_FIELD(fill), TARN_GFX_FIELD(stroke))
 
 // Box shapes and shape appearance.
 TARN_GFX_FIELDS(GfxBoxShapeRect, TARN_GFX_KIND)
-TARN_GFX_FIELDS(GfxBoxShapeRoundedRect, TARN_GFX_KIND, TARN_GFX_FIELD(radius_nm))
-TARN_GFX_FIELDS(GfxBoxShapeChamferedRect, TARN_GFX_FIELD(chamfer_nm), TARN_GFX_KIND)
+TARN_GFX_FIELDS(GfxBoxShapeRoundedRect, TARN_GFX_KIND, TARN_GFX_AS(radius_nm, positive_int64))
+TARN_GFX_FIELDS(GfxBoxShapeChamferedRect, TARN_GFX_AS(chamfer_nm, positive_int64), TARN_GFX_KIND)
 TARN_GFX_FIELDS(GfxShapeAppearance, TARN_GFX_FIELD(appearance), TARN_GFX_FIELD(shape))
 
 // Fonts, glyph sizing, text style.
-TARN_GFX_FIELDS(GfxGlyphSizingUniformHeight, TARN_GFX_FIELD(height_nm), TARN_GFX_KIND)
-TARN_GFX_FIELDS(GfxGlyphSizingSizeXy, TARN_GFX_KIND, TARN_GFX_FIELD(x_size_nm),
-                TARN_GFX_FIELD(y_size_nm))
-TARN_GFX_FIELDS(GfxGlyphSizingWindowsCellHeight, TARN_GFX_FIELD(height_nm), TARN_GFX_KIND)
+TARN_GFX_FIELDS(GfxGlyphSizingUniformHeight, TARN_GFX_AS(height_nm, positive_int64), TARN_GFX_KIND)
+TARN_GFX_FIELDS(GfxGlyphSizingSizeXy, TARN_GFX_KIND, TARN_GFX_AS(x_size_nm, positive_int64),
+                TARN_GFX_AS(y_size_nm, positive_int64))
+TARN_GFX_FIELDS(GfxGlyphSizingWindowsCellHeight, TARN_GFX_AS(height_nm, positive_int64),
+                TARN_GFX_KIND)
 TARN_GFX_FIELDS(GfxFontTrueType, TARN_GFX_FIELD(family), TARN_GFX_FIELD(file_uri),
                 TARN_GFX_FIELD(glyph_sizing), TARN_GFX_KIND, TARN_GFX_FIELD(posture),
                 TARN_GFX_FIELD(weight))
 TARN_GFX_FIELDS(GfxFontStroke, TARN_GFX_FIELD(family), TARN_GFX_FIELD(glyph_sizing),
                 TARN_GFX_FIELD(key), TARN_GFX_KIND, TARN_GFX_FIELD(posture),
-                TARN_GFX_FIELD(stroke_width_nm), TARN_GFX_FIELD(weight))
+                TARN_GFX_AS(stroke_width_nm, positive_int64), TARN_GFX_FIELD(weight))
 TARN_GFX_FIELDS(GfxTextDecorations, TARN_GFX_FIELD(strikeout), TARN_GFX_FIELD(underline))
 TARN_GFX_FIELDS(GfxTextStyle, TARN_GFX_FIELD(decorations), TARN_GFX_FIELD(font),
                 TARN_GFX_FIELD(shape_appearance), TARN_GFX_FIELD(text_composite),
                 TARN_GFX_FIELD(text_paint))
 
 // Text layout and flow.
-TARN_GFX_FIELDS(GfxSideMargins, TARN_GFX_FIELD(bottom_nm), TARN_GFX_FIELD(left_nm),
-                TARN_GFX_FIELD(right_nm), TARN_GFX_FIELD(top_nm))
-TARN_GFX_FIELDS(GfxBoxExtent2D, TARN_GFX_FIELD(height_nm), TARN_GFX_FIELD(width_nm))
-TARN_GFX_FIELDS(GfxLineSpacingMultiplier, TARN_GFX_KIND, TARN_GFX_FIELD(value))
+TARN_GFX_FIELDS(GfxSideMargins, TARN_GFX_AS(bottom_nm, nonnegative_int64),
+                TARN_GFX_AS(left_nm, nonnegative_int64), TARN_GFX_AS(right_nm, nonnegative_int64),
+                TARN_GFX_AS(top_nm, nonnegative_int64))
+TARN_GFX_FIELDS(GfxBoxExtent2D, TARN_GFX_AS(height_nm, positive_int64),
+                TARN_GFX_AS(width_nm, positive_int64))
+TARN_GFX_FIELDS(GfxLineSpacingMultiplier, TARN_GFX_KIND,
+                TARN_GFX_AS(value, positive_finite_float64))
 TARN_GFX_FIELDS(GfxTextFlowSingleLine, TARN_GFX_KIND)
 TARN_GFX_FIELDS(GfxTextFlowMultiline, TARN_GFX_KIND, TARN_GFX_FIELD(line_justify),
                 TARN_GFX_FIELD(line_spacing), TARN_GFX_FIELD(vertical_justify),
@@ -153,18 +161,34 @@ TARN_GFX_FIELDS(GfxCodeSymbologyQr, TARN_GFX_FIELD(error_correction), TARN_GFX_K
 TARN_GFX_FIELDS(GfxCodeSymbologyMicroQr, TARN_GFX_FIELD(error_correction), TARN_GFX_KIND)
 TARN_GFX_FIELDS(GfxCodeSymbologyDataMatrix, TARN_GFX_KIND, TARN_GFX_FIELD(shape))
 TARN_GFX_FIELDS(GfxCodeSizingFitBox, TARN_GFX_FIELD(box), TARN_GFX_KIND)
-TARN_GFX_FIELDS(GfxCodeSizingModuleWidth, TARN_GFX_KIND, TARN_GFX_FIELD(module_width_nm))
-TARN_GFX_FIELDS(GfxCodeSizingLinearWidth, TARN_GFX_FIELD(height_nm), TARN_GFX_KIND,
-                TARN_GFX_FIELD(min_bar_width_nm))
+TARN_GFX_FIELDS(GfxCodeSizingModuleWidth, TARN_GFX_KIND,
+                TARN_GFX_AS(module_width_nm, positive_int64))
+TARN_GFX_FIELDS(GfxCodeSizingLinearWidth, TARN_GFX_AS(height_nm, positive_int64), TARN_GFX_KIND,
+                TARN_GFX_AS(min_bar_width_nm, positive_int64))
 TARN_GFX_FIELDS(GfxCodeCaptionNone, TARN_GFX_KIND)
-TARN_GFX_FIELDS(GfxCodeCaptionBelow, TARN_GFX_FIELD(gap_nm), TARN_GFX_KIND, TARN_GFX_FIELD(layout),
-                TARN_GFX_FIELD(source), TARN_GFX_FIELD(style))
+TARN_GFX_FIELDS(GfxCodeCaptionBelow, TARN_GFX_AS(gap_nm, nonnegative_int64), TARN_GFX_KIND,
+                TARN_GFX_FIELD(layout), TARN_GFX_FIELD(source), TARN_GFX_FIELD(style))
 TARN_GFX_FIELDS(GfxCodeMarkStyle, TARN_GFX_FIELD(polarity), TARN_GFX_FIELD(shape_appearance))
 TARN_GFX_FIELDS(GfxCodeMark, TARN_GFX_FIELD(caption), TARN_GFX_FIELD(margins),
                 TARN_GFX_FIELD(sizing), TARN_GFX_FIELD(style), TARN_GFX_FIELD(symbology))
 
+#undef TARN_GFX_AS
 #undef TARN_GFX_KIND
 #undef TARN_GFX_FIELD
 #undef TARN_GFX_FIELDS
 
 }  // namespace gfx
+
+// The gfx unions are told apart by their variants' "kind"; the variant names follow those tags.
+TARN_CATALOG_UNION(gfx, GfxPaint, "argb", "layerMaterial")
+TARN_CATALOG_UNION(gfx, GfxFill, "none", "solid")
+TARN_CATALOG_UNION(gfx, GfxStroke, "none", "outline")
+TARN_CATALOG_UNION(gfx, GfxBoxShape, "rect", "roundedRect", "chamferedRect")
+TARN_CATALOG_UNION(gfx, GfxGlyphSizing, "uniformHeight", "sizeXy", "windowsCellHeight")
+TARN_CATALOG_UNION(gfx, GfxFont, "truetype", "stroke")
+TARN_CATALOG_UNION(gfx, GfxLineSpacing, "multiplier")
+TARN_CATALOG_UNION(gfx, GfxTextFlow, "singleLine", "multiline", "wordWrap")
+TARN_CATALOG_UNION(gfx, GfxTextLayout, "auto", "fixed")
+TARN_CATALOG_UNION(gfx, GfxCodeSymbology, "code39", "code128", "qr", "microQr", "dataMatrix")
+TARN_CATALOG_UNION(gfx, GfxCodeSizing, "fitBox", "moduleWidth", "linearWidth")
+TARN_CATALOG_UNION(gfx, GfxCodeCaption, "none", "below")

@@ -44,11 +44,40 @@ struct FixedString {
   constexpr std::string_view view() const { return {data, N - 1}; }
 };
 
-// A member held by the record: its JSON name and the pointer to it.
-template <FixedString Key, auto Member>
+// What the contract catalog says of a member beyond its C++ type: the contract scalar that an
+// integer, float or map member holds where the C++ type alone does not tell it, and the bounds of a
+// list member. The writer ignores it.
+enum class CatalogScalar : std::uint8_t {
+  automatic,  // follows from the C++ type (board records: see the catalog's default rule)
+  int64,
+  float64,
+  coordinate_int64,
+  positive_coordinate_int64,
+  finite_float64,
+  nonnegative_int64,
+  positive_int64,
+  positive_finite_float64,
+  miter_limit,
+  rotation_degrees,
+  start_angle_degrees,
+  sweep_angle_degrees,
+  infinite_line_angle_degrees,
+  pour_policy,
+};
+
+struct CatalogNote {
+  CatalogScalar scalar = CatalogScalar::automatic;
+  std::int32_t min_items = -1;  // -1: no bound
+  std::int32_t max_items = -1;
+  bool unique_items = false;
+};
+
+// A member held by the record: its JSON name, the pointer to it and its catalog note.
+template <FixedString Key, auto Member, CatalogNote Note = CatalogNote{}>
 struct Field {
   static constexpr std::string_view key = Key.view();
   static constexpr auto member = Member;
+  static constexpr CatalogNote note = Note;
 };
 
 // A literal member ("type", "version", a union tag): written as its fixed text, never stored.
@@ -64,6 +93,27 @@ struct LiteralRef {
   static constexpr std::string_view key = Key.view();
   static constexpr std::string_view text = *Text;
 };
+
+// The contract catalog's declaration of a union that the code names only by an alias (a
+// TaggedUnion, std::variant or Nullable): its namespace, its name and the names of its variants in
+// their order. Specialised at global scope with TARN_CATALOG_UNION next to the alias's header.
+enum class CatalogNamespace : std::uint8_t { core, geom, gfx, pcb };
+
+template <class T>
+struct CatalogUnion;
+
+template <class T>
+concept CatalogNamedUnion = requires {
+  CatalogUnion<T>::name;
+};
+
+#define TARN_CATALOG_UNION(Ns, Name, ...)                                                  \
+  template <>                                                                              \
+  struct pcb::json::CatalogUnion<Ns::Name> {                                               \
+    static constexpr ::pcb::json::CatalogNamespace ns = ::pcb::json::CatalogNamespace::Ns; \
+    static constexpr std::string_view name = #Name;                                        \
+    static constexpr auto variants = std::to_array<std::string_view>({__VA_ARGS__});       \
+  };
 
 // A record's field table: the members in written order. Only a type; nothing is built at run
 // time.

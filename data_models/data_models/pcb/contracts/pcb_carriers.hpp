@@ -30,6 +30,9 @@
 #define PCB_JSON_NO_FIELDS(Type) \
   constexpr auto json_fields(std::type_identity<Type>) { return ::pcb::json::FieldList<>{}; }
 #define PCB_FIELD(name) ::pcb::json::Field<#name, &Self::name>
+// A member with a catalog note (a contract scalar its C++ type does not name, or list bounds).
+#define PCB_FIELD_NOTE(name, ...) \
+  ::pcb::json::Field<#name, &Self::name, ::pcb::json::CatalogNote{__VA_ARGS__}>
 #define PCB_LITERAL(name, text) ::pcb::json::Literal<#name, text>
 
 namespace pcb {
@@ -616,7 +619,9 @@ PCB_JSON_FIELDS(PcbLocalCopperPour, PCB_FIELD(boundary), PCB_FIELD(id),
                 PCB_LITERAL(kind, "copper_pour"), PCB_FIELD(layer_key),
                 PCB_FIELD(mask_paste_policy), PCB_FIELD(metadata), PCB_FIELD(native_ctx),
                 PCB_FIELD(net_ref), PCB_FIELD(owner_ref), PCB_FIELD(owner_type),
-                PCB_FIELD(passthrough), PCB_FIELD(pour_policy), PCB_FIELD(spec_refs))
+                PCB_FIELD(passthrough),
+                PCB_FIELD_NOTE(pour_policy, .scalar = json::CatalogScalar::pour_policy),
+                PCB_FIELD(spec_refs))
 
 struct PcbLocalCopperPourCutout {
   std::optional<std::vector<UuidV7>> affected_pour_refs{};
@@ -664,7 +669,8 @@ PCB_JSON_FIELDS(PcbAllLayerScope, PCB_LITERAL(kind, "all_layers"))
 struct PcbLocalLayerScope {
   std::vector<PcbLayerKey> layer_keys{};
 };
-PCB_JSON_FIELDS(PcbLocalLayerScope, PCB_LITERAL(kind, "local_layers"), PCB_FIELD(layer_keys))
+PCB_JSON_FIELDS(PcbLocalLayerScope, PCB_LITERAL(kind, "local_layers"),
+                PCB_FIELD_NOTE(layer_keys, .min_items = 1))
 
 using PcbLocalKeepoutScope = json::TaggedUnion<"kind", PcbAllLayerScope, PcbLocalLayerScope>;
 
@@ -932,10 +938,10 @@ struct PcbLocalDrillCut {
   std::optional<PcbLayerKey> stop_layer_key{};
 };
 PCB_JSON_FIELDS(PcbLocalDrillCut, PCB_FIELD(advanced_drill_operations), PCB_FIELD(cut_key),
-                PCB_FIELD(dia_nm), PCB_LITERAL(kind, "drill"), PCB_FIELD(metadata),
-                PCB_FIELD(minus_tol_nm), PCB_FIELD(native_ctx), PCB_FIELD(passthrough),
-                PCB_FIELD(plus_tol_nm), PCB_FIELD(process), PCB_FIELD(start_layer_key),
-                PCB_FIELD(stop_layer_key))
+                PCB_FIELD_NOTE(dia_nm, .scalar = json::CatalogScalar::positive_coordinate_int64),
+                PCB_LITERAL(kind, "drill"), PCB_FIELD(metadata), PCB_FIELD(minus_tol_nm),
+                PCB_FIELD(native_ctx), PCB_FIELD(passthrough), PCB_FIELD(plus_tol_nm),
+                PCB_FIELD(process), PCB_FIELD(start_layer_key), PCB_FIELD(stop_layer_key))
 
 struct PcbLocalRoutedCut {
   std::optional<std::vector<PcbLocalHoleOperation>> advanced_drill_operations{};
@@ -1492,7 +1498,9 @@ PCB_JSON_FIELDS(PcbBoardCopperPour, PCB_FIELD(boundary), PCB_FIELD(id),
                 PCB_LITERAL(kind, "copper_pour"), PCB_FIELD(layer_ref),
                 PCB_FIELD(mask_paste_policy), PCB_FIELD(metadata), PCB_FIELD(native_ctx),
                 PCB_FIELD(net_ref), PCB_FIELD(owner_ref), PCB_FIELD(owner_type),
-                PCB_FIELD(passthrough), PCB_FIELD(pour_policy), PCB_FIELD(spec_refs))
+                PCB_FIELD(passthrough),
+                PCB_FIELD_NOTE(pour_policy, .scalar = json::CatalogScalar::pour_policy),
+                PCB_FIELD(spec_refs))
 
 struct PcbBoardCopperPourCutout {
   std::optional<std::vector<UuidV7>> affected_pour_refs{};
@@ -1532,7 +1540,8 @@ PCB_JSON_FIELDS(PcbBoardCopperRegion, PCB_FIELD(id), PCB_LITERAL(kind, "copper_r
 struct PcbBoardLayerScope {
   std::vector<UuidV7> layer_refs{};
 };
-PCB_JSON_FIELDS(PcbBoardLayerScope, PCB_LITERAL(kind, "board_layers"), PCB_FIELD(layer_refs))
+PCB_JSON_FIELDS(PcbBoardLayerScope, PCB_LITERAL(kind, "board_layers"),
+                PCB_FIELD_NOTE(layer_refs, .min_items = 1))
 
 using PcbBoardKeepoutScope = json::TaggedUnion<"kind", PcbAllLayerScope, PcbBoardLayerScope>;
 
@@ -1715,10 +1724,10 @@ struct PcbBoardDrillCut {
   std::optional<UuidV7> stop_layer_ref{};
 };
 PCB_JSON_FIELDS(PcbBoardDrillCut, PCB_FIELD(advanced_drill_operations), PCB_FIELD(cut_key),
-                PCB_FIELD(dia_nm), PCB_LITERAL(kind, "drill"), PCB_FIELD(metadata),
-                PCB_FIELD(minus_tol_nm), PCB_FIELD(native_ctx), PCB_FIELD(passthrough),
-                PCB_FIELD(plus_tol_nm), PCB_FIELD(process), PCB_FIELD(start_layer_ref),
-                PCB_FIELD(stop_layer_ref))
+                PCB_FIELD_NOTE(dia_nm, .scalar = json::CatalogScalar::positive_coordinate_int64),
+                PCB_LITERAL(kind, "drill"), PCB_FIELD(metadata), PCB_FIELD(minus_tol_nm),
+                PCB_FIELD(native_ctx), PCB_FIELD(passthrough), PCB_FIELD(plus_tol_nm),
+                PCB_FIELD(process), PCB_FIELD(start_layer_ref), PCB_FIELD(stop_layer_ref))
 
 struct PcbBoardRoutedCut {
   std::optional<std::vector<PcbBoardHoleOperation>> advanced_drill_operations{};
@@ -2069,8 +2078,8 @@ struct PcbConstructionFab {
   std::optional<PcbReservedFabValue> lamination{};
   std::optional<std::vector<PcbReservedFabValue>> process_constraints{};
 };
-PCB_JSON_FIELDS(PcbConstructionFab, PCB_FIELD(documentation_requirements), PCB_FIELD(lamination),
-                PCB_FIELD(process_constraints))
+PCB_JSON_FIELDS(PcbConstructionFab, PCB_FIELD_NOTE(documentation_requirements, .max_items = 0),
+                PCB_FIELD(lamination), PCB_FIELD_NOTE(process_constraints, .max_items = 0))
 
 struct PcbConstructionZone {
   std::optional<std::string> comment{};
@@ -2715,4 +2724,35 @@ using PcbKeepoutLayerScope =
 #undef PCB_JSON_FIELDS
 #undef PCB_JSON_NO_FIELDS
 #undef PCB_FIELD
+#undef PCB_FIELD_NOTE
 #undef PCB_LITERAL
+
+// Catalog names of the unions declared above as aliases, with their variant names in order.
+TARN_CATALOG_UNION(pcb, PcbNullableFlag, "value", "absentValue")
+TARN_CATALOG_UNION(pcb, PcbNullableIndex, "value", "absentValue")
+TARN_CATALOG_UNION(pcb, PcbNullableProfile, "value", "absentValue")
+TARN_CATALOG_UNION(pcb, PcbUnsupportedNativeContext, "text", "object")
+TARN_CATALOG_UNION(pcb, PcbKeepoutGeometry, "area", "sweep")
+TARN_CATALOG_UNION(pcb, PcbReferenceGeometry, "line", "point")
+TARN_CATALOG_UNION(pcb, PcbCodeMarkBinding, "literal", "component", "parameter", "source")
+TARN_CATALOG_UNION(pcb, PcbTextBinding, "user", "designator", "comment", "value", "parameter",
+                   "localField", "localParameter", "source")
+TARN_CATALOG_UNION(pcb, PcbLocalKeepoutScope, "all", "local")
+TARN_CATALOG_UNION(pcb, PcbBoardKeepoutScope, "all", "board")
+TARN_CATALOG_UNION(pcb, PcbKeepoutLayerScope, "all", "board", "local")
+TARN_CATALOG_UNION(pcb, PcbLocalFeature, "path", "arc", "region", "pour", "cutout", "keepout")
+TARN_CATALOG_UNION(pcb, PcbBoardFeature, "path", "arc", "region", "pour", "cutout", "keepout")
+TARN_CATALOG_UNION(pcb, PcbLocalGraphic, "area", "arc", "path")
+TARN_CATALOG_UNION(pcb, PcbBoardGraphic, "area", "arc", "path")
+TARN_CATALOG_UNION(pcb, PcbHoleProfile, "round", "slot", "square", "custom")
+TARN_CATALOG_UNION(pcb, PcbLocalModel, "file", "extruded")
+TARN_CATALOG_UNION(pcb, PcbBoardModel, "file", "extruded")
+TARN_CATALOG_UNION(pcb, PcbLocalPadstackCut, "drill", "slot", "square", "routed")
+TARN_CATALOG_UNION(pcb, PcbBoardPadstackCut, "drill", "slot", "square", "routed")
+TARN_CATALOG_UNION(pcb, PcbPadstackLayer, "land", "noLand")
+TARN_CATALOG_UNION(pcb, PcbViaTreatmentFeature, "tenting", "covering", "plugging", "filling",
+                   "capping")
+TARN_CATALOG_UNION(pcb, PcbLocalRealizationFragment, "graphicArea", "graphicPath", "graphicArc",
+                   "copperArea", "copperPath", "copperArc")
+TARN_CATALOG_UNION(pcb, PcbBoardRealizationFragment, "graphicArea", "graphicPath", "graphicArc",
+                   "copperArea", "copperPath", "copperArc")
