@@ -19,8 +19,13 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
+// The replaced operator new allocates with malloc, so free is the matching release; the compiler
+// cannot see that pairing through the replacement.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -45,7 +50,8 @@ pcb::PcbBoard large_board() {
   auto& features = board.features.emplace();
   features.reserve(kPaths);
   for (int p = 0; p < kPaths; ++p) {
-    geom::GeomSweptPath2D sweep{.width = 150000};
+    geom::GeomSweptPath2D sweep{};
+    sweep.width = 150000;
     sweep.path.points.reserve(kPointsPerPath);
     for (int k = 0; k < kPointsPerPath; ++k) {
       sweep.path.points.push_back({p * 1000000LL + k * 25400, k * -12700LL});
