@@ -15,8 +15,8 @@ using TypedTriState = std::optional<bool>;
 struct TypedDrill {
   bool oval = false;
   double diameter = 0;
-  std::optional<double> second_diameter;
-  Point2 offset;
+  std::optional<double> second_diameter{};
+  Point2 offset{};
   friend bool operator==(const TypedDrill&, const TypedDrill&) = default;
 };
 
