@@ -408,13 +408,6 @@ JsonValue float_type(Catalog& catalog, const Place& place) {
 }
 
 template <class T>
-struct IsTextMap : std::false_type {};
-template <class V>
-struct IsTextMap<std::map<std::string, V>> : std::true_type {
-  using Value = V;
-};
-
-template <class T>
 JsonValue type_of(Catalog& catalog, const Place& place);
 
 template <class T>
@@ -444,7 +437,7 @@ JsonValue type_of(Catalog& catalog, const Place& place) {
     return json_value_ref(catalog);
   } else if constexpr (IsTextMap<T>::value) {
     if (place.note.scalar == CatalogScalar::pour_policy) return pour_policy_ref(catalog);
-    return record_of(type_of<typename IsTextMap<T>::Value>(catalog, place));
+    return record_of(type_of<typename T::mapped_type>(catalog, place));
   } else if constexpr (IsVector<T>::value) {
     return array_of(type_of<typename T::value_type>(catalog, place));
   } else if constexpr (std::is_same_v<T, geom::KernelPoint>) {
