@@ -1,6 +1,8 @@
 #include "platform/file_ops.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -39,6 +41,27 @@ OsResult<EntryInfo> inspect(const std::filesystem::path& path, bool follow) {
   // A parent that is not a directory means the name cannot exist, as a missing parent does.
   if (errno == ENOENT || errno == ENOTDIR) return EntryInfo{};
   return last_error();
+}
+
+// The directory that holds `path`'s last name: "." for a single relative name.
+std::filesystem::path containing_directory(const std::filesystem::path& path) {
+  std::string text = path.native();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  const std::filesystem::path parent = std::filesystem::path(text).parent_path();
+  return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+EntryKind kind_from_dirent_type(unsigned char type) {
+  switch (type) {
+    case DT_REG:
+      return EntryKind::regular_file;
+    case DT_DIR:
+      return EntryKind::directory;
+    case DT_LNK:
+      return EntryKind::symlink;
+    default:
+      return EntryKind::other;
+  }
 }
 
 FileOps& system_ops() {
@@ -117,7 +140,9 @@ OsResult<void> FileOps::create_directories(const std::filesystem::path& path) {
     auto info = inspect(path, true);
     return info && info->kind == EntryKind::directory;
   };
-  if (::mkdir(path.c_str(), 0777) == 0) return {};
+  // A directory made here is durable only once the entry naming it is synced in its parent.
+  auto made_here = [&]() { return sync_directory(containing_directory(path)); };
+  if (::mkdir(path.c_str(), 0777) == 0) return made_here();
   int err = errno;
   if (err == EEXIST) {
     if (is_directory()) return {};
@@ -127,10 +152,53 @@ OsResult<void> FileOps::create_directories(const std::filesystem::path& path) {
   const std::filesystem::path parent = path.parent_path();
   if (parent.empty() || parent == path) return std::unexpected(OsError{err});
   if (auto made = create_directories(parent); !made) return made;
-  if (::mkdir(path.c_str(), 0777) == 0) return {};
+  if (::mkdir(path.c_str(), 0777) == 0) return made_here();
   err = errno;
   if (err == EEXIST && is_directory()) return {};
   return std::unexpected(OsError{err});
+}
+
+OsResult<void> FileOps::sync_directory(const std::filesystem::path& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return last_error();
+  int err = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  // A file system that cannot sync a directory says so with EINVAL; its entries are as durable
+  // as it makes them, and refusing to publish there would help no one.
+  if (err == EINVAL) err = 0;
+  if (err != 0) return std::unexpected(OsError{err});
+  return {};
+}
+
+OsResult<std::vector<DirectoryEntry>> FileOps::list_directory(
+    const std::filesystem::path& directory, std::string_view prefix) {
+  struct CloseDir {
+    void operator()(DIR* d) const { ::closedir(d); }
+  };
+  std::unique_ptr<DIR, CloseDir> dir(::opendir(directory.c_str()));
+  if (!dir) return last_error();
+  std::vector<DirectoryEntry> entries;
+  for (;;) {
+    errno = 0;
+    const struct dirent* found = ::readdir(dir.get());
+    if (found == nullptr) {
+      if (errno != 0) return last_error();
+      return entries;
+    }
+    const std::string_view name = found->d_name;
+    if (name == "." || name == ".." || !name.starts_with(prefix)) continue;
+    EntryKind kind = kind_from_dirent_type(found->d_type);
+    if (found->d_type == DT_UNKNOWN) {
+      // Some file systems leave the type to a separate inspection.
+      struct stat st {};
+      if (::fstatat(::dirfd(dir.get()), found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      kind = entry_from_stat(st).kind;
+    }
+    entries.push_back(DirectoryEntry{std::string(name), kind});
+  }
 }
 
 OsResult<std::filesystem::path> FileOps::current_directory() {
@@ -140,6 +208,16 @@ OsResult<std::filesystem::path> FileOps::current_directory() {
 }
 
 std::uint32_t FileOps::process_id() { return static_cast<std::uint32_t>(::getpid()); }
+
+OsResult<bool> FileOps::process_exists(std::uint32_t pid) {
+  // kill() reads 0 and negative identifiers as process groups: never ask about those.
+  if (pid == 0 || pid > static_cast<std::uint32_t>(INT_MAX))
+    return std::unexpected(OsError{EINVAL});
+  if (::kill(static_cast<pid_t>(pid), 0) == 0) return true;
+  if (errno == EPERM) return true;  // alive, but another user's
+  if (errno == ESRCH) return false;
+  return last_error();
+}
 
 std::int64_t FileOps::precise_time_ns() {
   struct timespec ts {};

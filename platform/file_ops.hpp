@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/os_error.hpp"
 
@@ -26,6 +28,12 @@ struct FileIdentity {
 struct EntryInfo {
   EntryKind kind = EntryKind::missing;
   FileIdentity identity;  // zero when missing
+};
+
+// One name found in a directory and what it is, seen without following a link at it.
+struct DirectoryEntry {
+  std::string name;
+  EntryKind kind = EntryKind::other;
 };
 
 // The file-system, process and clock services that output publication relies on. The base
@@ -58,10 +66,22 @@ class FileOps {
   virtual OsResult<EntryInfo> inspect_follow(const std::filesystem::path& path);
   // The absolute path with every link, "." and ".." resolved; the name must exist.
   virtual OsResult<std::filesystem::path> canonical_path(const std::filesystem::path& path);
-  // Creates a directory and every missing ancestor; an existing directory is fine.
+  // Creates a directory and every missing ancestor; an existing directory is fine. The parent
+  // of every directory created is synced (`sync_directory`), so that a new directory survives
+  // a power loss; a failed sync fails the call.
   virtual OsResult<void> create_directories(const std::filesystem::path& path);
+  // Flushes a directory's own entries (names created, renamed or removed in it) to stable
+  // storage. Until then a rename or link into it may be lost by a power loss.
+  virtual OsResult<void> sync_directory(const std::filesystem::path& path);
+  // The entries of `directory` whose names begin with `prefix` ("." and ".." never), in the
+  // order the system gives them.
+  virtual OsResult<std::vector<DirectoryEntry>> list_directory(
+      const std::filesystem::path& directory, std::string_view prefix);
   virtual OsResult<std::filesystem::path> current_directory();
   virtual std::uint32_t process_id();
+  // Whether a process with this identifier exists now, whoever owns it. An identifier that no
+  // process can have (0, or beyond the system's range) is an error (EINVAL), never "absent".
+  virtual OsResult<bool> process_exists(std::uint32_t pid);
   // Nanoseconds since 1970-01-01T00:00:00Z by the system's precise clock; negative before.
   virtual std::int64_t precise_time_ns();
 };
@@ -113,10 +133,18 @@ inline OsResult<std::filesystem::path> canonical_path(const std::filesystem::pat
 inline OsResult<void> create_directories(const std::filesystem::path& path) {
   return file_ops().create_directories(path);
 }
+inline OsResult<void> sync_directory(const std::filesystem::path& path) {
+  return file_ops().sync_directory(path);
+}
+inline OsResult<std::vector<DirectoryEntry>> list_directory(const std::filesystem::path& directory,
+                                                            std::string_view prefix) {
+  return file_ops().list_directory(directory, prefix);
+}
 inline OsResult<std::filesystem::path> current_directory() {
   return file_ops().current_directory();
 }
 inline std::uint32_t process_id() { return file_ops().process_id(); }
+inline OsResult<bool> process_exists(std::uint32_t pid) { return file_ops().process_exists(pid); }
 inline std::int64_t precise_time_ns() { return file_ops().precise_time_ns(); }
 
 // True when both names exist and are the same file (following links).

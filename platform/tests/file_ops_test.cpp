@@ -1,13 +1,17 @@
 #include "platform/file_ops.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -117,6 +121,94 @@ TEST_F(FileOpsTest, CreateDirectoriesMakesAncestorsAndStopsAtAFile) {
   write_file(dir_ / "file", "x");
   EXPECT_FALSE(platform::create_directories(dir_ / "file").has_value());
   EXPECT_FALSE(platform::create_directories(dir_ / "file" / "x" / "y").has_value());
+}
+
+TEST_F(FileOpsTest, CreateDirectoriesSyncsTheParentOfEachDirectoryItMakes) {
+  struct RecordingSyncs : platform::FileOps {
+    std::vector<fs::path> synced;
+    platform::OsResult<void> sync_directory(const fs::path& path) override {
+      synced.push_back(path);
+      return FileOps::sync_directory(path);
+    }
+  } recording;
+  platform::ScopedFileOps scope(recording);
+  fs::create_directory(dir_ / "a");
+  ASSERT_TRUE(platform::create_directories(dir_ / "a" / "b" / "c/").has_value());
+  // "a" existed already: only the parents of "b" and "c" are synced.
+  EXPECT_EQ(recording.synced, (std::vector<fs::path>{dir_ / "a", dir_ / "a" / "b"}));
+
+  recording.synced.clear();
+  ASSERT_TRUE(platform::create_directories(dir_ / "a" / "b").has_value());
+  EXPECT_TRUE(recording.synced.empty());
+
+  // A relative single name lives in the current directory.
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_);
+  auto made = platform::create_directories("fresh");
+  fs::current_path(previous);
+  ASSERT_TRUE(made.has_value());
+  EXPECT_EQ(recording.synced, std::vector<fs::path>{"."});
+}
+
+TEST_F(FileOpsTest, CreateDirectoriesFailsWhenTheNewEntryCannotBeSynced) {
+  struct FailingSync : platform::FileOps {
+    platform::OsResult<void> sync_directory(const fs::path&) override {
+      return std::unexpected(platform::OsError{EIO});
+    }
+  } failing;
+  platform::ScopedFileOps scope(failing);
+  EXPECT_EQ(platform::create_directories(dir_ / "x" / "y").error().code, EIO);
+}
+
+TEST_F(FileOpsTest, SyncDirectoryNeedsAnExistingDirectory) {
+  write_file(dir_ / "file", "x");
+  struct Case {
+    fs::path path;
+    int error;  // 0: success
+  };
+  const Case cases[] = {{dir_, 0}, {dir_ / "missing", ENOENT}, {dir_ / "file", ENOTDIR}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    auto synced = platform::sync_directory(c.path);
+    EXPECT_EQ(synced.has_value() ? 0 : synced.error().code, c.error);
+  }
+}
+
+TEST_F(FileOpsTest, ListDirectoryKeepsNamesWithThePrefixAndTellsKinds) {
+  write_file(dir_ / ".keep-file", "x");
+  fs::create_directory(dir_ / ".keep-dir");
+  fs::create_symlink(dir_ / "nowhere", dir_ / ".keep-link");
+  write_file(dir_ / "other", "x");
+  write_file(dir_ / ".kee", "x");
+
+  auto listed = platform::list_directory(dir_, ".keep-");
+  ASSERT_TRUE(listed.has_value());
+  std::vector<std::pair<std::string, platform::EntryKind>> found;
+  for (const auto& entry : *listed) found.emplace_back(entry.name, entry.kind);
+  std::sort(found.begin(), found.end());
+  using platform::EntryKind;
+  EXPECT_EQ(found,
+            (std::vector<std::pair<std::string, EntryKind>>{{".keep-dir", EntryKind::directory},
+                                                            {".keep-file", EntryKind::regular_file},
+                                                            {".keep-link", EntryKind::symlink}}));
+
+  EXPECT_EQ(platform::list_directory(dir_, "").value().size(), 5u);  // no "." or ".."
+  EXPECT_EQ(platform::list_directory(dir_ / "missing", "").error().code, ENOENT);
+}
+
+TEST(ProcessServices, ProcessExistsTellsLiveFromGone) {
+  EXPECT_EQ(platform::process_exists(platform::process_id()), true);
+  // A child that has exited and been waited for no longer exists.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(platform::process_exists(static_cast<std::uint32_t>(child)), false);
+  // Identifiers that would address process groups are refused, not reported absent.
+  EXPECT_EQ(platform::process_exists(0).error().code, EINVAL);
+  EXPECT_EQ(platform::process_exists(0x80000000u).error().code, EINVAL);
+  EXPECT_EQ(platform::process_exists(0xFFFFFFFFu).error().code, EINVAL);
 }
 
 TEST(ProcessServices, ProcessIdAndClock) {
