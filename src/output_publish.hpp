@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,5 +96,16 @@ base::Status publish_single_output(const std::filesystem::path& destination,
 
 // Removes one staging file of this process; a file already gone is fine.
 base::Status remove_owned_staging_file(const std::filesystem::path& staging_path);
+
+// The process identifier in `name` when it is exactly a staging name this program makes
+// (".tarnwright-svg-<pid>-<counter>.tmp" or ".tarnwright-<pid>-<nanoseconds>-<counter>.tmp",
+// numbers in plain decimal), otherwise none.
+std::optional<std::uint32_t> staging_name_process_id(std::string_view name);
+
+// Removes from `directory` the staging files that runs of this program left behind when they
+// were killed: plain files with a staging name whose process no longer exists. Files of this
+// process or of any live process, and every other name, stay. Best effort: nothing here fails
+// the publication that calls it.
+void remove_stale_staging_files(const std::filesystem::path& directory);
 
 }  // namespace tarn::output_publish

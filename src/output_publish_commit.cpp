@@ -100,10 +100,13 @@ base::Result<OpenedStagingFile> open_plan_staging_file(
 }
 
 // Stages one output: checks, directories, a new staging file holding the whole content.
-// The record joins `staged` as soon as the file exists, so that an abort removes it.
+// The record joins `staged` as soon as the file exists, so that an abort removes it. The first
+// time a commit stages in a folder, leftovers of killed runs are cleared from it (`swept`
+// remembers the folders, so a folder of many outputs is listed once).
 base::Status stage_output(const JobObservability& recorder, const OutputPublicationPlan& plan,
                           const PlannedOutput& output,
                           const std::unordered_set<std::string>& planned_keys,
+                          std::unordered_set<std::string>& swept,
                           std::vector<StagedOutput>& staged) {
   const fs::path destination = fs_paths::join(plan.output_root, output.relative_path);
   const auto parent = fs_paths::parent(destination);
@@ -120,8 +123,10 @@ base::Status stage_output(const JobObservability& recorder, const OutputPublicat
   }));
   TARN_TRY_STATUS(in_span(recorder, "output.stage.inspect", inspect));
 
-  auto opened = in_span(recorder, "output.stage.open",
-                        [&] { return open_plan_staging_file(*parent, planned_keys); });
+  auto opened = in_span(recorder, "output.stage.open", [&] {
+    if (swept.insert(parent->native()).second) remove_stale_staging_files(*parent);
+    return open_plan_staging_file(*parent, planned_keys);
+  });
   if (!opened) return std::unexpected(std::move(opened).error());
   staged.push_back(StagedOutput{opened->path, destination});
 
@@ -162,6 +167,30 @@ base::Status commit_output(const JobObservability& recorder, const OutputPublica
   return base::ok();
 }
 
+// The folders holding `destinations`, each once, in first-seen order.
+std::vector<fs::path> folders_of(const std::vector<fs::path>& destinations) {
+  std::vector<fs::path> folders;
+  std::unordered_set<std::string> seen;
+  for (const fs::path& destination : destinations) {
+    auto folder = fs_paths::parent(destination);
+    if (folder && seen.insert(folder->native()).second) folders.push_back(std::move(*folder));
+  }
+  return folders;
+}
+
+// Makes the renames and links that installed `destinations` durable: each folder is synced
+// once, however many outputs it received. Gives a message per folder that failed.
+std::vector<std::string> sync_output_folders(const std::vector<fs::path>& destinations) {
+  std::vector<std::string> failures;
+  for (const fs::path& folder : folders_of(destinations)) {
+    if (auto synced = platform::sync_directory(folder); !synced) {
+      failures.push_back("cannot sync output folder " + fs_paths::display(folder) + ": " +
+                         system_text(synced.error()));
+    }
+  }
+  return failures;
+}
+
 bool names_a_file(const fs::path& destination) {
   const std::string& text = destination.native();
   if (text.empty() || text.back() == '/') return false;
@@ -196,6 +225,10 @@ PublicationFailure abort_staged_outputs(const JobObservability& recorder,
       failure.cleanup_failures.push_back(std::move(removed).error());
     }
   }
+  // What was published before the failure stays published, so it must survive a power loss too.
+  for (const std::string& unsynced : sync_output_folders(failure.committed)) {
+    failure.message += "; " + unsynced;
+  }
   plan = OutputPublicationPlan{};
   return failure;
 }
@@ -216,8 +249,9 @@ std::expected<std::vector<fs::path>, PublicationFailure> commit_staged_outputs(
   }
 
   const std::unordered_set<std::string> planned_keys = planned_destination_keys(plan);
+  std::unordered_set<std::string> swept;
   for (const PlannedOutput& output : plan.outputs) {
-    if (auto done = stage_output(recorder, plan, output, planned_keys, staged); !done) {
+    if (auto done = stage_output(recorder, plan, output, planned_keys, swept, staged); !done) {
       return abort(std::move(done).error());
     }
   }
@@ -225,6 +259,16 @@ std::expected<std::vector<fs::path>, PublicationFailure> commit_staged_outputs(
     if (auto done = commit_output(recorder, plan, record, committed); !done) {
       return abort(std::move(done).error());
     }
+  }
+  // Every output is in place and no staging file remains; the folders are synced once each,
+  // after the last install, rather than once per output.
+  auto unsynced =
+      in_span(recorder, "output.commit.sync", [&] { return sync_output_folders(committed); });
+  if (!unsynced.empty()) {
+    PublicationFailure failure{std::move(unsynced.front()), std::move(committed), {}};
+    for (std::size_t i = 1; i < unsynced.size(); ++i) failure.message += "; " + unsynced[i];
+    plan = OutputPublicationPlan{};
+    return std::unexpected(std::move(failure));
   }
 
   SpanGuard release = recorder.enter_span("output.artifact.release", false);
@@ -251,6 +295,7 @@ base::Status publish_single_output(const fs::path& destination, std::string_view
     return base::fail("cannot create output directory " + fs_paths::display(directory) + ": " +
                       system_text(made.error()));
   }
+  remove_stale_staging_files(directory);
 
   const std::int64_t now = platform::precise_time_ns();
   if (now < 0) {
@@ -289,13 +334,19 @@ base::Status publish_single_output(const fs::path& destination, std::string_view
                                                system_text(published.error()),
                                            staging));
   }
-  if (!replace) {
-    if (auto removed = platform::remove_file(staging); !removed) {
-      return base::fail("output " + fs_paths::display(destination) +
-                        " was published completely, but staging link " +
-                        fs_paths::display(staging) +
-                        " could not be removed: " + system_text(removed.error()));
-    }
+  platform::OsResult<void> removed;
+  if (!replace) removed = platform::remove_file(staging);
+  // The rename or link is durable only once the folder is synced. A failed sync outranks a
+  // leftover staging link: the link names a process that will be gone, so a later run clears it.
+  if (auto synced = platform::sync_directory(directory); !synced) {
+    return base::fail("output " + fs_paths::display(destination) +
+                      " was published, but its folder " + fs_paths::display(directory) +
+                      " could not be synced: " + system_text(synced.error()));
+  }
+  if (!removed) {
+    return base::fail("output " + fs_paths::display(destination) +
+                      " was published completely, but staging link " + fs_paths::display(staging) +
+                      " could not be removed: " + system_text(removed.error()));
   }
   return base::ok();
 }

@@ -80,7 +80,7 @@ TEST_F(CommitStagedOutputsTest, ExclusiveCommitPublishesEveryOutputInOrder) {
       {"output.stage.write", 2},       {"output.stage.sync", 2},
       {"output.stage.close", 2},       {"output.commit.inspect", 2},
       {"output.commit.hard_link", 2},  {"output.stage.unlink", 2},
-      {"output.artifact.release", 1}};
+      {"output.commit.sync", 1},       {"output.artifact.release", 1}};
   EXPECT_EQ(span_counts(), expected);
 }
 
@@ -258,6 +258,52 @@ TEST_F(CommitStagedOutputsTest, DirectoryThatCannotBeCreated) {
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().message, "cannot create output parent " + (root_ / "sub").string() +
                                         ": Read-only file system (os error 30)");
+}
+
+TEST_F(CommitStagedOutputsTest, EveryFolderIsSyncedOnceAfterItsOutputsAreInstalled) {
+  const std::string root = root_.string();
+  for (const bool force : {false, true}) {
+    SCOPED_TRACE(force ? "replace" : "exclusive");
+    fs::remove_all(root_);
+    ops_.events.clear();
+    auto result = commit_staged_outputs(
+        recorder_, prepared({{"a.svg", "A"}, {"sub/b.svg", "B"}, {"c.svg", "C"}}, force));
+    ASSERT_TRUE(result.has_value()) << result.error().message;
+    // The new folders' own entries are synced as they are made, the installs afterwards.
+    EXPECT_EQ(ops_.events,
+              (Strings{"sync " + dir_.string(), "sync " + root, "install " + root + "/a.svg",
+                       "install " + root + "/sub/b.svg", "install " + root + "/c.svg",
+                       "sync " + root, "sync " + root + "/sub"}));
+  }
+}
+
+TEST_F(CommitStagedOutputsTest, FolderSyncFailureNamesTheFolderAndWhatWasPublished) {
+  const std::string io_error = ": Input/output error (os error 5)";
+  fs::create_directories(root_ / "sub");
+
+  // After every output is in place.
+  ops_.folder_sync_error = EIO;
+  auto all_installed =
+      commit_staged_outputs(recorder_, prepared({{"a.svg", "A"}, {"sub/b.svg", "B"}}, false));
+  ASSERT_FALSE(all_installed.has_value());
+  EXPECT_EQ(all_installed.error().message, "cannot sync output folder " + root_.string() +
+                                               io_error + "; cannot sync output folder " +
+                                               (root_ / "sub").string() + io_error);
+  EXPECT_EQ(all_installed.error().committed, (Paths{root_ / "a.svg", root_ / "sub" / "b.svg"}));
+  EXPECT_EQ(files_below_root(), (Strings{"a.svg", "sub/b.svg"}));
+
+  // After a later install failed: the outputs already installed are still synced.
+  ops_.rename_error = EXDEV;
+  ops_.rename_error_from_call = 2;
+  auto aborted =
+      commit_staged_outputs(recorder_, prepared({{"1.svg", "one"}, {"2.svg", "two"}}, true));
+  ASSERT_FALSE(aborted.has_value());
+  EXPECT_EQ(aborted.error().message, "cannot publish " + (root_ / "2.svg").string() +
+                                         ": Invalid cross-device link (os error 18)"
+                                         "; cannot sync output folder " +
+                                         root_.string() + io_error);
+  EXPECT_EQ(aborted.error().committed, Paths{root_ / "1.svg"});
+  EXPECT_EQ(ops_.events.back(), "sync " + root_.string());
 }
 
 TEST_F(CommitStagedOutputsTest, ExclusiveUnlinkFailureStillPublishesAndReportsCleanup) {

@@ -155,6 +155,34 @@ TEST_F(PublishSingleOutputTest, CleanupFailuresAreReported) {
   EXPECT_EQ(read_file(dir_ / "u.json"), "data");
 }
 
+TEST_F(PublishSingleOutputTest, TheFolderIsSyncedAfterTheInstall) {
+  const fs::path destination = dir_ / "new" / "t.json";
+  const std::string shown = destination.string();
+  const std::string folder = (dir_ / "new").string();
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replace" : "exclusive");
+    fs::remove_all(dir_ / "new");
+    ops_.events.clear();
+    ASSERT_TRUE(publish_single_output(destination, "data", replace).has_value());
+    EXPECT_EQ(ops_.events,
+              (Strings{"sync " + dir_.string(), "install " + shown, "sync " + folder}));
+  }
+
+  // A failed sync is reported; the output is in place and no staging name is left.
+  ops_.folder_sync_error = EIO;
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replace, sync fails" : "exclusive, sync fails");
+    if (!replace) fs::remove(destination);
+    const std::string content = replace ? "second" : "first";
+    auto published = publish_single_output(destination, content, replace);
+    ASSERT_FALSE(published.has_value());
+    EXPECT_EQ(published.error(), "output " + shown + " was published, but its folder " + folder +
+                                     " could not be synced: Input/output error (os error 5)");
+    EXPECT_EQ(read_file(destination), content);
+    EXPECT_EQ(listing(dir_ / "new"), Strings{"t.json"});
+  }
+}
+
 TEST_F(PublishSingleOutputTest, RemovingAnOwnedStagingFile) {
   write_file(dir_ / ".stage.tmp", "x");
   EXPECT_TRUE(remove_owned_staging_file(dir_ / ".stage.tmp").has_value());

@@ -66,9 +66,13 @@ struct FaultyOps : platform::FileOps {
   int rename_calls = 0;
   int link_error = 0;
   int remove_error = 0;
+  int folder_sync_error = 0;
   std::int64_t clock = 0;
   bool fixed_clock = false;
   std::vector<fs::path> created;
+  // Renames, links and folder syncs in the order they happened: "install <destination>" and
+  // "sync <folder>".
+  std::vector<std::string> events;
 
   platform::OsResult<int> create_new_file(const fs::path& path) override {
     created.push_back(path);
@@ -89,11 +93,18 @@ struct FaultyOps : platform::FileOps {
     ++rename_calls;
     if (rename_error != 0 && rename_calls >= rename_error_from_call)
       return std::unexpected(platform::OsError{rename_error});
+    events.push_back("install " + to.string());
     return FileOps::rename_replace(from, to);
   }
   platform::OsResult<void> hard_link(const fs::path& existing, const fs::path& name) override {
     if (link_error != 0) return std::unexpected(platform::OsError{link_error});
+    events.push_back("install " + name.string());
     return FileOps::hard_link(existing, name);
+  }
+  platform::OsResult<void> sync_directory(const fs::path& path) override {
+    events.push_back("sync " + path.string());
+    if (folder_sync_error != 0) return std::unexpected(platform::OsError{folder_sync_error});
+    return FileOps::sync_directory(path);
   }
   platform::OsResult<void> remove_file(const fs::path& path) override {
     if (remove_error != 0 && fs::exists(path))
