@@ -74,27 +74,31 @@ std::expected<std::vector<std::uint8_t>, std::string> zstd_decompress_bounded(
   out.resize(static_cast<std::size_t>(std::min(reserve, cap)));
   ZSTD_inBuffer in{input.data(), input.size(), 0};
   std::size_t produced = 0;
-  std::size_t last_result = 0;
   for (;;) {
+    // Output never reaches the cap here: reaching it means more than max_output came out, which
+    // has already ended the loop.
     if (produced == out.size()) {
-      if (out.size() >= cap) break;
       const std::uint64_t grown =
           std::min<std::uint64_t>(cap, std::max<std::uint64_t>(out.size() * 2, 1 << 16));
       out.resize(static_cast<std::size_t>(grown));
     }
     ZSTD_outBuffer chunk{out.data() + produced, out.size() - produced, 0};
-    last_result = ZSTD_decompressStream(context.get(), &chunk, &in);
-    if (ZSTD_isError(last_result))
-      return std::unexpected(std::string(ZSTD_getErrorName(last_result)));
+    const std::size_t result = ZSTD_decompressStream(context.get(), &chunk, &in);
+    if (ZSTD_isError(result)) return std::unexpected(std::string(ZSTD_getErrorName(result)));
     produced += chunk.pos;
     if (produced > max_output) {
       exceeded = true;
       return std::vector<std::uint8_t>{};
     }
     const bool input_done = in.pos == in.size;
-    if (input_done && chunk.pos < chunk.size) break;  // nothing more can come out
+    // 0 means the frame is complete and flushed; with no input left there is no further frame.
+    // Asking for more would only return the header size a next frame would need.
+    if (result == 0 && input_done) break;
+    // The frame wants input that is not there while room for output is left over.
+    if (input_done && chunk.pos < chunk.size) {
+      return std::unexpected(std::string("truncated zstd frame"));
+    }
   }
-  if (last_result != 0) return std::unexpected(std::string("truncated zstd frame"));
   out.resize(produced);
   return out;
 }
