@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +20,27 @@
 #include "cad/kicad_tobble/kicad-tobble-core/embedded_resource/embedded_document.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/embedded_resource/embedded_payload.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
+
+namespace {
+
+// The largest single request to operator new on this thread while the probe is armed.
+thread_local bool g_probe_armed = false;
+thread_local std::size_t g_largest_request = 0;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (g_probe_armed) g_largest_request = std::max(g_largest_request, size);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+// The replaced operator new allocates with malloc, so free is the matching release; the compiler
+// cannot see that pairing through the replacement.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace kicad {
 namespace {
@@ -203,20 +226,48 @@ std::vector<fs::path> step_models() {
 constexpr FrameKind kKinds[] = {FrameKind::declared_size, FrameKind::no_declared_size,
                                 FrameKind::streamed};
 
+enum class Content { step_text, noise, zeros };
+
 struct SizeCase {
   std::size_t size;
-  bool incompressible;
+  Content content;
 };
 
+std::string content_of(const SizeCase& c) {
+  switch (c.content) {
+    case Content::step_text:
+      return step_like(c.size);
+    case Content::noise:
+      return noise(c.size);
+    case Content::zeros:
+      break;
+  }
+  return std::string(c.size, '\0');
+}
+
+const char* content_name(Content content) {
+  switch (content) {
+    case Content::step_text:
+      return " text, ";
+    case Content::noise:
+      return " noise, ";
+    case Content::zeros:
+      break;
+  }
+  return " zeros, ";
+}
+
 TEST(EmbeddedFrames, EveryFrameKindDecodesToItsBytesAndTheDecodedLimitHolds) {
-  const SizeCase cases[] = {{0, false},      {1, false},       {131'071, false}, {131'072, false},
-                            {131'072, true}, {131'073, false}, {262'144, false}, {262'144, true}};
+  using enum Content;
+  const SizeCase cases[] = {{0, step_text},       {1, step_text},   {131'071, step_text},
+                            {131'072, step_text}, {131'072, noise}, {131'073, step_text},
+                            {262'144, step_text}, {262'144, noise}, {262'144, zeros},
+                            {4'000'000, zeros}};
   for (const auto& c : cases) {
-    const std::string payload = c.incompressible ? noise(c.size) : step_like(c.size);
+    const std::string payload = content_of(c);
     const std::string checksum = base::sha256_hex(payload);
     for (const FrameKind kind : kKinds) {
-      SCOPED_TRACE(std::to_string(c.size) + (c.incompressible ? " noise, " : " text, ") +
-                   kind_name(kind));
+      SCOPED_TRACE(std::to_string(c.size) + content_name(c.content) + kind_name(kind));
       const std::string frame = compress(payload, kind);
       const auto exact = decode_one(frame, checksum, {kMax, kMax, c.size});
       EXPECT_EQ(exact.first, "ok");
@@ -265,6 +316,27 @@ TEST(EmbeddedFrames, TruncatedAndCorruptedFramesAreRefused) {
   ASSERT_EQ(ZSTD_getFrameContentSize(declared.data(), declared.size()), payload.size() + 1);
   const std::string longer = decode_one(declared, checksum, {}).first;
   EXPECT_TRUE(longer.starts_with(refused)) << longer;
+}
+
+// A frame of 18 bytes that declares 1 TiB of content: the decoder must not set aside its whole
+// output limit before any data has come out.
+TEST(EmbeddedFrames, AFrameDeclaringAHugeSizeReservesOnlyWhatItsDataCanFill) {
+  const unsigned char bytes[] = {0x28, 0xB5, 0x2F, 0xFD,  // magic
+                                 0xC0,                    // 8-byte content size, window byte
+                                 0x00,                    // window of 1 KiB
+                                 0x00, 0x00, 0x00, 0x00,
+                                 0x00, 0x01, 0x00, 0x00,  // content size 2^40
+                                 0x0B, 0x00, 0x00,        // last block, RLE, 1 byte
+                                 'x'};
+  const std::string frame(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  ASSERT_EQ(ZSTD_getFrameContentSize(frame.data(), frame.size()), 1ull << 40);
+  g_largest_request = 0;
+  g_probe_armed = true;
+  const std::string message = decode_one(frame, "00", {}).first;
+  g_probe_armed = false;
+  EXPECT_TRUE(message.starts_with("Embedded resource m: could not decompress payload: "))
+      << message;
+  EXPECT_LT(g_largest_request, std::size_t{1} << 20);
 }
 
 // A board embedding the real 3D models in its footprints, each written as KiCad does (zstd frame
