@@ -9,12 +9,13 @@ EmbeddedOwner embedded_owner_of(const PcbFileEntry& entry) {
 
 std::expected<void, KicadSourceError> check_embedded_entry_membership(
     const TypedPcbDocument& document, const EmbeddedFileEntry& entry) {
-  std::vector<EmbeddedFileFormRef> forms;
-  forms.reserve(document.embedded_files.size());
-  for (const auto& file : document.embedded_files) {
-    if (file.form.span == entry.span) forms.push_back({embedded_owner_of(file), file.form});
-  }
-  return check_embedded_entry_membership(forms, entry);
+  // The reader lists the embedded files in source order, so the list is its own index.
+  const bool listed = embedded_entry_listed(
+      document.embedded_files, entry,
+      [](const PcbFileEntry& file) -> const auto& { return file.form.span; },
+      [](const PcbFileEntry& file) { return embedded_owner_of(file); });
+  if (!listed) return std::unexpected(foreign_embedded_entry_error(entry));
+  return {};
 }
 
 std::expected<std::optional<std::vector<std::uint8_t>>, KicadSourceError>

@@ -163,19 +163,28 @@ std::expected<std::optional<std::string>, KicadSourceError> read_embedded_entry_
 
 }  // namespace embedded_resource
 
+bool embedded_form_is_entry(const EmbeddedOwner& owner, const sexpr::ByteSpan& span,
+                            const EmbeddedFileEntry& entry) {
+  if (owner.tag != entry.owner.tag) return false;
+  if (entry.owner.tag == kEmbeddedOwnerFootprint &&
+      owner.footprint_index != entry.owner.footprint_index) {
+    return false;
+  }
+  return span == entry.span;
+}
+
+KicadSourceError foreign_embedded_entry_error(const EmbeddedFileEntry& entry) {
+  return make_source_error("Embedded resource " + entry.name + " does not belong to this PCB view",
+                           std::nullopt, source_stage::kSemantic, source_kind::kSpanMismatch);
+}
+
 std::expected<void, KicadSourceError> check_embedded_entry_membership(
     std::span<const EmbeddedFileFormRef> forms, const EmbeddedFileEntry& entry) {
-  for (const auto& candidate : forms) {
-    if (candidate.owner.tag != entry.owner.tag) continue;
-    if (entry.owner.tag == kEmbeddedOwnerFootprint &&
-        candidate.owner.footprint_index != entry.owner.footprint_index) {
-      continue;
-    }
-    if (candidate.form.span == entry.span) return {};
-  }
-  return std::unexpected(
-      make_source_error("Embedded resource " + entry.name + " does not belong to this PCB view",
-                        std::nullopt, source_stage::kSemantic, source_kind::kSpanMismatch));
+  const bool listed = embedded_entry_listed(
+      forms, entry, [](const EmbeddedFileFormRef& ref) -> const auto& { return ref.form.span; },
+      [](const EmbeddedFileFormRef& ref) -> const auto& { return ref.owner; });
+  if (!listed) return std::unexpected(foreign_embedded_entry_error(entry));
+  return {};
 }
 
 }  // namespace kicad

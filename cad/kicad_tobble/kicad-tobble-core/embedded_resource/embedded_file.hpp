@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <expected>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -68,8 +70,31 @@ std::expected<std::optional<std::string>, KicadSourceError> read_embedded_entry_
 
 }  // namespace embedded_resource
 
-// Refuses an entry that is not one of `forms` (same owner tag, same footprint index for
-// footprint files, same span).
+// Whether a form with this owner and span is the entry's: the same owner tag, the same
+// footprint index for footprint files (a board file's index is not compared), the same span.
+bool embedded_form_is_entry(const EmbeddedOwner& owner, const sexpr::ByteSpan& span,
+                            const EmbeddedFileEntry& entry);
+
+// The error for an entry that is none of a board's embedded file forms.
+KicadSourceError foreign_embedded_entry_error(const EmbeddedFileEntry& entry);
+
+// Whether the entry is one of `forms`, a list in source order (span starts ascending) like the
+// board reader's; found by binary search on the span start. `span_of` and `owner_of` read an
+// element's span and owner.
+template <class Forms, class SpanOf, class OwnerOf>
+bool embedded_entry_listed(const Forms& forms, const EmbeddedFileEntry& entry, SpanOf span_of,
+                           OwnerOf owner_of) {
+  auto at = std::partition_point(std::begin(forms), std::end(forms), [&](const auto& form) {
+    return span_of(form).start < entry.span.start;
+  });
+  for (; at != std::end(forms) && span_of(*at).start == entry.span.start; ++at) {
+    if (embedded_form_is_entry(owner_of(*at), span_of(*at), entry)) return true;
+  }
+  return false;
+}
+
+// Refuses an entry that is not one of `forms`, given in source order as the board reader
+// lists them.
 std::expected<void, KicadSourceError> check_embedded_entry_membership(
     std::span<const EmbeddedFileFormRef> forms, const EmbeddedFileEntry& entry);
 

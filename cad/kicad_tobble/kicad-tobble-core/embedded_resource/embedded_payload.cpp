@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "base/base64.hpp"
 #include "base/murmur3.hpp"
@@ -33,6 +34,38 @@ KicadSourceError limit_error(const EmbeddedFileEntry& entry, std::string_view de
   KicadSourceError error = payload_error(entry, detail);
   error.kind = source_kind::kLimit;
   return error;
+}
+
+// Output is set aside in steps of at least this size.
+constexpr std::uint64_t kOutputStep = 1 << 16;
+// A frame's declared size is trusted for the first reservation only up to this many times its
+// compressed size: a tiny frame may declare any size, and real embedded files expand far less.
+constexpr std::uint64_t kTrustedExpansion = 64;
+
+// The content size the first frame declares, when it declares one.
+std::optional<std::uint64_t> declared_size(std::span<const std::uint8_t> input) {
+  const unsigned long long size = ZSTD_getFrameContentSize(input.data(), input.size());
+  if (size == ZSTD_CONTENTSIZE_UNKNOWN || size == ZSTD_CONTENTSIZE_ERROR) return std::nullopt;
+  return size;
+}
+
+// The first output reservation: the declared size when the input could plausibly expand to it,
+// else no more than the input could plausibly expand to; never beyond the cap.
+std::uint64_t first_reservation(std::uint64_t input_size, std::optional<std::uint64_t> declared,
+                                std::uint64_t cap) {
+  if (!declared) return std::min(kOutputStep, cap);
+  const std::uint64_t plausible = std::max(
+      kOutputStep, input_size > kMax / kTrustedExpansion ? kMax : input_size * kTrustedExpansion);
+  return std::min({*declared, plausible, cap});
+}
+
+// The next output size once the buffer is full: doubled, but landing on the declared size on the
+// way so that a frame that tells the truth fills its buffer exactly.
+std::uint64_t grown_size(std::uint64_t current, std::optional<std::uint64_t> declared,
+                         std::uint64_t cap) {
+  std::uint64_t next = std::max(kOutputStep, current > kMax / 2 ? kMax : current * 2);
+  if (declared && *declared > current) next = std::min(next, *declared);
+  return std::min(next, cap);
 }
 
 struct DctxDeleter {
@@ -64,37 +97,36 @@ std::expected<std::vector<std::uint8_t>, std::string> zstd_decompress_bounded(
   std::unique_ptr<ZSTD_DCtx, DctxDeleter> context(ZSTD_createDCtx());
   if (!context) return std::unexpected(std::string("zstd payload is invalid: out of memory"));
   const std::uint64_t cap = max_output == kMax ? kMax : max_output + 1;
-  std::vector<std::uint8_t> out;
-  // Trust the frame's declared size only as a first reservation, never beyond the cap.
-  const unsigned long long declared = ZSTD_getFrameContentSize(input.data(), input.size());
-  std::uint64_t reserve = ZSTD_DStreamOutSize();
-  if (declared != ZSTD_CONTENTSIZE_UNKNOWN && declared != ZSTD_CONTENTSIZE_ERROR) {
-    reserve = std::max<std::uint64_t>(reserve, declared);
-  }
-  out.resize(static_cast<std::size_t>(std::min(reserve, cap)));
+  // The output grows with the data that actually comes out; a frame whose declared size is
+  // plausible for its compressed size gets its whole buffer at once and is decoded in one pass.
+  const std::optional<std::uint64_t> declared = declared_size(input);
+  std::vector<std::uint8_t> out(
+      static_cast<std::size_t>(first_reservation(input.size(), declared, cap)));
   ZSTD_inBuffer in{input.data(), input.size(), 0};
   std::size_t produced = 0;
-  std::size_t last_result = 0;
   for (;;) {
+    // Output never reaches the cap here: reaching it means more than max_output came out, which
+    // has already ended the loop.
     if (produced == out.size()) {
-      if (out.size() >= cap) break;
-      const std::uint64_t grown =
-          std::min<std::uint64_t>(cap, std::max<std::uint64_t>(out.size() * 2, 1 << 16));
-      out.resize(static_cast<std::size_t>(grown));
+      out.resize(static_cast<std::size_t>(grown_size(out.size(), declared, cap)));
     }
     ZSTD_outBuffer chunk{out.data() + produced, out.size() - produced, 0};
-    last_result = ZSTD_decompressStream(context.get(), &chunk, &in);
-    if (ZSTD_isError(last_result))
-      return std::unexpected(std::string(ZSTD_getErrorName(last_result)));
+    const std::size_t result = ZSTD_decompressStream(context.get(), &chunk, &in);
+    if (ZSTD_isError(result)) return std::unexpected(std::string(ZSTD_getErrorName(result)));
     produced += chunk.pos;
     if (produced > max_output) {
       exceeded = true;
       return std::vector<std::uint8_t>{};
     }
     const bool input_done = in.pos == in.size;
-    if (input_done && chunk.pos < chunk.size) break;  // nothing more can come out
+    // 0 means the frame is complete and flushed; with no input left there is no further frame.
+    // Asking for more would only return the header size a next frame would need.
+    if (result == 0 && input_done) break;
+    // The frame wants input that is not there while room for output is left over.
+    if (input_done && chunk.pos < chunk.size) {
+      return std::unexpected(std::string("truncated zstd frame"));
+    }
   }
-  if (last_result != 0) return std::unexpected(std::string("truncated zstd frame"));
   out.resize(produced);
   return out;
 }

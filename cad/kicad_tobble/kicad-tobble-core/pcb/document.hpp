@@ -131,6 +131,7 @@ struct TypedPcbDocument {
   std::vector<ProjectedForm> dimensions;
   std::vector<ProjectedForm> groups;
   std::vector<ProjectedForm> generated;
+  // Board and footprint embedded file forms together, in source order.
   std::vector<PcbFileEntry> embedded_files;
   std::vector<ProjectedForm> variants;
   std::vector<ProjectedForm> images;

@@ -317,3 +317,120 @@ TEST(EmbeddedFileDocument, BoardAndFootprintFilesOfATypedDocument) {
 
 }  // namespace
 }  // namespace kicad
+
+namespace kicad {
+namespace {
+
+// Membership of entries in a board whose files sit in several footprints (two of them holding a
+// file of the same name) and at board level between footprints; each case is checked against
+// the typed document and against the same forms listed as references.
+TEST(EmbeddedFileDocument, MembershipMatchesOwnerAndSpanAmongManyFiles) {
+  const auto file = [](std::string_view name) {
+    return "(file (name \"" + std::string(name) + "\") (type model) (data |QQ==|) (checksum X))";
+  };
+  const std::string board =
+      "(kicad_pcb (version 20241229) (generator \"pcbnew\")\n"
+      "  (footprint \"A\" (layer \"F.Cu\") (embedded_files " +
+      file("same.step") + " " + file("a.step") +
+      "))\n"
+      "  (embedded_files " +
+      file("board.step") +
+      ")\n"
+      "  (footprint \"B\" (layer \"F.Cu\") (embedded_files " +
+      file("same.step") +
+      "))\n"
+      "  (footprint \"C\" (layer \"F.Cu\"))\n"
+      "  (footprint \"D\" (layer \"F.Cu\") (embedded_files " +
+      file("last.step") + ")))\n";
+  const PcbSourceFamilies families = family::bit(family::kFootprints) |
+                                     family::bit(family::kEmbeddedFiles) |
+                                     family::bit(family::kFootprintEmbeddedFiles);
+  auto document = read_kicad_pcb(board, PcbReadLimits{}, families);
+  ASSERT_TRUE(document) << document.error().to_string();
+  std::vector<EmbeddedFileEntry> entries;
+  std::vector<EmbeddedFileFormRef> refs;
+  for (const auto& listed : document->embedded_files) {
+    entries.push_back(*read_embedded_file_entry(board, listed.form, embedded_owner_of(listed)));
+    refs.push_back({embedded_owner_of(listed), listed.form});
+  }
+  ASSERT_EQ(entries.size(), 5u);
+  // In source order: A same.step, A a.step, board.step, B same.step, D last.step.
+  const EmbeddedFileEntry& a_same = entries[0];
+  const EmbeddedFileEntry& board_file = entries[2];
+  const EmbeddedFileEntry& b_same = entries[3];
+  const EmbeddedFileEntry& d_last = entries[4];
+  ASSERT_EQ(board_file.name, "board.step");
+  ASSERT_EQ(b_same.owner, (EmbeddedOwner{kEmbeddedOwnerFootprint, 1}));
+  ASSERT_EQ(d_last.owner, (EmbeddedOwner{kEmbeddedOwnerFootprint, 3}));
+
+  const auto with = [](EmbeddedFileEntry entry, auto change) {
+    change(entry);
+    return entry;
+  };
+  struct Case {
+    const char* what;
+    EmbeddedFileEntry entry;
+    bool member;
+  };
+  const Case cases[] = {
+      {"first file", a_same, true},
+      {"second file of the same footprint", entries[1], true},
+      {"board file", board_file, true},
+      {"same name in another footprint", b_same, true},
+      {"last file", d_last, true},
+      {"board file under any index", with(board_file, [](auto& e) { e.owner.footprint_index = 9; }),
+       true},
+      {"board file claimed by a footprint",
+       with(board_file,
+            [](auto& e) {
+              e.owner = {kEmbeddedOwnerFootprint, 0};
+            }),
+       false},
+      {"footprint file claimed by the board",
+       with(a_same,
+            [](auto& e) {
+              e.owner = {kEmbeddedOwnerBoard, 0};
+            }),
+       false},
+      {"footprint file under the index of a footprint with a same-named file",
+       with(b_same, [](auto& e) { e.owner.footprint_index = 0; }), false},
+      {"span of a same-named file of another footprint",
+       with(a_same, [&](auto& e) { e.span = b_same.span; }), false},
+      {"span start one byte late", with(d_last, [](auto& e) { ++e.span.start; }), false},
+      {"span end one byte short", with(a_same, [](auto& e) { --e.span.end; }), false},
+      {"span before every file",
+       with(a_same,
+            [](auto& e) {
+              e.span = {0, 10};
+            }),
+       false},
+      {"span past every file",
+       with(d_last,
+            [&](auto& e) {
+              e.span = {board.size(), board.size()};
+            }),
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(check_embedded_entry_membership(*document, c.entry).has_value(), c.member);
+    auto by_refs = check_embedded_entry_membership(refs, c.entry);
+    EXPECT_EQ(by_refs.has_value(), c.member);
+    if (!by_refs) {
+      EXPECT_EQ(by_refs.error().message,
+                "Embedded resource " + c.entry.name + " does not belong to this PCB view");
+    }
+  }
+
+  // The same form listed twice under two owners belongs to either.
+  std::vector<EmbeddedFileFormRef> twice = {refs[1], refs[1], refs[2]};
+  twice[1].owner = {kEmbeddedOwnerFootprint, 5};
+  EXPECT_TRUE(check_embedded_entry_membership(twice, entries[1]));
+  EXPECT_TRUE(check_embedded_entry_membership(
+      twice, with(entries[1], [](auto& e) { e.owner.footprint_index = 5; })));
+  EXPECT_FALSE(check_embedded_entry_membership(
+      twice, with(entries[1], [](auto& e) { e.owner.footprint_index = 4; })));
+}
+
+}  // namespace
+}  // namespace kicad
