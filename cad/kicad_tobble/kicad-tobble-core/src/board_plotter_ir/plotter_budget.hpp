@@ -39,15 +39,15 @@ struct BoardPlotterLimits {
 };
 
 // Counters only grow; a charge that would pass its limit (or overflow) fails and leaves the
-// counter as it was.
+// counter as it was. A default budget holds the default plotter limits.
 struct BoardPlotterBudget {
-  std::uint64_t max_operations = 0;
-  std::uint64_t max_points = 0;
+  std::uint64_t max_operations = BoardPlotterLimits{}.max_operations;
+  std::uint64_t max_points = BoardPlotterLimits{}.max_points;
   std::uint64_t operations_used = 0;
   std::uint64_t points_used = 0;
-  std::uint64_t max_text_bytes = 0;
+  std::uint64_t max_text_bytes = BoardPlotterLimits{}.max_text_bytes;
   std::uint64_t text_bytes_used = 0;
-  std::uint64_t max_metadata_bytes = 0;
+  std::uint64_t max_metadata_bytes = BoardPlotterLimits{}.max_metadata_bytes;
   std::uint64_t metadata_bytes_used = 0;
 
   static BoardPlotterBudget from_limits(const BoardPlotterLimits& limits);
