@@ -1,4 +1,5 @@
-// Limits records as a caller first meets them: a default record accepts a small real input.
+// Limits records as a caller first meets them: a default record accepts a small real input,
+// and a plotter limit error names the limit to raise.
 #include <gtest/gtest.h>
 #include <zstd.h>
 
@@ -169,6 +170,62 @@ TEST(Limits, DefaultRecordsAcceptASmallRealInput) {
   // No value suits every caller of the text block layout: each states all its bounds.
   static_assert(!std::is_default_constructible_v<TextBlockLimits>);
   static_assert(!std::is_default_constructible_v<LineBreakLimits>);
+}
+
+// Two custom pads of one three-point polygon each: each pad passes the decoded-input limits
+// alone, both together do not.
+const std::string kTwoCustomPads = R"((kicad_pcb (version 20240108) (generator pcbnew)
+ (layers (0 "F.Cu" signal) (31 "B.Cu" signal)) (net 0 "")
+ (footprint "lib:C" (layer "F.Cu") (at 10 10)
+  (pad "1" smd custom (at 0 0) (size 1 1) (layers "F.Cu") (options (clearance outline) (anchor circle))
+   (primitives (gr_poly (pts (xy 0 0) (xy 1 0) (xy 1 1)) (width 0) (fill yes))))
+  (pad "2" smd custom (at 3 0) (size 1 1) (layers "F.Cu") (options (clearance outline) (anchor circle))
+   (primitives (gr_poly (pts (xy 0 0) (xy 1 0) (xy 1 1)) (width 0) (fill yes))))))
+)";
+
+// One plotter limit narrowed at a time on a real board: the run fails with the limit's own
+// message, located at the board's start, and names the limit as its snippet.
+TEST(Limits, PlotterLimitErrorsNameTheirLimit) {
+  const std::string flex = fixture(kFlexBoard);
+  const std::string shared = "Board plotter operation exceeds configured limits";
+  struct Case {
+    const std::string& source;
+    std::uint64_t BoardPlotterLimits::*field;
+    std::uint64_t value;
+    std::string message;
+    std::string name;
+  };
+  const Case cases[] = {
+      {flex, &BoardPlotterLimits::max_source_bytes, 1'000, shared, "max_source_bytes"},
+      {flex, &BoardPlotterLimits::max_items, 3, shared, "max_items"},
+      {flex, &BoardPlotterLimits::max_operations, 3, shared, "max_operations"},
+      {flex, &BoardPlotterLimits::max_points, 3, "Board plotter geometry exceeds max_points",
+       "max_points"},
+      {flex, &BoardPlotterLimits::max_text_bytes, 3,
+       "Board plotter retained text exceeds max_text_bytes", "max_text_bytes"},
+      {flex, &BoardPlotterLimits::max_metadata_bytes, 3,
+       "Board footprint metadata exceeds max_metadata_bytes", "max_metadata_bytes"},
+      {flex, &BoardPlotterLimits::max_cache_polygons, 0,
+       "Board text cache exceeds max_cache_polygons", "max_cache_polygons"},
+      {kTwoCustomPads, &BoardPlotterLimits::max_input_points, 5,
+       "Board plotter decoded points exceed max_input_points", "max_input_points"},
+      {kTwoCustomPads, &BoardPlotterLimits::max_input_polygons, 1,
+       "Board plotter decoded polygons exceed max_input_polygons", "max_input_polygons"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = read_kicad_pcb(c.source, PcbReadLimits{}, family::kAll);
+    ASSERT_TRUE(doc) << doc.error().to_string();
+    ASSERT_TRUE(build_board_plotter_ir(*doc, BoardPlotterLimits{}));
+    BoardPlotterLimits limits;
+    limits.*c.field = c.value;
+    auto ir = build_board_plotter_ir(*doc, limits);
+    ASSERT_FALSE(ir);
+    EXPECT_EQ(ir.error().message, c.message);
+    EXPECT_EQ(ir.error().snippet, c.name);
+    EXPECT_EQ(ir.error().location, (SourceLocation{0, 1, 1}));
+    EXPECT_EQ(ir.error().kind, source_kind::kLimit);
+  }
 }
 
 }  // namespace

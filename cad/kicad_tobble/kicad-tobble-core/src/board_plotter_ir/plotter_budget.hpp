@@ -20,6 +20,25 @@ inline constexpr std::string_view kInputPointsMessage =
 inline constexpr std::string_view kInputPolygonsMessage =
     "Board plotter decoded polygons exceed max_input_polygons";
 
+// A limit of the plotter: the message of its error, and its name, which the error carries as
+// its snippet, so that the caller knows which limit to raise where limits share a message.
+struct PlotterLimit {
+  std::string_view message;
+  std::string_view name;
+};
+
+inline constexpr PlotterLimit kSourceBytesLimit{kOperationLimitMessage, "max_source_bytes"};
+inline constexpr PlotterLimit kItemsLimit{kOperationLimitMessage, "max_items"};
+inline constexpr PlotterLimit kNodesLimit{kOperationLimitMessage, "max_nodes"};
+inline constexpr PlotterLimit kOperationsLimit{kOperationLimitMessage, "max_operations"};
+inline constexpr PlotterLimit kPointsLimit{kPointLimitMessage, "max_points"};
+inline constexpr PlotterLimit kTextBytesLimit{kRetainedTextMessage, "max_text_bytes"};
+inline constexpr PlotterLimit kMetadataBytesLimit{kMetadataLimitMessage, "max_metadata_bytes"};
+inline constexpr PlotterLimit kInputPointsLimit{kInputPointsMessage, "max_input_points"};
+inline constexpr PlotterLimit kInputPolygonsLimit{kInputPolygonsMessage, "max_input_polygons"};
+
+KicadSourceError plot_limit_error(const PlotterLimit& limit);
+
 struct BoardPlotterLimits {
   std::uint64_t max_source_bytes = 67'108'864;
   std::uint64_t max_depth = 128;
