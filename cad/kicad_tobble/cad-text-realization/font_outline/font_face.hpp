@@ -27,12 +27,13 @@ struct FontOutlineRequest {
   std::uint32_t face_index = 0;
 };
 
+// The defaults are what exact OpenType text realization passes under its default limits.
 struct FontOutlineLimits {
-  std::uint64_t max_font_bytes = 0;
-  std::uint64_t max_metadata_bytes = 0;
-  std::uint64_t max_variations = 0;
-  std::uint64_t max_glyph_commands = 0;
-  std::uint64_t max_hinting_memory = 0;
+  std::uint64_t max_font_bytes = 67'108'864;
+  std::uint64_t max_metadata_bytes = 16'777'216;
+  std::uint64_t max_variations = 4'096;
+  std::uint64_t max_glyph_commands = 16'777'216;
+  std::uint64_t max_hinting_memory = 67'108'864;
 };
 
 // The unhinted face at its variation coordinates; glyphs are drawn in font units.

@@ -8,10 +8,11 @@
 
 namespace text {
 
+// The defaults are the budget of the documentation's font normalization.
 struct FontSourceBudget {
-  std::uint64_t max_source_bytes = 0;
-  std::uint64_t max_sfnt_bytes = 0;
-  std::uint64_t max_tables = 0;
+  std::uint64_t max_source_bytes = 16'777'216;
+  std::uint64_t max_sfnt_bytes = 16'777'216;
+  std::uint64_t max_tables = 256;
 };
 
 // The budget of the documentation's font normalization.

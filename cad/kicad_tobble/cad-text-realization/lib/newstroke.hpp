@@ -29,11 +29,13 @@ struct NewstrokeTextRequest {
   std::uint8_t vertical_justify = 0;    // 0 top, 1 center, 2 bottom
 };
 
+// The defaults are the limits of board text import, board text realization and the
+// documentation.
 struct NewstrokeLimits {
-  std::uint64_t max_text_bytes = 0;
-  std::uint64_t max_markup_nodes = 0;
-  std::uint64_t max_polylines = 0;
-  std::uint64_t max_points = 0;
+  std::uint64_t max_text_bytes = 67'108'864;
+  std::uint64_t max_markup_nodes = 1'000'000;
+  std::uint64_t max_polylines = 16'000'000;
+  std::uint64_t max_points = 16'000'000;
 };
 
 // Limits of board text import, board text realization and the documentation.

@@ -26,13 +26,14 @@ struct OpenTypeTextRequest {
   bool mirrored = false;
 };
 
+// The defaults are the limits board text realization passes.
 struct OpenTypeTextLimits {
-  std::uint64_t max_font_bytes = 0;
-  std::uint64_t max_text_bytes = 0;
-  std::uint64_t max_glyphs = 0;
-  std::uint64_t max_contours = 0;
-  std::uint64_t max_points = 0;
-  std::uint64_t max_work = 0;
+  std::uint64_t max_font_bytes = 67'108'864;
+  std::uint64_t max_text_bytes = 1'048'576;
+  std::uint64_t max_glyphs = 1'048'576;
+  std::uint64_t max_contours = 4'194'304;
+  std::uint64_t max_points = 16'777'216;
+  std::uint64_t max_work = 16'777'216;
 };
 
 // The limits board text realization passes.

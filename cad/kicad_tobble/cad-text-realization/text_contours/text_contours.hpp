@@ -25,14 +25,16 @@ struct TextContourRequest {
   bool fake_italic = false;
 };
 
+// The defaults are the run limits of exact OpenType text realization under its default
+// limits.
 struct TextContourLimits {
   ShapingLimits shaping;
   FontOutlineLimits outline;
-  std::uint64_t max_outline_commands = 0;
-  std::uint64_t max_bezier_work = 0;
-  std::uint64_t max_curve_points = 0;
-  std::uint64_t max_contours = 0;
-  std::uint64_t max_points = 0;
+  std::uint64_t max_outline_commands = 16'777'216;
+  std::uint64_t max_bezier_work = 16'777'216;
+  std::uint64_t max_curve_points = 16'777'216;
+  std::uint64_t max_contours = 4'194'304;
+  std::uint64_t max_points = 16'777'216;
 };
 
 // 0 base, 1 subscript, 2 superscript.

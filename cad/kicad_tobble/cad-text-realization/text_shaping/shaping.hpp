@@ -42,13 +42,14 @@ struct ShapingRequest {
   std::int32_t y_scale = 0;
 };
 
+// The defaults are what exact OpenType text realization passes under its default limits.
 struct ShapingLimits {
-  std::uint64_t max_font_bytes = 0;
-  std::uint64_t max_text_bytes = 0;
-  std::uint64_t max_metadata_bytes = 0;
-  std::uint64_t max_features = 0;
-  std::uint64_t max_variations = 0;
-  std::uint64_t max_glyphs = 0;
+  std::uint64_t max_font_bytes = 67'108'864;
+  std::uint64_t max_text_bytes = 1'048'576;
+  std::uint64_t max_metadata_bytes = 16'777'216;
+  std::uint64_t max_features = 65'536;
+  std::uint64_t max_variations = 4'096;
+  std::uint64_t max_glyphs = 1'048'576;
 };
 
 struct ShapedGlyph {

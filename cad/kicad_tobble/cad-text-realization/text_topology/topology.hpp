@@ -24,16 +24,17 @@ struct PolygonWithHoles {
   friend bool operator==(const PolygonWithHoles&, const PolygonWithHoles&) = default;
 };
 
-// Inclusive maxima of every topology call.
+// Inclusive maxima of every topology call. The defaults are what exact OpenType text
+// realization passes for each glyph under its default limits.
 struct TopologyLimits {
-  std::uint64_t max_contours = 0;
-  std::uint64_t max_input_points = 0;
-  std::uint64_t max_polygons = 0;
-  std::uint64_t max_edges = 0;
-  std::uint64_t max_output_points = 0;
-  std::uint64_t max_containment_edge_checks = 0;
-  std::uint64_t max_bridge_edge_checks = 0;
-  std::uint64_t max_link_steps = 0;
+  std::uint64_t max_contours = 4'194'304;
+  std::uint64_t max_input_points = 16'777'216;
+  std::uint64_t max_polygons = 4'194'304;
+  std::uint64_t max_edges = 33'554'432;
+  std::uint64_t max_output_points = 33'554'432;
+  std::uint64_t max_containment_edge_checks = 16'777'216;
+  std::uint64_t max_bridge_edge_checks = 16'777'216;
+  std::uint64_t max_link_steps = 16'777'216;
 };
 
 struct TopologyWork {

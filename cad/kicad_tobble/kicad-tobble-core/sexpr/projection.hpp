@@ -20,12 +20,14 @@ struct FormSelector {
   std::optional<std::uint64_t> max_depth;
 };
 
-// Bounds of one projection scan, whatever is selected.
+// Bounds of one projection scan, whatever is selected. The defaults are those of the board
+// reader's scan of a whole board under its default read limits: its source bytes and depth,
+// one selected form more than its top-level forms (the root besides them), and its head cap.
 struct ProjectionLimits {
-  std::uint64_t max_source_bytes = 0;
-  std::uint64_t max_depth = 0;
-  std::uint64_t max_selected_forms = 0;
-  std::uint64_t max_head_bytes = 0;
+  std::uint64_t max_source_bytes = 536'870'912;
+  std::uint64_t max_depth = 512;
+  std::uint64_t max_selected_forms = 4'000'001;
+  std::uint64_t max_head_bytes = 1'048'576;
 };
 
 struct ByteSpan {

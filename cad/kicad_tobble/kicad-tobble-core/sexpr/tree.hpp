@@ -11,11 +11,12 @@
 
 namespace kicad::sexpr {
 
+// The defaults are the limits under which the plotter parses a board form's text again.
 struct SexprLimits {
-  std::uint64_t max_source_bytes = 0;
-  std::uint64_t max_depth = 0;
-  std::uint64_t max_nodes = 0;
-  std::uint64_t max_decoded_string_bytes = 0;
+  std::uint64_t max_source_bytes = 536'870'912;
+  std::uint64_t max_depth = 512;
+  std::uint64_t max_nodes = 16'000'000;
+  std::uint64_t max_decoded_string_bytes = 67'108'864;
 };
 
 struct SexprNode;

@@ -14,10 +14,11 @@
 
 namespace kicad {
 
+// The defaults are those of the documentation's project capture.
 struct SourceBundleLimits {
-  std::uint64_t max_sources = 0;
-  std::uint64_t max_source_bytes = 0;
-  std::uint64_t max_total_bytes = 0;
+  std::uint64_t max_sources = 4'096;
+  std::uint64_t max_source_bytes = 67'108'864;
+  std::uint64_t max_total_bytes = 536'870'912;
   std::uint64_t max_path_bytes = 32'768;
 };
 

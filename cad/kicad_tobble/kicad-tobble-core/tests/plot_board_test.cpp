@@ -231,6 +231,14 @@ TEST(CopperConnectivity, ShapesTouchRules) {
   EXPECT_TRUE(touch(Disc{0.01, {0.5, 0.5}}, Polygon{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}));
   EXPECT_TRUE(touch(Polygon{{{0.2, 0.2}, {0.3, 0.2}, {0.3, 0.3}}},
                     Polygon{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}));
+  // On one line, 1.7 apart: rounding makes each segment's ends look strictly on opposite
+  // sides of the other's line, yet they do not cross.
+  EXPECT_FALSE(touch(Capsule{0.1,
+                             {0.42999999999999999, 0.42999999999999999},
+                             {1.1060000000000001, 0.94700000000000006}},
+                     Capsule{0.1,
+                             {2.4580000000000002, 1.9810000000000001},
+                             {3.1340000000000003, 2.4980000000000002}}));
 }
 
 TEST(CopperConnectivity, LayerResolutionAndArcFlattening) {

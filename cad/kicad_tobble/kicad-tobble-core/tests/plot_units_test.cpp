@@ -84,13 +84,13 @@ TEST(ReadLimitMessages, NamesThePlotterLimitToRaise) {
   auto reworded = reword_read_limit_error(both);
   EXPECT_EQ(reworded.message, kInputPolygonsMessage);
   EXPECT_EQ(reworded.location, kPlotErrorLocation);
-  EXPECT_FALSE(reworded.snippet);
+  EXPECT_EQ(reworded.snippet, "max_input_polygons");  // the reader's snippet is not kept
   EXPECT_EQ(reworded.kind, 9);
 
-  EXPECT_EQ(
-      reword_read_limit_error(make_source_error("over max_graphic_points", std::nullopt, 1, 9))
-          .message,
-      kInputPointsMessage);
+  auto points =
+      reword_read_limit_error(make_source_error("over max_graphic_points", std::nullopt, 1, 9));
+  EXPECT_EQ(points.message, kInputPointsMessage);
+  EXPECT_EQ(points.snippet, "max_input_points");
   EXPECT_EQ(
       reword_read_limit_error(make_source_error("x max_zone_points", std::nullopt, 1, 9)).message,
       kInputPointsMessage);

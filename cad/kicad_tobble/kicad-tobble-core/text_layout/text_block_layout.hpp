@@ -32,15 +32,29 @@ struct TextBlockRequest {
 };
 
 // The run outlining's limits (text bytes, shaped glyphs, outline commands, Bezier work,
-// contours and points are also read here as block totals), then the block's own counts.
+// contours and points are also read here as block totals), then the block's own counts. The
+// block's counts have no value that suits every caller, so there is no default: each caller
+// states all of them.
 struct TextBlockLimits {
+  TextBlockLimits(const text::TextContourLimits& outline, std::uint64_t max_lines,
+                  std::uint64_t max_text_runs, std::uint64_t max_run_metadata_bytes,
+                  std::uint64_t max_feature_inspections, std::uint64_t max_feature_applications,
+                  std::uint64_t max_markup_nodes)
+      : outline(outline),
+        max_lines(max_lines),
+        max_text_runs(max_text_runs),
+        max_run_metadata_bytes(max_run_metadata_bytes),
+        max_feature_inspections(max_feature_inspections),
+        max_feature_applications(max_feature_applications),
+        max_markup_nodes(max_markup_nodes) {}
+
   text::TextContourLimits outline;
-  std::uint64_t max_lines = 0;
-  std::uint64_t max_text_runs = 0;
-  std::uint64_t max_run_metadata_bytes = 0;
-  std::uint64_t max_feature_inspections = 0;
-  std::uint64_t max_feature_applications = 0;
-  std::uint64_t max_markup_nodes = 0;
+  std::uint64_t max_lines;
+  std::uint64_t max_text_runs;
+  std::uint64_t max_run_metadata_bytes;
+  std::uint64_t max_feature_inspections;
+  std::uint64_t max_feature_applications;
+  std::uint64_t max_markup_nodes;
 };
 
 // Running totals shared by every line of one block or every measurement of one line breaking.

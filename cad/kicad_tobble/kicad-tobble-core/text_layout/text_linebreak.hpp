@@ -10,10 +10,15 @@
 
 namespace kicad {
 
+// Like the block's own counts, the token and output bounds have no default.
 struct LineBreakLimits {
+  LineBreakLimits(const TextBlockLimits& block, std::uint64_t max_tokens,
+                  std::uint64_t max_output_bytes)
+      : block(block), max_tokens(max_tokens), max_output_bytes(max_output_bytes) {}
+
   TextBlockLimits block;
-  std::uint64_t max_tokens = 0;
-  std::uint64_t max_output_bytes = 0;
+  std::uint64_t max_tokens;
+  std::uint64_t max_output_bytes;
 };
 
 namespace text_linebreak {

@@ -114,7 +114,7 @@ PlotResult<std::vector<PlottedItem>> plot_board_graphics(std::string_view source
   for (const auto& record : records) {
     if (record.kind != pcb::GraphicKind::Line && record.kind != pcb::GraphicKind::Arc) continue;
     if (budget.operations_used > budget.max_operations) {
-      return std::unexpected(plot_error(kOperationLimitMessage, source_kind::kLimit));
+      return std::unexpected(plot_limit_error(kOperationsLimit));
     }
     const std::uint64_t allowance = budget.max_operations - budget.operations_used;
     auto stroke = read_board_graphic_stroke(source, record.span.start, record.span.end, limits);
@@ -166,7 +166,7 @@ PlotResult<std::vector<PlottedItem>> plot_board_graphics(std::string_view source
     }
     budget.operations_used = used;
     if (used > budget.max_operations) {
-      return std::unexpected(plot_error(kOperationLimitMessage, source_kind::kLimit));
+      return std::unexpected(plot_limit_error(kOperationsLimit));
     }
     items.push_back(PlottedItem{std::optional<BoardGraphicPlot>(std::move(plot))});
   }

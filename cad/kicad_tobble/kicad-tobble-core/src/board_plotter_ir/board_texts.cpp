@@ -60,9 +60,7 @@ double min_ignoring_nan(double a, double b) {
   return std::min(a, b);
 }
 
-KicadSourceError limit(std::string_view message) {
-  return plot_error(message, source_kind::kLimit);
-}
+KicadSourceError limit(const PlotterLimit& which) { return plot_limit_error(which); }
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   std::uint64_t sum = 0;
@@ -242,9 +240,9 @@ PlotResult<std::vector<PlottedItem>> plot_board_texts(std::string_view source,
   std::vector<PlottedItem> out;
   for (const auto& item : items) {
     if (item.kind != pcb::GraphicKind::Text) continue;
-    if (budget.points_used > budget.max_points) return std::unexpected(limit(kPointLimitMessage));
+    if (budget.points_used > budget.max_points) return std::unexpected(limit(kPointsLimit));
     if (budget.text_bytes_used > budget.max_text_bytes) {
-      return std::unexpected(limit(kRetainedTextMessage));
+      return std::unexpected(limit(kTextBytesLimit));
     }
     const std::uint64_t points_left = budget.max_points - budget.points_used;
     const std::uint64_t bytes_left = budget.max_text_bytes - budget.text_bytes_used;
@@ -252,13 +250,13 @@ PlotResult<std::vector<PlottedItem>> plot_board_texts(std::string_view source,
     std::string expanded;
     if (!raw.empty()) {
       if (budget.operations_used >= budget.max_operations) {
-        return std::unexpected(limit(kOperationLimitMessage));
+        return std::unexpected(limit(kOperationsLimit));
       }
       auto text = expand_text_variables(raw, text_variables, nullptr, bytes_left);
       if (!text) return std::unexpected(text.error());
       expanded = std::move(*text);
       if (2 * static_cast<std::uint64_t>(expanded.size()) > bytes_left) {
-        return std::unexpected(limit(kRetainedTextMessage));
+        return std::unexpected(limit(kTextBytesLimit));
       }
     }
     if (!span_is_valid(source, item.span.start, item.span.end)) {
@@ -294,7 +292,7 @@ PlotResult<std::vector<PlottedItem>> plot_board_texts(std::string_view source,
       if (__builtin_mul_overflow(static_cast<std::uint64_t>(expanded.size()), usable ? 3 : 2,
                                  &reserve) ||
           reserve > bytes_left) {
-        return std::unexpected(limit(kRetainedTextMessage));
+        return std::unexpected(limit(kTextBytesLimit));
       }
       const pcb::Point2 position = item.at.value_or(pcb::Point2{});
       auto op = make_board_text_op(*effects, position.x, position.y, expanded, angle);
@@ -307,7 +305,7 @@ PlotResult<std::vector<PlottedItem>> plot_board_texts(std::string_view source,
     }
     budget.operations_used = saturating_add(budget.operations_used, record.operations.size());
     if (budget.operations_used > budget.max_operations) {
-      return std::unexpected(limit(kOperationLimitMessage));
+      return std::unexpected(limit(kOperationsLimit));
     }
     std::uint64_t points = 0;
     std::uint64_t bytes = record.text.size();
@@ -316,10 +314,10 @@ PlotResult<std::vector<PlottedItem>> plot_board_texts(std::string_view source,
       bytes = saturating_add(bytes, text_op_retained_bytes(op));
     }
     budget.points_used = saturating_add(budget.points_used, points);
-    if (budget.points_used > budget.max_points) return std::unexpected(limit(kPointLimitMessage));
+    if (budget.points_used > budget.max_points) return std::unexpected(limit(kPointsLimit));
     budget.text_bytes_used = saturating_add(budget.text_bytes_used, bytes);
     if (budget.text_bytes_used > budget.max_text_bytes) {
-      return std::unexpected(limit(kRetainedTextMessage));
+      return std::unexpected(limit(kTextBytesLimit));
     }
     out.push_back(PlottedItem{std::optional<BoardTextPlot>(std::move(record))});
   }

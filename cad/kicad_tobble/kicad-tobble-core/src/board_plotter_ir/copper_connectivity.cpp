@@ -7,6 +7,7 @@
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/track.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/copper_buckets.hpp"
 
 namespace kicad {
 namespace {
@@ -39,8 +40,21 @@ bool strictly_opposite(CopperPoint p1, CopperPoint p2, CopperPoint q1, CopperPoi
   return (s1 > 0 && s2 < 0) || (s1 < 0 && s2 > 0);
 }
 
+// Segments that cross share a point, so their boxes meet. Near-collinear segments can look
+// crossed to the rounded side tests however far apart they lie; the box test, exact, refuses
+// those.
+bool boxes_meet(CopperPoint p1, CopperPoint p2, CopperPoint q1, CopperPoint q2) {
+  return std::min(p1.x, p2.x) <= std::max(q1.x, q2.x) &&
+         std::min(q1.x, q2.x) <= std::max(p1.x, p2.x) &&
+         std::min(p1.y, p2.y) <= std::max(q1.y, q2.y) &&
+         std::min(q1.y, q2.y) <= std::max(p1.y, p2.y);
+}
+
 double segment_distance(CopperPoint p1, CopperPoint p2, CopperPoint q1, CopperPoint q2) {
-  if (strictly_opposite(p1, p2, q1, q2) && strictly_opposite(q1, q2, p1, p2)) return 0;
+  if (strictly_opposite(p1, p2, q1, q2) && strictly_opposite(q1, q2, p1, p2) &&
+      boxes_meet(p1, p2, q1, q2)) {
+    return 0;
+  }
   return std::min({point_segment_distance(p1, q1, q2), point_segment_distance(p2, q1, q2),
                    point_segment_distance(q1, p1, p2), point_segment_distance(q2, p1, p2)});
 }
@@ -354,9 +368,43 @@ bool copper_shapes_touch(const std::vector<CopperShape>& a, const std::vector<Co
   return false;
 }
 
-std::unordered_set<std::string> connected_layers(const CopperConnectivityIndex& index,
-                                                 const PcbNetRef& net,
-                                                 const ConnectionQuery& query) {
+namespace {
+
+// Adds to `out` the query layers on which `terminal` touches the query.
+void add_terminal_layers(const TerminalCopper& terminal, const ConnectionQuery& query,
+                         std::unordered_set<std::string>& out) {
+  if (terminal.source_offset == query.source_offset) return;
+  if (query.is_pad && terminal.is_pad && query.pad_footprint && terminal.pad_footprint &&
+      *query.pad_footprint == *terminal.pad_footprint) {
+    return;
+  }
+  if (query.is_pad && query.removable_through_hole && terminal.is_pad &&
+      terminal.removable_through_hole) {
+    return;
+  }
+  for (const auto& layer : query.layers) {
+    if (!contains(terminal.copper_layers, layer)) continue;
+    const auto& shapes =
+        terminal.removable_layers.contains(layer) ? terminal.drill_shapes : terminal.copper_shapes;
+    if (copper_shapes_touch(query.shapes, shapes)) out.insert(layer);
+  }
+}
+
+bool any_touches(const std::vector<CopperShape>& query, const std::vector<CopperShape>& list,
+                 const std::vector<std::uint32_t>& positions) {
+  for (const std::uint32_t i : positions) {
+    for (const auto& shape : query) {
+      if (shapes_touch(shape, list[i])) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::unordered_set<std::string> connected_layers_by_scan(const CopperConnectivityIndex& index,
+                                                         const PcbNetRef& net,
+                                                         const ConnectionQuery& query) {
   std::unordered_set<std::string> out;
   auto key = net_key_of(net);
   if (!key) return out;
@@ -368,24 +416,38 @@ std::unordered_set<std::string> connected_layers(const CopperConnectivityIndex& 
   }
   auto terminals = index.terminals.find(*key);
   if (terminals == index.terminals.end()) return out;
-  for (const auto& terminal : terminals->second) {
-    if (terminal.source_offset == query.source_offset) continue;
-    if (query.is_pad && terminal.is_pad && query.pad_footprint && terminal.pad_footprint &&
-        *query.pad_footprint == *terminal.pad_footprint) {
-      continue;
-    }
-    if (query.is_pad && query.removable_through_hole && terminal.is_pad &&
-        terminal.removable_through_hole) {
-      continue;
-    }
-    if (query.layers.empty()) continue;
-    for (const auto& layer : query.layers) {
-      if (!contains(terminal.copper_layers, layer)) continue;
-      const auto& shapes = terminal.removable_layers.contains(layer) ? terminal.drill_shapes
-                                                                     : terminal.copper_shapes;
-      if (copper_shapes_touch(query.shapes, shapes)) out.insert(layer);
-    }
+  for (const auto& terminal : terminals->second) add_terminal_layers(terminal, query, out);
+  return out;
+}
+
+std::unordered_set<std::string> connected_layers(const CopperConnectivityIndex& index,
+                                                 const PcbNetRef& net,
+                                                 const ConnectionQuery& query) {
+  if (!index.buckets) return connected_layers_by_scan(index, net, query);
+  std::unordered_set<std::string> out;
+  auto key = net_key_of(net);
+  if (!key) return out;
+  // Copper that the query touches lies within its box; without a box it touches nothing.
+  const std::optional<CopperBox> box = copper_shapes_box(query.shapes);
+  if (!box) return out;
+  std::vector<std::uint32_t> near;
+  for (const auto& layer : query.layers) {
+    NetLayerKey track_key{*key, layer};
+    auto it = index.track_copper.find(track_key);
+    if (it == index.track_copper.end()) continue;
+    const bool touched = index.buckets->tracks_near(track_key, it->second.size(), *box, near)
+                             ? any_touches(query.shapes, it->second, near)
+                             : copper_shapes_touch(query.shapes, it->second);
+    if (touched) out.insert(layer);
   }
+  auto terminals = index.terminals.find(*key);
+  if (terminals == index.terminals.end()) return out;
+  const auto& list = terminals->second;
+  if (!index.buckets->terminals_near(*key, list.size(), *box, near)) {
+    for (const auto& terminal : list) add_terminal_layers(terminal, query, out);
+    return out;
+  }
+  for (const std::uint32_t i : near) add_terminal_layers(list[i], query, out);
   return out;
 }
 
@@ -544,6 +606,7 @@ pcb::Read<CopperConnectivityIndex> build_copper_connectivity_index(
     terminal.is_pad = true;
     index.terminals[std::move(*key)].push_back(std::move(terminal));
   }
+  index.buckets = std::make_shared<const CopperBuckets>(index);
   return index;
 }
 

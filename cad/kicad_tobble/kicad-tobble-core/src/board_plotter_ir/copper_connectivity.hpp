@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,11 +78,17 @@ struct NetLayerKeyHash {
   std::size_t operator()(const NetLayerKey& key) const;
 };
 
+class CopperBuckets;
+
 struct CopperConnectivityIndex {
   std::vector<std::string> copper_layers;
   std::vector<FootprintPlacement> footprint_placements;
   std::unordered_map<NetLayerKey, std::vector<CopperShape>, NetLayerKeyHash> track_copper;
   std::unordered_map<NetKey, std::vector<TerminalCopper>, NetKeyHash> terminals;
+  // Spatial buckets over the two maps, made once the maps are complete, so that a connection
+  // test reads only the copper near it. Without them (an index filled by hand), or for a list
+  // that changed after bucketing, the connection test scans the whole list.
+  std::shared_ptr<const CopperBuckets> buckets;
 };
 
 std::optional<NetKey> net_key_of(const PcbNetRef& net);
@@ -119,6 +126,11 @@ bool copper_shapes_touch(const std::vector<CopperShape>& a, const std::vector<Co
 std::unordered_set<std::string> connected_layers(const CopperConnectivityIndex& index,
                                                  const PcbNetRef& net,
                                                  const ConnectionQuery& query);
+// The same set, found by testing the query against every track shape and terminal of its net:
+// the reference that the bucketed test must always agree with.
+std::unordered_set<std::string> connected_layers_by_scan(const CopperConnectivityIndex& index,
+                                                         const PcbNetRef& net,
+                                                         const ConnectionQuery& query);
 std::vector<std::string> pad_kept_layers(const CopperConnectivityIndex& index,
                                          const pcb::TypedPad& pad);
 std::vector<std::string> via_kept_layers(const CopperConnectivityIndex& index,

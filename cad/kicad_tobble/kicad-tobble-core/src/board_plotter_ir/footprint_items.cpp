@@ -80,7 +80,7 @@ PlotResult<void> charge_item_metadata(const FootprintItemMeta& meta, BoardPlotte
        {&meta.layer, &meta.layer_class, &meta.property_name, &meta.text_kind, &meta.aux_name}) {
     if (*optional) add(**optional);
   }
-  if (overflow) return std::unexpected(plot_error(kMetadataLimitMessage, source_kind::kLimit));
+  if (overflow) return std::unexpected(plot_limit_error(kMetadataBytesLimit));
   return budget.charge_metadata_bytes(sum);
 }
 

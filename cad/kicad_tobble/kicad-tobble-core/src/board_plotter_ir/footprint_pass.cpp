@@ -13,8 +13,16 @@
 namespace kicad {
 namespace {
 
-KicadSourceError limit(std::string_view message) {
-  return plot_error(message, source_kind::kLimit);
+KicadSourceError limit(const PlotterLimit& which) { return plot_limit_error(which); }
+
+// The plotter limit behind each limit of a footprint text's render cache, by the path of the
+// cache reader's error.
+std::string_view plotter_limit_of_cache_path(std::string_view path) {
+  if (path == "$") return "max_source_bytes";
+  if (path == "$.text") return "max_text_bytes";
+  if (path == "$.polygons") return "max_cache_polygons";
+  if (path == "$.polygons[*].contours") return "max_cache_contours";
+  return "max_input_points";
 }
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
@@ -108,7 +116,7 @@ PlotResult<std::vector<CollectedFootprint>> collect_footprint_sources(
   const std::uint64_t n = out.size();
   std::uint64_t counter = n;
   auto attach = [&](const FootprintTextRecord& record) -> PlotResult<CollectedFootprint*> {
-    if (counter >= limits.max_items) return std::unexpected(limit(kOperationLimitMessage));
+    if (counter >= limits.max_items) return std::unexpected(limit(kItemsLimit));
     if (record.footprint_index >= n) {
       return std::unexpected(
           plot_error("Footprint child refers to an unknown parent", source_kind::kMissingFamilies));
@@ -208,7 +216,8 @@ PlotResult<void> build_footprint_text_geometry(TextPlotOp& op, const FootprintTe
         read_render_cache(context.source.substr(span.start, span.end - span.start), cache_limits);
     if (!cache) {
       if (cache.error().kind == RenderCacheErrorKind::LimitExceeded) {
-        return std::unexpected(limit(cache.error().message));
+        return std::unexpected(plot_limit_error(cache.error().message,
+                                                plotter_limit_of_cache_path(cache.error().path)));
       }
       return {};  // an unreadable cache is ignored, knockout included
     }
@@ -241,9 +250,9 @@ PlotResult<void> build_footprint_text_geometry(TextPlotOp& op, const FootprintTe
       if (__builtin_mul_overflow(static_cast<std::uint64_t>(op.text.size()), 2, &reserve) ||
           __builtin_add_overflow(reserve, budget.text_bytes_used, &reserve) ||
           reserve > budget.max_text_bytes) {
-        return std::unexpected(limit(kRetainedTextMessage));
+        return std::unexpected(limit(kTextBytesLimit));
       }
-      if (budget.points_used > budget.max_points) return std::unexpected(limit(kPointLimitMessage));
+      if (budget.points_used > budget.max_points) return std::unexpected(limit(kPointsLimit));
       auto installed = install_footprint_text_cache(
           op, std::move(converted), false, budget.max_points - budget.points_used, knockout, true,
           PlotPlacement{context.x_nm, context.y_nm, context.rotation_deg});
@@ -260,7 +269,7 @@ PlotResult<void> build_footprint_text_geometry(TextPlotOp& op, const FootprintTe
   if (!std::isfinite(scaled) || std::fabs(scaled) > kPlotSafeInteger) {
     return std::unexpected(plot_error(kCoordinateRangeMessage, source_kind::kInvalidValue));
   }
-  if (budget.points_used > budget.max_points) return std::unexpected(limit(kPointLimitMessage));
+  if (budget.points_used > budget.max_points) return std::unexpected(limit(kPointsLimit));
   return apply_text_knockout(op, static_cast<std::int64_t>(std::nearbyint(scaled)),
                              budget.max_points - budget.points_used, limits.max_cache_contours);
 }
@@ -271,20 +280,20 @@ PlotResult<void> emit_footprint_text_item(const FootprintIdentity& footprint,
                                           std::vector<FootprintPlotItem>& items) {
   FootprintItemMeta meta = build_footprint_item_meta(footprint, source);
   auto points = footprint_text_points(op);
-  if (!points) return std::unexpected(limit(kPointLimitMessage));
+  if (!points) return std::unexpected(limit(kPointsLimit));
   if (budget.operations_used >= budget.max_operations) {
-    return std::unexpected(limit(kOperationLimitMessage));
+    return std::unexpected(limit(kOperationsLimit));
   }
   std::uint64_t total_points = 0;
   if (__builtin_add_overflow(budget.points_used, *points, &total_points) ||
       total_points > budget.max_points) {
-    return std::unexpected(limit(kPointLimitMessage));
+    return std::unexpected(limit(kPointsLimit));
   }
   std::uint64_t bytes = op.text.size();
   if (op.cache) bytes = saturating_add(bytes, op.cache->cache_text.size());
   budget.text_bytes_used = saturating_add(budget.text_bytes_used, bytes);
   if (budget.text_bytes_used > budget.max_text_bytes) {
-    return std::unexpected(limit(kRetainedTextMessage));
+    return std::unexpected(limit(kTextBytesLimit));
   }
   auto charged = charge_item_metadata(meta, budget);
   if (!charged) return charged;
@@ -318,7 +327,7 @@ PlotResult<void> plot_footprint_fields(const CollectedFootprint& footprint,
     std::string text = property->value;
     if (property->render_cache_span || property->effects.font.face) {
       if (budget.text_bytes_used > budget.max_text_bytes) {
-        return std::unexpected(limit(kRetainedTextMessage));
+        return std::unexpected(limit(kTextBytesLimit));
       }
       auto expanded = expand_text_variables(text, *context.variables, nullptr,
                                             budget.max_text_bytes - budget.text_bytes_used);
@@ -366,7 +375,7 @@ PlotResult<void> plot_footprint_texts(const CollectedFootprint& footprint,
     if (text.name == "reference") pick("Reference", "REFERENCE");
     if (text.name == "value") pick("Value", "VALUE");
     if (budget.text_bytes_used > budget.max_text_bytes) {
-      return std::unexpected(limit(kRetainedTextMessage));
+      return std::unexpected(limit(kTextBytesLimit));
     }
     if (selected == "%R") selected = "${REFERENCE}";
     if (selected == "%V") selected = "${VALUE}";
@@ -418,7 +427,7 @@ PlotResult<FootprintPlotEntry> plot_footprint(const FootprintPassContext& contex
   add(footprint.descr.size());
   add(footprint.tags.size());
   for (const auto& attribute : footprint.attr) add(attribute.size());
-  if (overflow) return std::unexpected(limit(kMetadataLimitMessage));
+  if (overflow) return std::unexpected(limit(kMetadataBytesLimit));
   auto charged = budget.charge_metadata_bytes(bytes);
   if (!charged) return std::unexpected(charged.error());
 

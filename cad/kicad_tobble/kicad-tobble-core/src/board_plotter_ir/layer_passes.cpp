@@ -16,16 +16,16 @@ PlotResult<void> charge_layer_record(BoardPlotterBudget& budget,
                                      const std::optional<std::string>& uuid,
                                      const std::vector<std::string>* layers) {
   if (budget.operations_used >= budget.max_operations) {
-    return std::unexpected(plot_error(kOperationLimitMessage, source_kind::kLimit));
+    return std::unexpected(plot_limit_error(kOperationsLimit));
   }
   if (budget.points_used > budget.max_points) {
-    return std::unexpected(plot_error(kPointLimitMessage, source_kind::kLimit));
+    return std::unexpected(plot_limit_error(kPointsLimit));
   }
   std::uint64_t bytes = uuid ? uuid->size() : 0;
   if (layers != nullptr) {
     for (const auto& layer : *layers) {
       if (__builtin_add_overflow(bytes, layer.size(), &bytes)) {
-        return std::unexpected(plot_error(kMetadataLimitMessage, source_kind::kLimit));
+        return std::unexpected(plot_limit_error(kMetadataBytesLimit));
       }
     }
   }
@@ -54,7 +54,7 @@ PlotResult<std::vector<PadLayerSet>> plot_pad_layer_sets(const TypedPcbDocument&
   for (const auto& entry : document.pads) {
     auto pad = pcb::read_pcb_pad_form_with_net(document, entry);
     if (visited++ >= limits.max_items) {
-      return std::unexpected(plot_error(kOperationLimitMessage, source_kind::kLimit));
+      return std::unexpected(plot_limit_error(kItemsLimit));
     }
     if (!pad) return std::unexpected(std::move(pad).error());
     if (!is_yes(pad->remove_unused_layers) && pad->kind != "np_thru_hole") continue;

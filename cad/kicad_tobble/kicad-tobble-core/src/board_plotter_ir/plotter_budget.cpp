@@ -4,16 +4,20 @@ namespace kicad {
 namespace {
 
 PlotResult<void> charge(std::uint64_t& used, std::uint64_t limit, std::uint64_t count,
-                        std::string_view message) {
+                        const PlotterLimit& which) {
   std::uint64_t total = 0;
   if (__builtin_add_overflow(used, count, &total) || total > limit) {
-    return std::unexpected(plot_error(message, source_kind::kLimit));
+    return std::unexpected(plot_limit_error(which));
   }
   used = total;
   return {};
 }
 
 }  // namespace
+
+KicadSourceError plot_limit_error(const PlotterLimit& limit) {
+  return plot_limit_error(limit.message, limit.name);
+}
 
 BoardPlotterBudget BoardPlotterBudget::from_limits(const BoardPlotterLimits& limits) {
   BoardPlotterBudget budget;
@@ -25,19 +29,19 @@ BoardPlotterBudget BoardPlotterBudget::from_limits(const BoardPlotterLimits& lim
 }
 
 PlotResult<void> BoardPlotterBudget::charge_operations(std::uint64_t count) {
-  return charge(operations_used, max_operations, count, kOperationLimitMessage);
+  return charge(operations_used, max_operations, count, kOperationsLimit);
 }
 
 PlotResult<void> BoardPlotterBudget::charge_points(std::uint64_t count) {
-  return charge(points_used, max_points, count, kPointLimitMessage);
+  return charge(points_used, max_points, count, kPointsLimit);
 }
 
 PlotResult<void> BoardPlotterBudget::charge_text_bytes(std::uint64_t count) {
-  return charge(text_bytes_used, max_text_bytes, count, kRetainedTextMessage);
+  return charge(text_bytes_used, max_text_bytes, count, kTextBytesLimit);
 }
 
 PlotResult<void> BoardPlotterBudget::charge_metadata_bytes(std::uint64_t count) {
-  return charge(metadata_bytes_used, max_metadata_bytes, count, kMetadataLimitMessage);
+  return charge(metadata_bytes_used, max_metadata_bytes, count, kMetadataBytesLimit);
 }
 
 std::uint64_t BoardPlotterBudget::text_bytes_left() const {

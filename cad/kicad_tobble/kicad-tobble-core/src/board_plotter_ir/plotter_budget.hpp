@@ -20,6 +20,25 @@ inline constexpr std::string_view kInputPointsMessage =
 inline constexpr std::string_view kInputPolygonsMessage =
     "Board plotter decoded polygons exceed max_input_polygons";
 
+// A limit of the plotter: the message of its error, and its name, which the error carries as
+// its snippet, so that the caller knows which limit to raise where limits share a message.
+struct PlotterLimit {
+  std::string_view message;
+  std::string_view name;
+};
+
+inline constexpr PlotterLimit kSourceBytesLimit{kOperationLimitMessage, "max_source_bytes"};
+inline constexpr PlotterLimit kItemsLimit{kOperationLimitMessage, "max_items"};
+inline constexpr PlotterLimit kNodesLimit{kOperationLimitMessage, "max_nodes"};
+inline constexpr PlotterLimit kOperationsLimit{kOperationLimitMessage, "max_operations"};
+inline constexpr PlotterLimit kPointsLimit{kPointLimitMessage, "max_points"};
+inline constexpr PlotterLimit kTextBytesLimit{kRetainedTextMessage, "max_text_bytes"};
+inline constexpr PlotterLimit kMetadataBytesLimit{kMetadataLimitMessage, "max_metadata_bytes"};
+inline constexpr PlotterLimit kInputPointsLimit{kInputPointsMessage, "max_input_points"};
+inline constexpr PlotterLimit kInputPolygonsLimit{kInputPolygonsMessage, "max_input_polygons"};
+
+KicadSourceError plot_limit_error(const PlotterLimit& limit);
+
 struct BoardPlotterLimits {
   std::uint64_t max_source_bytes = 67'108'864;
   std::uint64_t max_depth = 128;
@@ -39,15 +58,15 @@ struct BoardPlotterLimits {
 };
 
 // Counters only grow; a charge that would pass its limit (or overflow) fails and leaves the
-// counter as it was.
+// counter as it was. A default budget holds the default plotter limits.
 struct BoardPlotterBudget {
-  std::uint64_t max_operations = 0;
-  std::uint64_t max_points = 0;
+  std::uint64_t max_operations = BoardPlotterLimits{}.max_operations;
+  std::uint64_t max_points = BoardPlotterLimits{}.max_points;
   std::uint64_t operations_used = 0;
   std::uint64_t points_used = 0;
-  std::uint64_t max_text_bytes = 0;
+  std::uint64_t max_text_bytes = BoardPlotterLimits{}.max_text_bytes;
   std::uint64_t text_bytes_used = 0;
-  std::uint64_t max_metadata_bytes = 0;
+  std::uint64_t max_metadata_bytes = BoardPlotterLimits{}.max_metadata_bytes;
   std::uint64_t metadata_bytes_used = 0;
 
   static BoardPlotterBudget from_limits(const BoardPlotterLimits& limits);

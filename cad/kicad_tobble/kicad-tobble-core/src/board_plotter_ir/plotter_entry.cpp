@@ -13,10 +13,6 @@
 namespace kicad {
 namespace {
 
-KicadSourceError operation_limit() {
-  return plot_error(kOperationLimitMessage, source_kind::kLimit);
-}
-
 // Step 5: the pads' custom primitives against the decoded-input limits.
 PlotResult<void> check_decoded_input(const TypedPcbDocument& document,
                                      const BoardPlotterLimits& limits) {
@@ -36,10 +32,10 @@ PlotResult<void> check_decoded_input(const TypedPcbDocument& document,
       }
     }
     if (points_over || points > limits.max_input_points) {
-      return std::unexpected(plot_error(kInputPointsMessage, source_kind::kLimit));
+      return std::unexpected(plot_limit_error(kInputPointsLimit));
     }
     if (polygons_over || polygons > limits.max_input_polygons) {
-      return std::unexpected(plot_error(kInputPolygonsMessage, source_kind::kLimit));
+      return std::unexpected(plot_limit_error(kInputPolygonsLimit));
     }
   }
   return {};
@@ -54,7 +50,9 @@ PlotResult<BoardPlotterIr> build_board_plotter_ir(const TypedPcbDocument& docume
         plot_error_unlocated("Import facts require their selected source families",
                              source_kind::kInvalidValue, source_stage::kSemantic));
   }
-  if (document.source.size() > limits.max_source_bytes) return std::unexpected(operation_limit());
+  if (document.source.size() > limits.max_source_bytes) {
+    return std::unexpected(plot_limit_error(kSourceBytesLimit));
+  }
   const TypedPcbDocument working =
       pcb::narrow_pcb_document(document, derive_plotter_read_limits(limits));
 
@@ -71,9 +69,11 @@ PlotResult<BoardPlotterIr> build_board_plotter_ir(const TypedPcbDocument& docume
       counts.zones,
   };
   for (const std::uint64_t count : checked_counts) {
-    if (count > limits.max_items) return std::unexpected(operation_limit());
+    if (count > limits.max_items) return std::unexpected(plot_limit_error(kItemsLimit));
   }
-  if (working.top_level_forms.size() > limits.max_nodes) return std::unexpected(operation_limit());
+  if (working.top_level_forms.size() > limits.max_nodes) {
+    return std::unexpected(plot_limit_error(kNodesLimit));
+  }
 
   if (family::has(working.selection, family::kPads)) {
     auto decoded = check_decoded_input(working, limits);
@@ -103,7 +103,7 @@ PlotResult<BoardPlotterIr> build_board_plotter_ir(const TypedPcbDocument& docume
     std::uint64_t read = 0;
     for (const auto& form : working.graphics) {
       auto record = pcb::read_pcb_graphic_form(working.source, form, working.limits);
-      if (read++ >= limits.max_items) return std::unexpected(operation_limit());
+      if (read++ >= limits.max_items) return std::unexpected(plot_limit_error(kItemsLimit));
       if (!record) return std::unexpected(std::move(record).error());
       if (board_graphic_is_plotted(*record)) kept.push_back(std::move(*record));
     }

@@ -7,11 +7,11 @@ namespace kicad {
 KicadSourceError reword_read_limit_error(KicadSourceError error) {
   const std::string_view message = error.message;
   if (message.find("max_zone_polygons") != std::string_view::npos) {
-    return plot_error(kInputPolygonsMessage, source_kind::kLimit);
+    return plot_limit_error(kInputPolygonsLimit);
   }
   if (message.find("max_zone_points") != std::string_view::npos ||
       message.find("max_graphic_points") != std::string_view::npos) {
-    return plot_error(kInputPointsMessage, source_kind::kLimit);
+    return plot_limit_error(kInputPointsLimit);
   }
   return error;
 }

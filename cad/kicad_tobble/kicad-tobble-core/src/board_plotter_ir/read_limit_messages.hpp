@@ -5,7 +5,7 @@
 namespace kicad {
 
 // A board-reader limit error about the input limits that the plotter derived, in the
-// plotter's own words, so that the caller knows which plotter limit to raise.
+// plotter's own words and naming the plotter limit to raise as its snippet.
 KicadSourceError reword_read_limit_error(KicadSourceError error);
 
 }  // namespace kicad

@@ -12,7 +12,7 @@ namespace {
 
 using sexpr::SexprNode;
 
-KicadSourceError points_limit() { return plot_error(kPointLimitMessage, source_kind::kLimit); }
+KicadSourceError points_limit() { return plot_limit_error(kPointsLimit); }
 
 bool headed(const SexprNode& node, std::string_view head) {
   const auto* list = node.list();
@@ -99,7 +99,7 @@ PlotResult<void> check_counts(const KnockoutCount& count, std::uint64_t max_poin
   if (count.overflow) return std::unexpected(points_limit());
   if (saturating_add(count.contours, 1) > max_cache_contours) {
     return std::unexpected(
-        plot_error("Board text knockout exceeds max_cache_contours", source_kind::kLimit));
+        plot_limit_error("Board text knockout exceeds max_cache_contours", "max_cache_contours"));
   }
   if (saturating_add(count.points, 8) > max_points) return std::unexpected(points_limit());
   return {};
@@ -130,14 +130,14 @@ PlotResult<std::optional<BoardTextCache>> read_text_cache_form(const SexprNode& 
     if (!headed(polygon_node, "polygon")) continue;
     if (cache.polygons.size() >= max_cache_polygons) {
       return std::unexpected(
-          plot_error("Board text cache exceeds max_cache_polygons", source_kind::kLimit));
+          plot_limit_error("Board text cache exceeds max_cache_polygons", "max_cache_polygons"));
     }
     std::vector<ContourF> polygon;
     for (const auto& pts : polygon_node.list()->items) {
       if (!headed(pts, "pts")) continue;
       if (contours >= max_cache_contours) {
         return std::unexpected(
-            plot_error("Board text cache exceeds max_cache_contours", source_kind::kLimit));
+            plot_limit_error("Board text cache exceeds max_cache_contours", "max_cache_contours"));
       }
       ++contours;
       ContourF contour;

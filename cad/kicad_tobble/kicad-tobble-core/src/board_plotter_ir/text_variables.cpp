@@ -46,9 +46,7 @@ PlotResult<std::string> expand_text_variables(std::string_view text, const TextV
     out.append(piece);
     return true;
   };
-  auto overflow = [] {
-    return std::unexpected(plot_error(kRetainedTextMessage, source_kind::kLimit));
-  };
+  auto overflow = [] { return std::unexpected(plot_limit_error(kTextBytesLimit)); };
   if (text.find("${") == std::string_view::npos) {
     if (!append(text)) return overflow();
     return out;

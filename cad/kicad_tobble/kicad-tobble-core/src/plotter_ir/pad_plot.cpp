@@ -190,7 +190,7 @@ PlotResult<std::pair<std::int64_t, std::int64_t>> rotate_vector_nm(std::int64_t 
 PlotResult<void> push_op_within_limit(std::vector<FootprintPlotOp>& ops, FootprintPlotOp op,
                                       std::uint64_t limit) {
   if (ops.size() >= limit) {
-    return std::unexpected(plot_error(kFootprintOperationLimitMessage, source_kind::kLimit));
+    return std::unexpected(plot_limit_error(kFootprintOperationLimitMessage, "max_operations"));
   }
   ops.push_back(std::move(op));
   return {};
@@ -253,7 +253,7 @@ PlotResult<FootprintPlotOp> plot_roundrect_pad(const SexprNode& pad, const PadGe
   auto ring = points_nm_to_integer(std::move(points));
   if (!ring) return std::unexpected(ring.error());
   if (ring->size() > max_points) {
-    return std::unexpected(plot_error(kFootprintPointLimitMessage, source_kind::kLimit));
+    return std::unexpected(plot_limit_error(kFootprintPointLimitMessage, "max_points"));
   }
   plot_op::PolygonPad polygon;
   polygon.pad = common_of(shape);
@@ -290,7 +290,7 @@ PlotResult<FootprintPlotOp> plot_custom_pad(const SexprNode& pad, const PadGeome
         auto xy_head = atom_text_of(xy->items.front());
         if (!xy_head || *xy_head != "xy") continue;
         if (total_points >= max_points) {
-          return std::unexpected(plot_error(kFootprintPointLimitMessage, source_kind::kLimit));
+          return std::unexpected(plot_limit_error(kFootprintPointLimitMessage, "max_points"));
         }
         auto x = read_numeric_coordinate(pt_items[k], 1, kPlotErrorLocation);
         if (!x) return std::unexpected(x.error());

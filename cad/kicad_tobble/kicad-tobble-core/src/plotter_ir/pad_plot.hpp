@@ -20,11 +20,12 @@ inline constexpr std::string_view kFootprintOperationLimitMessage =
 inline constexpr std::string_view kFootprintPointLimitMessage =
     "Footprint plotter geometry exceeds max_points";
 
+// The defaults are what the board plotter's pad pass passes under its default limits.
 struct FootprintPlotLimits {
-  std::uint64_t max_operations = 0;
-  std::uint64_t max_points = 0;
-  std::uint64_t max_depth = 0;
-  std::uint64_t max_nodes = 0;
+  std::uint64_t max_operations = 100'000;
+  std::uint64_t max_points = 1'000'000;
+  std::uint64_t max_depth = 128;
+  std::uint64_t max_nodes = 1'000'000;
 };
 
 // The pad as the shape builders see it (nanometres, degrees).

@@ -10,6 +10,11 @@ KicadSourceError plot_error(std::string_view message, std::uint8_t kind, std::ui
   return make_source_error(std::string(message), kPlotErrorLocation, stage, kind);
 }
 
+KicadSourceError plot_limit_error(std::string_view message, std::string_view limit_name) {
+  return make_source_error(std::string(message), kPlotErrorLocation, source_stage::kStructure,
+                           source_kind::kLimit, std::string(limit_name));
+}
+
 KicadSourceError plot_error_unlocated(std::string_view message, std::uint8_t kind,
                                       std::uint8_t stage) {
   return make_source_error(std::string(message), std::nullopt, stage, kind);

@@ -32,6 +32,9 @@ KicadSourceError plot_error(std::string_view message, std::uint8_t kind,
 // The same without location (precondition failures of the entry and the arc arithmetic).
 KicadSourceError plot_error_unlocated(std::string_view message, std::uint8_t kind,
                                       std::uint8_t stage);
+// A limit error of the plotter, located at the source start, with the name of the exceeded
+// limit as its snippet: the location says nothing, and several limits share one message.
+KicadSourceError plot_limit_error(std::string_view message, std::string_view limit_name);
 
 // A nanometre value held as a double: finite and within 2^53 - 1, rounded to nearest with
 // ties to even. No value otherwise.

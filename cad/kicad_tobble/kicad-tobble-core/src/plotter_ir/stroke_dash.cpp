@@ -29,7 +29,8 @@ PlotResult<void> push_piece(std::vector<StrokePiece>& pieces, double sx, double 
           plot_error(kGraphicCoordinateRangeMessage, source_kind::kInvalidValue));
     rounded[k] = *nm;
   }
-  if (pieces.size() >= budget) return std::unexpected(limit_error(kBudgetMessage));
+  if (pieces.size() >= budget)
+    return std::unexpected(plot_limit_error(kBudgetMessage, "max_operations"));
   pieces.push_back({rounded[0], rounded[1], rounded[2], rounded[3]});
   return {};
 }
