@@ -400,6 +400,24 @@ TEST_F(ImportRefusals, KicadBoardReachesTheFirstUnbuiltStage) {
   }
 }
 
+TEST_F(ImportRefusals, DrawingFrontEndTakesAnInterpreterOnlyForAltium) {
+  write_file(dir_ / "b.json", "{}");
+  const JobObservability recorder = JobObservability::create(false);
+  auto acquired = select_and_acquire_input(dir_ / "b.json", std::nullopt, dir_ / "python3",
+                                           {std::nullopt, false}, recorder);
+  ASSERT_FALSE(acquired.has_value());
+  EXPECT_EQ(acquired.error(), "--altium-python is only valid for Altium inputs.");
+  auto decoded = select_and_acquire_input(dir_ / "b.json", std::nullopt, std::nullopt,
+                                          {std::nullopt, false}, recorder);
+  ASSERT_FALSE(decoded.has_value());
+  EXPECT_TRUE(decoded.error().starts_with("Invalid canonical PCB JSON: missing field `"));
+  const bool spanned = recorder.read_state([](const JobState& state, JobInstant) {
+    return state.span_totals.contains("input.select_and_acquire") &&
+           state.span_totals.contains("canonical.decode_admit");
+  });
+  EXPECT_TRUE(spanned);
+}
+
 pcb::PcbImportDiagnostic diagnostic(std::string message) {
   pcb::PcbImportDiagnostic d;
   d.code = "KICAD_ROUTE_LOCK_OMITTED";
