@@ -108,6 +108,14 @@ ImportStatus unbuilt_stage(std::string_view name) {
 
 }  // namespace
 
+KicadImportOutput::KicadImportOutput() = default;
+KicadImportOutput::~KicadImportOutput() = default;
+KicadImportOutput::KicadImportOutput(KicadImportOutput&&) noexcept = default;
+KicadImportOutput& KicadImportOutput::operator=(KicadImportOutput&&) noexcept = default;
+
+ImportSession::ImportSession() = default;
+ImportSession::~ImportSession() = default;
+
 const ImportStages& builtin_import_stages() {
   static const ImportStages stages{
       [](ImportSession&) { return unbuilt_stage(kImportStageNames[0]); },

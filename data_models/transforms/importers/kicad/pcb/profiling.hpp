@@ -119,8 +119,14 @@ struct ImportCounts {
   friend bool operator==(const ImportCounts&, const ImportCounts&) = default;
 };
 
-// The result of one successful import.
+// The result of one successful import. Its special members are defined once, beside the
+// driver, so that code which only passes an output along does not instantiate the whole board's.
 struct KicadImportOutput {
+  KicadImportOutput();
+  ~KicadImportOutput();
+  KicadImportOutput(KicadImportOutput&&) noexcept;
+  KicadImportOutput& operator=(KicadImportOutput&&) noexcept;
+
   pcb::PcbBoard board;
   std::vector<LayerReceipt> layer_receipts;
   std::vector<PadReceipt> pad_receipts;
@@ -151,6 +157,11 @@ struct StageCounts {
 // Everything the stages share during one import: each stage reads what earlier ones left here and
 // adds its own results.
 struct ImportSession {
+  ImportSession();
+  ~ImportSession();
+  ImportSession(const ImportSession&) = delete;
+  ImportSession& operator=(const ImportSession&) = delete;
+
   const ImportInputs* inputs = nullptr;
   RetentionPolicy retention_policy;
   std::optional<pcb::PcbBoard> board;

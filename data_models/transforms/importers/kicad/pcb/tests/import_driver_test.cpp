@@ -136,9 +136,9 @@ ImportStages working_stages(std::vector<ComponentStageObservation::Mode>* modes 
   };
   stages.remaining_relationships = [](ImportSession&) { return ImportStatus(); };
   stages.finalize = [](ImportSession& s) {
-    pcb::PcbFootprintDefinition footprint{};
-    footprint.embedded_files = std::vector<pcb::PcbEmbeddedFile>(2);
-    s.board->footprints = std::vector{footprint, footprint};
+    for (auto& footprint : s.board->footprints.emplace(2)) {
+      footprint.embedded_files.emplace(2);
+    }
     auto normal = pcb::normalize_import_diagnostics(std::move(s.diagnostics));
     if (!normal)
       return ImportStatus(std::unexpect, KicadImportError::invalid_input(normal.error()));
