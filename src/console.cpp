@@ -1,6 +1,9 @@
 #include "src/console.hpp"
 
+#include <cerrno>
 #include <cstdio>
+
+#include "base/os_error.hpp"
 
 namespace tarn {
 
@@ -30,6 +33,31 @@ TextSink stderr_sink() {
   };
 }
 
-Console process_console() { return Console{stdout_sink(), stderr_sink()}; }
+void Console::with_err_held(const std::function<void(const CheckedSink&)>& body) const {
+  if (err_locked) {
+    err_locked(body);
+    return;
+  }
+  body([this](std::string_view text) -> base::Status {
+    err(text);
+    return base::ok();
+  });
+}
+
+Console process_console() {
+  Console console{stdout_sink(), stderr_sink(), {}};
+  console.err_locked = [](const std::function<void(const CheckedSink&)>& body) {
+    std::lock_guard guard(stderr_lock());
+    // Standard error is unbuffered: every piece reaches the stream as it is written.
+    body([](std::string_view text) -> base::Status {
+      if (text.empty()) return base::ok();
+      if (std::fwrite(text.data(), 1, text.size(), stderr) != text.size()) {
+        return base::fail(base::os_error_text(errno));
+      }
+      return base::ok();
+    });
+  };
+  return console;
+}
 
 }  // namespace tarn

@@ -6,6 +6,7 @@
 
 #include "base/result.hpp"
 #include "src/build_info.hpp"
+#include "src/import_command.hpp"
 #include "src/usage.hpp"
 
 namespace tarn {
@@ -16,14 +17,15 @@ using CommandArgs = std::span<const std::string>;
 
 constexpr std::string_view kUnknownCommand = "Unknown command; use tarn --help.";
 
-// The board import, drawing and documentation subsystems are not part of this build yet; their
-// command words are recognised so that the user learns that, rather than "Unknown command".
+// The drawing and documentation subsystems are not part of this build yet; their command words
+// are recognised so that the user learns that, rather than "Unknown command".
 base::Status run_unavailable_command(std::string_view command, CommandArgs /*args*/) {
   return base::fail("The " + std::string(command) + " command is not available yet.");
 }
 
-base::Status run_command(std::string_view command, CommandArgs args) {
-  if (command == "import" || command == "svg" || command == "toon" || command == "rurazav") {
+base::Status run_command(std::string_view command, CommandArgs args, const Console& console) {
+  if (command == "import") return run_import_command(args, console);
+  if (command == "svg" || command == "toon" || command == "rurazav") {
     return run_unavailable_command(command, args);
   }
   return base::fail(std::string(kUnknownCommand));
@@ -48,7 +50,7 @@ int dispatch_command(const std::vector<std::string>& args, const Console& consol
   }
   // Command words are plain ASCII and matched exactly, so an argument that is not valid UTF-8
   // can never match one and falls through to the unknown-command error.
-  base::Status status = run_command(args[0], CommandArgs(args).subspan(1));
+  base::Status status = run_command(args[0], CommandArgs(args).subspan(1), console);
   if (status) return 0;
   console.err("tarn: " + status.error() + "\n");
   return 1;

@@ -22,7 +22,8 @@ struct Captured {
 Captured run(const std::vector<std::string>& args) {
   Captured captured;
   Console console{[&](std::string_view text) { captured.out += text; },
-                  [&](std::string_view text) { captured.err += text; }};
+                  [&](std::string_view text) { captured.err += text; },
+                  {}};
   captured.status = dispatch_command(args, console);
   return captured;
 }
@@ -52,7 +53,7 @@ TEST(Dispatch, ChoosesByFirstArgumentOnly) {
       {{""}, 1, "", kUnknown},
       {{"-H"}, 1, "", kUnknown},
       {{"\xff\xfe"}, 1, "", kUnknown},
-      {{"import", "--help"}, 1, "", "tarn: The import command is not available yet.\n"},
+      {{"import", "--help"}, 0, usage, ""},
       {{"svg"}, 1, "", "tarn: The svg command is not available yet.\n"},
       {{"toon"}, 1, "", "tarn: The toon command is not available yet.\n"},
       {{"rurazav", "init"}, 1, "", "tarn: The rurazav command is not available yet.\n"},

@@ -1,0 +1,224 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cad/kicad_tobble/kicad-tobble-core/model_resolution/model_search.hpp"
+#include "data_models/data_models/pcb/contracts/pcb_carriers.hpp"
+#include "data_models/transforms/importers/kicad/pcb/import_error.hpp"
+#include "data_models/transforms/importers/kicad/pcb/stage_checks.hpp"
+#include "data_models/transforms/importers/pcb_support/import_diagnostics.hpp"
+#include "data_models/transforms/importers/pcb_support/import_report.hpp"
+
+namespace kicad_import {
+
+// The nine stages in their fixed order, then the eight steps of the component stage (slot order),
+// by the index the stage recorder receives.
+inline constexpr std::array<std::string_view, 17> kImportStageNames = {
+    "source_context",
+    "construction",
+    "connectivity_defaults",
+    "components",
+    "routing",
+    "zones",
+    "artwork",
+    "remaining_relationships",
+    "finalize",
+    "components.source_plot",
+    "components.resource_setup",
+    "components.model_identity",
+    "components.footprint_resource_specs",
+    "components.definition_build",
+    "components.reuse_fingerprint",
+    "components.occurrence_binding",
+    "components.model_append"};
+inline constexpr std::uint8_t kComponentsStage = 3;
+inline constexpr std::uint8_t kFirstComponentStep = 9;
+inline constexpr std::size_t kComponentSteps = 8;
+
+// The two limitation texts every import adds after the component stage's.
+extern const std::string_view kDevelopmentSubsetLimitation;
+extern const std::string_view kZoneRuleLimitation;
+
+// Whole seconds and the nanoseconds below one second.
+struct StageDuration {
+  std::uint64_t seconds = 0;
+  std::uint32_t nanos = 0;
+  friend bool operator==(const StageDuration&, const StageDuration&) = default;
+};
+
+// The footprint-reuse work counters, in their reporting order.
+struct ImportReuseWork {
+  std::uint64_t definitions = 0;
+  std::uint64_t nodes = 0;
+  std::uint64_t edges = 0;
+  std::uint64_t initial_hashes = 0;
+  std::uint64_t refinement_hashes = 0;
+  std::uint64_t rounds = 0;
+  std::uint64_t max_nodes = 0;
+  std::uint64_t max_rounds = 0;
+  std::uint64_t injective_successes = 0;
+  std::uint64_t legacy_equal_fallbacks = 0;
+  std::uint64_t cap_fallbacks = 0;
+  std::uint64_t equitable_early_fallbacks = 0;
+  std::uint64_t memo_lookups = 0;
+  std::uint64_t memo_hits = 0;
+  std::uint64_t memo_misses = 0;
+  std::uint64_t memo_skipped = 0;
+  std::uint64_t memo_encoded_bytes = 0;
+  std::uint64_t memo_jcs_hashes = 0;
+  friend bool operator==(const ImportReuseWork&, const ImportReuseWork&) = default;
+};
+
+// Called with (stage index, duration) on the import's thread.
+using StageTimingRecorder = std::function<void(std::uint8_t, StageDuration)>;
+// Called once per import, right after the component stage's timings.
+using ReuseStatisticsObserver = std::function<void(const ImportReuseWork&)>;
+
+// What the component stage reports of its own work, lent to it only when someone observes.
+struct ComponentStageObservation {
+  enum class Mode : std::uint64_t { TimingsOnly = 0, TimingsAndReuse = 1, None = 2 };
+  Mode mode = Mode::None;
+  ImportReuseWork reuse;
+  std::array<StageDuration, kComponentSteps> step_durations{};
+  std::array<bool, kComponentSteps> step_seen{};
+  bool timing_enabled = false;
+};
+
+struct LayerReceipt {
+  std::string source_name;
+  pcb::UuidV7 layer_ref;
+};
+
+struct PadReceipt {
+  std::string source_uuid;
+  pcb::UuidV7 component_ref;
+  pcb::UuidV7 member_ref;
+};
+
+struct ViaReceipt {
+  std::uint64_t source_index = 0;
+  pcb::UuidV7 member_ref;
+};
+
+struct ImportCounts {
+  std::uint64_t routes = 0;
+  std::uint64_t vias = 0;
+  std::uint64_t pours = 0;
+  std::uint64_t pour_fragments = 0;
+  std::uint64_t graphics = 0;
+  std::uint64_t texts = 0;
+  std::uint64_t text_fragments = 0;
+  std::uint64_t models = 0;
+  std::uint64_t model_resources = 0;
+  friend bool operator==(const ImportCounts&, const ImportCounts&) = default;
+};
+
+// The result of one successful import. Its special members are defined once, beside the
+// driver, so that code which only passes an output along does not instantiate the whole board's.
+struct KicadImportOutput {
+  KicadImportOutput();
+  ~KicadImportOutput();
+  KicadImportOutput(KicadImportOutput&&) noexcept;
+  KicadImportOutput& operator=(KicadImportOutput&&) noexcept;
+
+  pcb::PcbBoard board;
+  std::vector<LayerReceipt> layer_receipts;
+  std::vector<PadReceipt> pad_receipts;
+  std::vector<ViaReceipt> via_receipts;
+  std::vector<std::string> limitations;
+  ImportCounts counts;
+  std::vector<pcb::PcbImportDiagnostic> diagnostics;
+  // Absent for the "viz" profile.
+  std::optional<pcb::import_report::ImportReport> report;
+  pcb::ImportProfile profile = pcb::ImportProfile::CanonicalReview;
+};
+
+// The inputs of one import, borrowed for the call.
+struct ImportInputs {
+  std::string_view board_text;
+  pcb::ImportOptions options;
+  std::optional<std::string_view> project_text;
+  const kicad::ExternalModelSearch* model_search = nullptr;
+};
+
+// Counts a stage hands on to the output.
+struct StageCounts {
+  std::uint64_t graphics = 0;
+  std::uint64_t texts = 0;
+  std::uint64_t text_fragments = 0;
+};
+
+// Everything the stages share during one import: each stage reads what earlier ones left here and
+// adds its own results.
+struct ImportSession {
+  ImportSession();
+  ~ImportSession();
+  ImportSession(const ImportSession&) = delete;
+  ImportSession& operator=(const ImportSession&) = delete;
+
+  const ImportInputs* inputs = nullptr;
+  RetentionPolicy retention_policy;
+  std::optional<pcb::PcbBoard> board;
+  std::vector<pcb::PcbImportDiagnostic> diagnostics;
+  std::vector<std::string> limitations;
+  // Limitation texts of stages 1 to 3, put in their fixed order once the component stage ends.
+  std::vector<std::string> construction_limitations;
+  std::optional<std::string> construction_note;
+  std::vector<std::string> nets_limitations;
+  std::vector<std::string> footprint_limitations;
+  std::vector<std::string> model_append_limitations;
+  std::vector<pcb::PcbImportDiagnostic> model_append_diagnostics;
+  std::vector<LayerReceipt> layer_receipts;
+  std::vector<PadReceipt> pad_receipts;
+  std::vector<ViaReceipt> via_receipts;
+  ImportCounts counts;
+  StageCounts component_counts;
+  StageCounts zone_counts;
+  StageCounts artwork_counts;
+  std::uint64_t model_resources = 0;
+};
+
+// One stage body; the component stage also receives the observation record (null when no one
+// observes).
+using ImportStage = std::function<ImportStatus(ImportSession&)>;
+using ComponentStage = std::function<ImportStatus(ImportSession&, ComponentStageObservation*)>;
+
+// The stage bodies the driver runs, in index order.
+struct ImportStages {
+  ImportStage source_context;
+  ImportStage construction;
+  ImportStage connectivity_defaults;
+  ComponentStage components;
+  ImportStage routing;
+  ImportStage zones;
+  ImportStage artwork;
+  ImportStage remaining_relationships;
+  ImportStage finalize;
+};
+
+// The stage bodies of this build. A stage the importer cannot run yet stops the import with the
+// unsupported mapping "import stage NAME is not available yet", so nothing is dropped silently.
+const ImportStages& builtin_import_stages();
+
+}  // namespace kicad_import
+
+namespace kicad_import::profiling {
+
+// Runs one import: the nine stages in order on the calling thread, each timed for the recorder
+// when there is one, then the import report. The first stage failure is the import's error.
+ImportResult<KicadImportOutput> import_board_with_stage_timings(
+    const ImportInputs& inputs, const StageTimingRecorder* recorder,
+    const ReuseStatisticsObserver* observer);
+
+// The same with the given stage bodies.
+ImportResult<KicadImportOutput> import_board_with_stage_timings(
+    const ImportInputs& inputs, const StageTimingRecorder* recorder,
+    const ReuseStatisticsObserver* observer, const ImportStages& stages);
+
+}  // namespace kicad_import::profiling

@@ -1,0 +1,203 @@
+#include "src/tests/board_json_samples.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "base/json_parse.hpp"
+#include "data_models/data_models/pcb/contracts/board_io.hpp"
+#include "data_models/data_models/pcb/contracts/contract_catalog.hpp"
+
+namespace tarn::testing {
+
+namespace {
+
+using base::JsonValue;
+
+// The saved-board reader does not read these gfx records yet, so a sample board leaves out every
+// optional member that leads to one (board and footprint text, code marks).
+const std::set<std::string, std::less<>> kUnreadable = {"Zelvane.Gfx.Contracts.GfxTextLayout",
+                                                        "Zelvane.Gfx.Contracts.GfxTextStyle",
+                                                        "Zelvane.Gfx.Contracts.GfxCodeMark"};
+
+// Values that satisfy the patterns of the catalog's checked strings.
+const std::map<std::string, std::string, std::less<>> kPatternSamples = {
+    {"PcbLayerKey", "copper.top"},
+    {"PcbPadstackLayerKey", "copper.inner.all"},
+    {"PcbRealizationInputFingerprint",
+     "sha256:aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+    {"PcbResourceHash", "sha256:bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"},
+    {"GfxArgbColor", "#FF102030"},
+};
+
+std::string_view short_name(std::string_view name) { return name.substr(name.rfind('.') + 1); }
+
+class Generator {
+ public:
+  Generator(const JsonValue& catalog, bool maximal, std::size_t variant)
+      : maximal_(maximal), variant_(variant) {
+    for (const JsonValue& declaration : catalog.find("declarations")->as_array()) {
+      declarations_.emplace(declaration.find("name")->as_string(), &declaration);
+    }
+  }
+
+  JsonValue declaration_value(std::string_view name) {
+    const JsonValue& declaration = *declarations_.at(std::string(name));
+    const std::string& kind = declaration.find("kind")->as_string();
+    if (kind == "scalar") return scalar(declaration);
+    if (kind == "union") {
+      if (short_name(name) == "JsonValue") return JsonValue::string("sample");
+      const JsonArray& variants = declaration.find("variants")->as_array();
+      return type_value(*variants[variant_ % variants.size()].find("type"));
+    }
+    stack_.push_back(std::string(name));
+    JsonValue object = JsonValue::object();
+    for (const JsonValue& property : declaration.find("properties")->as_array()) {
+      const JsonValue& type = *property.find("type");
+      if (property.find("optional")->as_bool() && (!maximal_ || leaves_out(type))) continue;
+      object.append_member(property.find("name")->as_string(), type_value(type));
+    }
+    stack_.pop_back();
+    return object;
+  }
+
+ private:
+  using JsonArray = base::JsonArray;
+
+  JsonValue type_value(const JsonValue& type) {
+    const std::string& kind = type.find("kind")->as_string();
+    if (kind == "literal") return *type.find("value");
+    if (kind == "primitive") return primitive(type.find("name")->as_string());
+    if (kind == "reference") return declaration_value(type.find("target")->as_string());
+    if (kind == "tuple") {
+      JsonValue elements = JsonValue::array();
+      for (const JsonValue& element : type.find("elements")->as_array()) {
+        elements.push_back(type_value(element));
+      }
+      return elements;
+    }
+    if (kind == "array") {
+      JsonValue elements = JsonValue::array();
+      const JsonValue& element = *type.find("element");
+      if (maximal_ && !leaves_out(element)) elements.push_back(type_value(element));
+      return elements;
+    }
+    // An open map ("record").
+    JsonValue map = JsonValue::object();
+    if (maximal_) map.append_member("key", type_value(*type.find("value")));
+    return map;
+  }
+
+  JsonValue scalar(const JsonValue& declaration) {
+    const std::string_view name = short_name(declaration.find("name")->as_string());
+    if (name == "UuidV7") {
+      char text[40];
+      std::snprintf(text, sizeof text, "018f0000-0000-7000-8000-%012zx", ++uuids_);
+      return JsonValue::string(text);
+    }
+    if (const auto found = kPatternSamples.find(name); found != kPatternSamples.end()) {
+      return JsonValue::string(found->second);
+    }
+    const JsonValue& constraints = *declaration.find("constraints");
+    const JsonValue& base = *declaration.find("base");
+    const bool constrained = !constraints.as_object().empty();
+    if (base.find("kind")->as_string() == "reference" && !constrained) {
+      return declaration_value(base.find("target")->as_string());
+    }
+    if (constrained) {
+      // Every constrained number admits 1 (or 1.5) unless it may be negative, as a sweep may.
+      const JsonValue* minimum = constraints.find("min_value");
+      if (minimum != nullptr && minimum->number_text().starts_with('-')) {
+        return JsonValue::number_text("90.0");
+      }
+      const bool integer = base.find("kind")->as_string() == "primitive" &&
+                           base.find("name")->as_string() == "int64";
+      return JsonValue::number_text(integer ? "1" : "1.5");
+    }
+    return primitive(base.find("name")->as_string());
+  }
+
+  static JsonValue primitive(std::string_view name) {
+    if (name == "string") return JsonValue::string("text");
+    if (name == "int64") return JsonValue::number_text("-7");
+    if (name == "float64") return JsonValue::number_text("2.5");
+    if (name == "boolean") return JsonValue::boolean(true);
+    return JsonValue::number_text("3");
+  }
+
+  // Whether a value of `type` is left out: it is recursive here or reaches an unreadable record.
+  bool leaves_out(const JsonValue& type) {
+    const JsonValue* inner = &type;
+    while (inner->find("element") || (inner->find("value") && inner->find("value")->is_object())) {
+      inner = inner->find("element") ? inner->find("element") : inner->find("value");
+    }
+    if (inner->find("kind")->as_string() != "reference") return false;
+    const std::string& target = inner->find("target")->as_string();
+    if (std::find(stack_.begin(), stack_.end(), target) != stack_.end()) return true;
+    std::set<std::string> seen;
+    return reaches_unreadable(target, seen);
+  }
+
+  bool reaches_unreadable(const std::string& name, std::set<std::string>& seen) {
+    if (kUnreadable.contains(name)) return true;
+    if (!seen.insert(name).second) return false;
+    const JsonValue& declaration = *declarations_.at(name);
+    std::vector<const JsonValue*> types;
+    if (const JsonValue* properties = declaration.find("properties")) {
+      for (const JsonValue& property : properties->as_array()) {
+        if (!property.find("optional")->as_bool()) types.push_back(property.find("type"));
+      }
+    }
+    if (const JsonValue* variants = declaration.find("variants")) {
+      for (const JsonValue& v : variants->as_array()) types.push_back(v.find("type"));
+    }
+    for (const JsonValue* type : types) {
+      while (type->find("element") || (type->find("value") && type->find("value")->is_object())) {
+        type = type->find("element") ? type->find("element") : type->find("value");
+      }
+      if (type->find("kind")->as_string() == "reference" &&
+          reaches_unreadable(type->find("target")->as_string(), seen)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool maximal_;
+  std::size_t variant_;
+  std::size_t uuids_ = 0;
+  std::map<std::string, const JsonValue*> declarations_;
+  std::vector<std::string> stack_;
+};
+
+const JsonValue& catalog() {
+  static const JsonValue value = base::parse_json(pcb::contract_catalog_text(), {}).value();
+  return value;
+}
+
+}  // namespace
+
+base::Result<std::string> sample_board_json(bool maximal, std::size_t variant) {
+  Generator generator(catalog(), maximal, variant);
+  auto board = pcb::deserialize_board_from_value(
+      generator.declaration_value("Zelvane.Pcb.Contracts.PcbBoard"));
+  if (!board) return base::fail("generated board does not read back: " + board.error());
+  std::string bytes;
+  TARN_TRY_STATUS(pcb::write_pcb_board_json(*board, bytes));
+  return bytes;
+}
+
+std::size_t sample_variant_count() {
+  std::size_t count = 1;
+  for (const JsonValue& declaration : catalog().find("declarations")->as_array()) {
+    if (const JsonValue* variants = declaration.find("variants")) {
+      count = std::max(count, variants->as_array().size());
+    }
+  }
+  return count;
+}
+
+}  // namespace tarn::testing

@@ -1,0 +1,127 @@
+// Runs the built program on saved boards written by the board writer and on the fixture projects.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/json_parse.hpp"
+#include "src/tests/board_json_samples.hpp"
+#include "src/tests/publish_test_support.hpp"
+#include "src/tests/tarn_process.hpp"
+#include "src/usage.hpp"
+
+namespace tarn {
+namespace {
+
+namespace fs = std::filesystem;
+using publish_test::TempDirTest;
+using testing::run_tarn;
+
+class ImportEndToEnd : public TempDirTest {
+ protected:
+  void save_sample(const std::string& name, bool maximal, std::size_t variant) {
+    auto bytes = testing::sample_board_json(maximal, variant);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error();
+    write_file(dir_ / name, *bytes);
+  }
+};
+
+TEST_F(ImportEndToEnd, SavedBoardIsWrittenAgainByteForByte) {
+  save_sample("b.pcb-a0.json", false, 0);
+  const auto first = run_tarn(dir_, {"import", "b.pcb-a0.json", "-o", "c.pcb-a0.json"});
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out, "Imported " + (dir_ / "b.pcb-a0.json").string() + " -> c.pcb-a0.json\n");
+  // Progress only: no diagnostic and no limitation line.
+  std::size_t start = 0;
+  while (start < first.err.size()) {
+    const std::size_t end = first.err.find('\n', start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_TRUE(first.err.substr(start, end - start).starts_with("[tarn] ")) << first.err;
+    start = end + 1;
+  }
+  EXPECT_EQ(read_file(dir_ / "c.pcb-a0.json"), read_file(dir_ / "b.pcb-a0.json"));
+
+  const auto again = run_tarn(dir_, {"import", "b.pcb-a0.json", "-o", "c.pcb-a0.json", "--quiet"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.err,
+            "tarn: cannot exclusively publish (a sibling hard link is required) output "
+            "c.pcb-a0.json: File exists (os error 17)\n");
+
+  const auto forced =
+      run_tarn(dir_, {"import", "--force", "--quiet", "b.pcb-a0.json", "-o", "c.pcb-a0.json"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(forced.err, "");
+  EXPECT_EQ(listing(dir_), (std::vector<std::string>{"b.pcb-a0.json", "c.pcb-a0.json"}));
+}
+
+TEST_F(ImportEndToEnd, EveryOptionalMemberAndEveryVariantSurvives) {
+  const std::size_t variants = testing::sample_variant_count();
+  ASSERT_GE(variants, 44u);
+  // A maximal board holds far more than the required members alone.
+  ASSERT_GT(testing::sample_board_json(true, 0).value().size(),
+            100 * testing::sample_board_json(false, 0).value().size());
+  for (std::size_t v = 0; v < variants; ++v) {
+    SCOPED_TRACE("variant " + std::to_string(v));
+    const std::string in = "max" + std::to_string(v) + ".pcb-a0.json";
+    const std::string out = "out" + std::to_string(v) + ".pcb-a0.json";
+    save_sample(in, true, v);
+    const auto run = run_tarn(dir_, {"import", in, "--output", out, "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(read_file(dir_ / out), read_file(dir_ / in));
+  }
+}
+
+TEST_F(ImportEndToEnd, TimingReportNamesTheStagesOfTheJsonRoad) {
+  save_sample("b.json", false, 0);
+  const auto run =
+      run_tarn(dir_, {"import", "b.json", "-o", "c.json", "--timings", "t.json", "--quiet"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto report = base::parse_json(read_file(dir_ / "t.json"), {});
+  ASSERT_TRUE(report.has_value()) << report.error();
+  EXPECT_EQ(report->find("schema")->as_string(), "tarn.timings.a0");
+  const base::JsonValue* spans = report->find("host_spans");
+  ASSERT_NE(spans, nullptr);
+  for (const char* stage : {"input.select", "input.acquire_native", "input.read_json",
+                            "canonical.decode_admit", "canonical.encode", "output.publish"}) {
+    EXPECT_NE(spans->find(stage), nullptr) << stage;
+  }
+
+  // A report path that exists is never replaced; the import still succeeds and says why.
+  const auto existing =
+      run_tarn(dir_, {"import", "b.json", "-o", "d.json", "--timings", "t.json", "--quiet"});
+  EXPECT_EQ(existing.status, 0);
+  EXPECT_EQ(existing.err,
+            "limitation: Timing report omitted (t.json): timing reports use no-clobber "
+            "publication; choose a fresh file\n");
+}
+
+TEST_F(ImportEndToEnd, ProjectSelectsItsBoardAndReachesTheFirstUnbuiltStage) {
+  std::vector<fs::path> projects;
+  for (const auto& entry :
+       fs::recursive_directory_iterator(fs::path(TARN_FIXTURES_DIR) / "kicad")) {
+    if (entry.path().extension() == ".kicad_pro") projects.push_back(entry.path());
+  }
+  ASSERT_GE(projects.size(), 7u);
+  for (const fs::path& project : projects) {
+    SCOPED_TRACE(project.string());
+    const auto run = run_tarn(dir_, {"import", project.string(), "-o", "x.json", "--quiet"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "tarn: unsupported native KiCad mapping: import stage source_context is not "
+              "available yet\n");
+    EXPECT_FALSE(fs::exists(dir_ / "x.json"));
+  }
+}
+
+TEST_F(ImportEndToEnd, HelpShowsTheCommand) {
+  const auto run = run_tarn(dir_, {"import", "--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, USAGE_TEXT);
+  EXPECT_NE(run.out.find("  tarn import INPUT --output BOARD.pcb-a0.json"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarn
