@@ -27,27 +27,6 @@ base::Result<std::string> build_input_identity(const NativeImportInput& /*input*
   return base::fail("Import cache cannot identify its producer");
 }
 
-ImportReuseWorkCounters reuse_counters(const kicad_import::ImportReuseWork& work) {
-  return ImportReuseWorkCounters{work.definitions,
-                                 work.nodes,
-                                 work.edges,
-                                 work.initial_hashes,
-                                 work.refinement_hashes,
-                                 work.rounds,
-                                 work.max_nodes,
-                                 work.max_rounds,
-                                 work.injective_successes,
-                                 work.legacy_equal_fallbacks,
-                                 work.cap_fallbacks,
-                                 work.equitable_early_fallbacks,
-                                 work.memo_lookups,
-                                 work.memo_hits,
-                                 work.memo_misses,
-                                 work.memo_skipped,
-                                 work.memo_encoded_bytes,
-                                 work.memo_jcs_hashes};
-}
-
 std::filesystem::path project_directory_of(std::string_view board_path) {
   const std::optional<std::filesystem::path> parent =
       fs_paths::parent(std::filesystem::path(board_path));
@@ -75,7 +54,7 @@ base::Result<NativeImportOutcome> run_fresh_native_import(
         timings(stage, JobDuration{duration.seconds, duration.nanos});
       };
   const kicad_import::ReuseStatisticsObserver observer =
-      [&reuse](const kicad_import::ImportReuseWork& work) { reuse(reuse_counters(work)); };
+      [&reuse](const kicad_import::ImportReuseWork& work) { reuse(work); };
   auto output =
       kicad_import::profiling::import_board_with_stage_timings(inputs, &stage_recorder, &observer);
   span.close();

@@ -13,26 +13,6 @@ namespace tarn {
 
 namespace {
 
-constexpr std::array<std::string_view, kImportStageCount> kImportStageNames = {
-    "source_context",
-    "construction",
-    "connectivity_defaults",
-    "components",
-    "routing",
-    "zones",
-    "artwork",
-    "remaining_relationships",
-    "finalize",
-    "components.source_plot",
-    "components.resource_setup",
-    "components.model_identity",
-    "components.footprint_resource_specs",
-    "components.definition_build",
-    "components.reuse_fingerprint",
-    "components.occurrence_binding",
-    "components.model_append",
-};
-
 constexpr std::string_view kNoteHostSpans =
     "Host spans sum observed wall windows; exclusive time excludes union of direct same-thread "
     "child windows. Concurrent windows can overlap.";
@@ -201,7 +181,8 @@ void publish_timing_report(const std::optional<std::filesystem::path>& path,
 }
 
 std::string_view import_stage_name(std::size_t stage) {
-  return stage < kImportStageNames.size() ? kImportStageNames[stage] : std::string_view();
+  return stage < kicad_import::kImportStageNames.size() ? kicad_import::kImportStageNames[stage]
+                                                        : std::string_view();
 }
 
 void ImportStageTimingCallback::operator()(std::size_t stage, JobDuration duration) const {

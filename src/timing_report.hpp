@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/json_value.hpp"
+#include "data_models/transforms/importers/kicad/pcb/profiling.hpp"
 #include "src/job_duration.hpp"
 #include "src/job_observability.hpp"
 
@@ -35,9 +36,9 @@ void publish_timing_report(const std::optional<std::filesystem::path>& path,
                            const std::vector<std::filesystem::path>& published_outputs,
                            std::vector<std::string>& warnings);
 
-// The native KiCad import reports its stages by number, 0 to 16; 9 to 16 are substages of
-// "components" and are reported before it.
-inline constexpr std::size_t kImportStageCount = 17;
+// The native KiCad import reports its stages by number, 0 to 16 (the importer's stage table); 9 to
+// 16 are substages of "components" and are reported before it.
+inline constexpr std::size_t kImportStageCount = kicad_import::kImportStageNames.size();
 
 // The stage's name, or empty for a number outside 0 to 16.
 std::string_view import_stage_name(std::size_t stage);
@@ -54,26 +55,7 @@ class ImportStageTimingCallback {
 };
 
 // The import pipeline's footprint reuse counters, in their reporting order.
-struct ImportReuseWorkCounters {
-  std::uint64_t definitions = 0;
-  std::uint64_t nodes = 0;
-  std::uint64_t edges = 0;
-  std::uint64_t initial_hashes = 0;
-  std::uint64_t refinement_hashes = 0;
-  std::uint64_t rounds = 0;
-  std::uint64_t max_nodes = 0;
-  std::uint64_t max_rounds = 0;
-  std::uint64_t injective_successes = 0;
-  std::uint64_t legacy_equal_fallbacks = 0;
-  std::uint64_t cap_fallbacks = 0;
-  std::uint64_t equitable_early_fallbacks = 0;
-  std::uint64_t memo_lookups = 0;
-  std::uint64_t memo_hits = 0;
-  std::uint64_t memo_misses = 0;
-  std::uint64_t memo_skipped = 0;
-  std::uint64_t memo_encoded_bytes = 0;
-  std::uint64_t memo_jcs_hashes = 0;
-};
+using ImportReuseWorkCounters = kicad_import::ImportReuseWork;
 
 // The reuse work object: one integer member per counter, in the record's order.
 base::JsonValue import_reuse_work_object(const ImportReuseWorkCounters& counters);
