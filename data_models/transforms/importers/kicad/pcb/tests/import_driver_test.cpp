@@ -30,7 +30,8 @@ TEST(KicadImportError, DisplayTextsByKind) {
       {KicadImportError::report_construction("invalid PCB import report policy asset"),
        "PCB import report construction failed: invalid PCB import report policy asset",
        std::nullopt},
-      {KicadImportError::authoring({"board authoring requires registered top and bottom copper"}),
+      {KicadImportError::authoring(BoardAuthoringError::refused(
+           "board authoring requires registered top and bottom copper")),
        "board authoring requires registered top and bottom copper", std::nullopt},
       {located, "footprint U1, pad 3, source UUID x: KiCad source read failed: x", std::nullopt},
       {nested, "footprint U1: pad 3: unsupported native KiCad mapping: slot shape", "slot shape"},
