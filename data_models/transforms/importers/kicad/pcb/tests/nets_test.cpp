@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,24 @@ struct Imported {
 
 std::string footprint(const std::string& children) {
   return "(footprint \"R\" (layer \"F.Cu\") (at 10 10) " + children + ")";
+}
+
+TEST(SourceFacts, ReadsUnderTheImportsFixedLimits) {
+  // The 61 counts in the order of the reader's limit record.
+  const std::uint64_t expected[61] = {
+      536'870'912, 536'870'912, 512,       4'000'000,  1'000'000, 16'384,    512,       4'096,
+      1'024,       256,         2'000'000, 100'000,    1'000'000, 1'000'000, 256,       256,
+      4'000'000,   4'000'000,   4'000'000, 4'000'000,  4'096,     4'096,     1'024,     1'000'000,
+      256,         256,         64,        1'000'000,  4'000'000, 4'000'000, 32,        4'096,
+      256,         4'096,       256,       4'096,      32,        4'000'000, 1'000'000, 8'000'000,
+      4'000'000,   1'000'000,   1'000'000, 16'000'000, 1'000'000, 8'000'000, 4'000'000, 4'000'000,
+      1'000'000,   1'000'000,   1'000'000, 4'000'000,  4'000'000, 100'000,   100'000,   100'000,
+      1'000'000,   100'000,     100'000,   1'000'000,  1'000'000};
+  const kicad::PcbReadLimits limits = import_read_limits();
+  static_assert(sizeof(limits) == sizeof(expected));
+  std::uint64_t actual[61];
+  std::memcpy(actual, &limits, sizeof actual);
+  for (std::size_t i = 0; i < 61; ++i) EXPECT_EQ(actual[i], expected[i]) << "limit " << i;
 }
 
 TEST(SourceFacts, GroupsFootprintItemsAndSetsPrimaryFields) {
