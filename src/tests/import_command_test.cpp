@@ -374,15 +374,17 @@ TEST_F(ImportRefusals, OutputThatIsTheBoardUnderAnotherNameIsRefused) {
 
 TEST_F(ImportRefusals, KicadBoardReachesTheFirstUnbuiltStage) {
   write_file(dir_ / "demo.kicad_pro", "{}");
-  write_file(dir_ / "demo.kicad_pcb", "(kicad_pcb (version 20240108))");
+  write_file(dir_ / "demo.kicad_pcb",
+             "(kicad_pcb (version 20240108) (layers (0 \"F.Cu\" signal) (31 \"B.Cu\" signal) "
+             "(44 \"Edge.Cuts\" user)) (setup) (gr_rect (start 0 0) (end 10 10) "
+             "(layer \"Edge.Cuts\")))");
   for (const bool cache : {true, false}) {
     const JobObservability recorder = JobObservability::create(false);
     auto acquired = acquire_selected_input({dir_ / "demo.kicad_pcb", dir_ / "demo.kicad_pro"},
                                            {std::nullopt, cache}, recorder);
     ASSERT_FALSE(acquired.has_value());
     EXPECT_EQ(acquired.error(),
-              "unsupported native KiCad mapping: import stage source_context is not available "
-              "yet");
+              "unsupported native KiCad mapping: import stage components is not available yet");
     const auto names = recorder.read_state([](const JobState& state, JobInstant) {
       std::vector<std::string> spans;
       for (const auto& [name, total] : state.span_totals) spans.push_back(name);
@@ -396,7 +398,8 @@ TEST_F(ImportRefusals, KicadBoardReachesTheFirstUnbuiltStage) {
     EXPECT_EQ(has_cache_span, cache);
     EXPECT_NE(std::find(names.first.begin(), names.first.end(), "import.kicad.canonical_map"),
               names.first.end());
-    EXPECT_EQ(names.second, std::vector<std::string>{"source_context"});
+    EXPECT_EQ(names.second, (std::vector<std::string>{"components", "connectivity_defaults",
+                                                      "construction", "source_context"}));
   }
 }
 

@@ -1,6 +1,7 @@
 // Runs the built program on saved boards written by the board writer and on the fixture projects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -110,10 +111,71 @@ TEST_F(ImportEndToEnd, ProjectSelectsItsBoardAndReachesTheFirstUnbuiltStage) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
-              "tarn: unsupported native KiCad mapping: import stage source_context is not "
+              "tarn: unsupported native KiCad mapping: import stage components is not "
               "available yet\n");
     EXPECT_FALSE(fs::exists(dir_ / "x.json"));
   }
+}
+
+// Boards the first stages refuse: each fails with its stage's message and publishes nothing.
+TEST_F(ImportEndToEnd, StageRefusalsOfTheFirstStages) {
+  const std::string head =
+      "(kicad_pcb (version 20240108) (layers (0 \"F.Cu\" signal) (31 \"B.Cu\" signal) "
+      "(44 \"Edge.Cuts\" user)";
+  const std::string outline = "(gr_rect (start 0 0) (end 40 30) (layer \"Edge.Cuts\"))";
+  struct Case {
+    std::string name;
+    std::string board;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"no setup form", head + ") " + outline + ")",
+       "unsupported native KiCad mapping: explicit board setup required"},
+      {"one logical layer twice",
+       head + " (33 \"F.Adhes\" user) (35 \"F.Adhesive\" user)) (setup) " + outline + ")",
+       "logical layer key is already registered"},
+      {"repeated net name", head + ") (setup) (net 1 \"A\") (net 2 \"A\") " + outline + ")",
+       "invalid native KiCad input: invalid or duplicate named net"},
+      {"unclosed outline",
+       head + ") (setup) (gr_line (start 0 0) (end 10 0) (layer \"Edge.Cuts\")))",
+       "invalid native KiCad input: no closed Edge.Cuts profile was exposed by the source reader"},
+      {"self-crossing outline",
+       head + ") (setup) (gr_poly (pts (xy 0 0) (xy 10 10) (xy 10 0) (xy 0 20)) "
+              "(layer \"Edge.Cuts\")))",
+       "invalid native KiCad input: Edge.Cuts geometry: nonadjacent polygon edges cross or touch"},
+      {"two separate outlines",
+       head + ") (setup) " + outline + " (gr_rect (start 50 0) (end 60 10) (layer \"Edge.Cuts\")))",
+       "unsupported native KiCad mapping: disjoint or intersecting Edge.Cuts loops cannot form one "
+       "outer profile with cutouts"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(dir_ / "b.kicad_pcb", c.board);
+    const auto run = run_tarn(dir_, {"import", "b.kicad_pcb", "-o", "x.json", "--quiet"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "tarn: " + c.message + "\n");
+    EXPECT_FALSE(fs::exists(dir_ / "x.json"));
+  }
+}
+
+TEST_F(ImportEndToEnd, ATruncatedBoardNamesWhereItsSourceBreaks) {
+  const std::string board =
+      "(kicad_pcb (version 20240108)\n\t(layers (0 \"F.Cu\" signal) (31 \"B.Cu\" signal))\n"
+      "\t(setup)\n\t(gr_circle (center 3 1) (end 4 1) (stroke (width";
+  write_file(dir_ / "b.kicad_pcb", board);
+  const auto run = run_tarn(dir_, {"import", "b.kicad_pcb", "-o", "x.json", "--quiet"});
+  // The innermost form left open is the stroke's width.
+  const std::size_t open = board.rfind('(');
+  const std::size_t line_start = board.rfind('\n', open) + 1;
+  const std::size_t line = static_cast<std::size_t>(
+      std::count(board.begin(), board.begin() + static_cast<std::ptrdiff_t>(open), '\n') + 1);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "tarn: KiCad source read failed: Unbalanced opening parenthesis at line " +
+                         std::to_string(line) + ", column " +
+                         std::to_string(open - line_start + 1) + " (byte " + std::to_string(open) +
+                         ")\n");
+  EXPECT_FALSE(fs::exists(dir_ / "x.json"));
 }
 
 TEST_F(ImportEndToEnd, HelpShowsTheCommand) {

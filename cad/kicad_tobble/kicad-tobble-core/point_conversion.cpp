@@ -31,6 +31,15 @@ std::optional<std::int64_t> mm_to_safe_nm(double millimetres) {
   return static_cast<std::int64_t>(std::nearbyint(product));
 }
 
+std::optional<std::int64_t> scaled_to_import_nm(double nanometres) {
+  if (!std::isfinite(nanometres) ||
+      std::fabs(nanometres) > static_cast<double>(kImportNanometreLimit)) {
+    return std::nullopt;
+  }
+  // std::round takes halves away from zero; the bound keeps the result exact in 64 bits.
+  return static_cast<std::int64_t>(std::round(nanometres));
+}
+
 std::expected<std::vector<NmPoint>, KicadSourceError> mm_points_to_safe_nm(
     std::span<const MmPoint> points) {
   std::vector<NmPoint> out;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "data_models/model_ops/pcb/authoring/context.hpp"
+
 namespace kicad_import::authoring {
 
 std::expected<pcb::UuidV7, BoardAuthoringError> registered_copper_layer_ref(
@@ -9,13 +11,13 @@ std::expected<pcb::UuidV7, BoardAuthoringError> registered_copper_layer_ref(
     std::string_view layer_key) {
   if (registry) {
     for (const pcb::PcbLayerDefinition& layer : *registry) {
-      if (layer.layer_key.text() == layer_key && layer.family == pcb::PcbLayerFamily::copper) {
+      if (layer.layer_key.text() == layer_key && pcb::authoring::is_copper_layer(layer)) {
         return layer.id;
       }
     }
   }
   return std::unexpected(
-      BoardAuthoringError{"board authoring requires registered top and bottom copper"});
+      BoardAuthoringError::refused("board authoring requires registered top and bottom copper"));
 }
 
 }  // namespace kicad_import::authoring

@@ -21,7 +21,7 @@ KicadImportError KicadImportError::report_construction(std::string text) {
 }
 
 KicadImportError KicadImportError::authoring(BoardAuthoringError error) {
-  return KicadImportError(Kind::Authoring, std::move(error.message));
+  return KicadImportError(Kind::Authoring, error.to_string());
 }
 
 KicadImportError KicadImportError::located(std::string context, KicadImportError cause) {

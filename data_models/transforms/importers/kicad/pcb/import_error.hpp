@@ -8,14 +8,11 @@
 #include <string_view>
 
 #include "cad/kicad_tobble/kicad-tobble-core/source_error.hpp"
+#include "data_models/model_ops/pcb/authoring/authoring_error.hpp"
 
 namespace kicad_import {
 
-// A failure of board authoring, shown by its own text.
-struct BoardAuthoringError {
-  std::string message;
-  friend bool operator==(const BoardAuthoringError&, const BoardAuthoringError&) = default;
-};
+using pcb::authoring::BoardAuthoringError;
 
 // The one error of the KiCad board import. Every kind but Located carries a text; Located wraps a
 // cause with a context naming the source item it happened in.

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <utility>
 
+#include "data_models/transforms/importers/kicad/pcb/source_facts.hpp"
+#include "data_models/transforms/importers/kicad/pcb/stages.hpp"
+
 namespace kicad_import {
 
 const std::string_view kDevelopmentSubsetLimitation =
@@ -118,9 +121,9 @@ ImportSession::~ImportSession() = default;
 
 const ImportStages& builtin_import_stages() {
   static const ImportStages stages{
-      [](ImportSession&) { return unbuilt_stage(kImportStageNames[0]); },
-      [](ImportSession&) { return unbuilt_stage(kImportStageNames[1]); },
-      [](ImportSession&) { return unbuilt_stage(kImportStageNames[2]); },
+      &stages::source_context,
+      &stages::construction,
+      &stages::connectivity_defaults,
       [](ImportSession&, ComponentStageObservation*) {
         return unbuilt_stage(kImportStageNames[3]);
       },
@@ -186,8 +189,8 @@ ImportResult<KicadImportOutput> import_board_with_stage_timings(
   output.counts.text_fragments =
       session.component_counts.text_fragments + session.artwork_counts.text_fragments;
   output.counts.model_resources =
-      session.model_resources + footprint_embedded_files(*session.board);
-  output.board = std::move(*session.board);
+      session.model_resources + footprint_embedded_files(session.board->board);
+  output.board = std::move(session.board->board);
   output.layer_receipts = std::move(session.layer_receipts);
   output.pad_receipts = std::move(session.pad_receipts);
   output.via_receipts = std::move(session.via_receipts);

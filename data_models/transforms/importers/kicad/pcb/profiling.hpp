@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,10 +12,17 @@
 
 #include "cad/kicad_tobble/kicad-tobble-core/model_resolution/model_search.hpp"
 #include "data_models/data_models/pcb/contracts/pcb_carriers.hpp"
+#include "data_models/model_ops/pcb/authoring/context.hpp"
 #include "data_models/transforms/importers/kicad/pcb/import_error.hpp"
+#include "data_models/transforms/importers/kicad/pcb/import_json.hpp"
+#include "data_models/transforms/importers/kicad/pcb/receipts.hpp"
 #include "data_models/transforms/importers/kicad/pcb/stage_checks.hpp"
 #include "data_models/transforms/importers/pcb_support/import_diagnostics.hpp"
 #include "data_models/transforms/importers/pcb_support/import_report.hpp"
+
+namespace kicad_import::pad_import {
+struct SourceFacts;
+}  // namespace kicad_import::pad_import
 
 namespace kicad_import {
 
@@ -90,22 +99,6 @@ struct ComponentStageObservation {
   bool timing_enabled = false;
 };
 
-struct LayerReceipt {
-  std::string source_name;
-  pcb::UuidV7 layer_ref;
-};
-
-struct PadReceipt {
-  std::string source_uuid;
-  pcb::UuidV7 component_ref;
-  pcb::UuidV7 member_ref;
-};
-
-struct ViaReceipt {
-  std::uint64_t source_index = 0;
-  pcb::UuidV7 member_ref;
-};
-
 struct ImportCounts {
   std::uint64_t routes = 0;
   std::uint64_t vias = 0;
@@ -164,7 +157,18 @@ struct ImportSession {
 
   const ImportInputs* inputs = nullptr;
   RetentionPolicy retention_policy;
-  std::optional<pcb::PcbBoard> board;
+  // The source facts of stage 0, read by every later stage.
+  std::unique_ptr<pad_import::SourceFacts> source_facts;
+  // The one identity allocator of the import, shared by every authoring context.
+  pcb::authoring::UuidV7Allocator allocator;
+  // The board under authoring, from stage 1 on.
+  std::optional<pcb::authoring::PcbBoardBuilder> board;
+  // KiCad layer name as written to the layer's identity and to its canonical key (stage 1).
+  import_hashmap::TextKeyedMap<pcb::UuidV7> layer_ids_by_name;
+  import_hashmap::TextKeyedMap<std::string> layer_keys_by_name;
+  // Net lookups of stage 2: declared net code, and net name, to the net's identity.
+  std::map<std::int64_t, pcb::UuidV7> net_ids_by_code;
+  import_hashmap::TextKeyedMap<pcb::UuidV7> net_ids_by_name;
   std::vector<pcb::PcbImportDiagnostic> diagnostics;
   std::vector<std::string> limitations;
   // Limitation texts of stages 1 to 3, put in their fixed order once the component stage ends.

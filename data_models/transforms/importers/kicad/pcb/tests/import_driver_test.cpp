@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <string>
 #include <vector>
 
@@ -30,7 +33,8 @@ TEST(KicadImportError, DisplayTextsByKind) {
       {KicadImportError::report_construction("invalid PCB import report policy asset"),
        "PCB import report construction failed: invalid PCB import report policy asset",
        std::nullopt},
-      {KicadImportError::authoring({"board authoring requires registered top and bottom copper"}),
+      {KicadImportError::authoring(BoardAuthoringError::refused(
+           "board authoring requires registered top and bottom copper")),
        "board authoring requires registered top and bottom copper", std::nullopt},
       {located, "footprint U1, pad 3, source UUID x: KiCad source read failed: x", std::nullopt},
       {nested, "footprint U1: pad 3: unsupported native KiCad mapping: slot shape", "slot shape"},
@@ -90,7 +94,7 @@ ImportStages working_stages(std::vector<ComponentStageObservation::Mode>* modes 
     return ImportStatus();
   };
   stages.construction = [](ImportSession& s) {
-    s.board = pcb::PcbBoard{};
+    s.board.emplace(pcb::PcbBoard{}, pcb::UuidV7{}, pcb::UuidV7{}, s.allocator);
     s.construction_limitations = {"construction"};
     s.construction_note = "note";
     return ImportStatus();
@@ -136,7 +140,7 @@ ImportStages working_stages(std::vector<ComponentStageObservation::Mode>* modes 
   };
   stages.remaining_relationships = [](ImportSession&) { return ImportStatus(); };
   stages.finalize = [](ImportSession& s) {
-    for (auto& footprint : s.board->footprints.emplace(2)) {
+    for (auto& footprint : s.board->board.footprints.emplace(2)) {
       footprint.embedded_files.emplace(2);
     }
     auto normal = pcb::normalize_import_diagnostics(std::move(s.diagnostics));
@@ -148,15 +152,22 @@ ImportStages working_stages(std::vector<ComponentStageObservation::Mode>* modes 
   return stages;
 }
 
+std::string read_test_board(const char* name) {
+  std::ifstream in(std::string(TARN_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 TEST(ImportDriver, StopsAtTheFirstStageThisBuildCannotRun) {
   DriverRun run;
+  const std::string board = read_test_board("two_layer.kicad_pcb");
+  run.inputs.board_text = board;
   auto result =
       profiling::import_board_with_stage_timings(run.inputs, &run.recorder, &run.observer);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().to_string(),
-            "unsupported native KiCad mapping: import stage source_context is not available yet");
-  EXPECT_EQ(run.observed.stages, std::vector<int>{0});
-  EXPECT_EQ(run.observed.observer_calls, 0);
+            "unsupported native KiCad mapping: import stage components is not available yet");
+  EXPECT_EQ(run.observed.stages, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(run.observed.observer_calls, 1);
 }
 
 TEST(ImportDriver, ReportsStagesAndComponentStepsInOrder) {
