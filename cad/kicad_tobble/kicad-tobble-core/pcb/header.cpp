@@ -29,6 +29,11 @@ Read<PcbPaper> read_pcb_paper(const TypedPcbDocument& document) {
 }
 
 Read<PcbGeneralSettings> read_pcb_general_settings(const TypedPcbDocument& document) {
+  if (document.general_settings) return *document.general_settings;
+  return read_pcb_header_forms(document);
+}
+
+Read<PcbGeneralSettings> read_pcb_header_forms(const TypedPcbDocument& document) {
   const std::string_view source = document.source;
   const PcbReadLimits& limits = document.limits;
   PcbGeneralSettings out;

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/fast_index.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/scalars.hpp"
 
 namespace kicad {
@@ -458,6 +459,7 @@ std::expected<TypedPcbDocument, KicadSourceError> read_kicad_pcb(std::string_vie
   doc.source = source;
   doc.limits = limits;
   doc.selection = families;
+  doc.general_settings = pcb::read_pcb_header_forms(doc);
   return doc;
 }
 

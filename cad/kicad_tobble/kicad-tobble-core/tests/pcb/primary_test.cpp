@@ -66,6 +66,22 @@ TEST(PcbPrimary, LegacyDescriptionByVersion) {
             "legacy ki_description accepts only its scalar value");
 }
 
+// The per-footprint readers take the version from the document's one header reading; they
+// must not search the top-level forms again (which made them quadratic on large boards), so
+// they still see the legacy version once that list is emptied.
+TEST(PcbPrimary, VersionComesFromTheDocumentsHeaderReading) {
+  Board legacy =
+      board("(version 20221018)", "(footprint x (property \"ki_description\" \"Resistor\"))");
+  legacy.doc.top_level_forms.clear();
+  auto description = field(legacy, "Description");
+  ASSERT_TRUE(description && *description) << message(description);
+  EXPECT_EQ((*description)->value, "Resistor");
+  auto batch = batch::read_primary_fields(legacy.doc, 0);
+  ASSERT_TRUE(batch) << batch.error().to_string();
+  EXPECT_EQ(batch->version, 20221018);
+  EXPECT_TRUE(batch->slots[2].outcome.value());
+}
+
 TEST(PcbPrimary, TextReference) {
   auto ref =
       field(board("(version 20211014)",
