@@ -57,6 +57,9 @@ KicadSourceError token_error(std::string_view message, const ProjectedForm& form
 // reached in its snippet.
 KicadSourceError typed_limit_error(std::string_view limit_name = {});
 
+// Which atoms of a form's own level a reader wants.
+enum class AtomWalk : std::uint8_t { All, First, FirstTwo };
+
 // The direct child forms of `form`, with whole-file spans and locations; more than `budget`
 // children fail with the projection's "Projection selection exceeds max_selected_forms".
 Read<Forms> project_child_forms(std::string_view source, const ProjectedForm& form,
@@ -68,8 +71,27 @@ Read<Forms> project_child_forms(std::string_view source, const ProjectedForm& fo
 // `limit_name`, when given, names the read limit behind the budget in the error's snippet.
 Read<Tokens> read_form_atoms(std::string_view source, const ProjectedForm& form,
                              std::uint64_t budget, std::string_view limit_name = {});
+// The outcomes of read_form_atoms(source, form, atom_budget, atom_limit_name) and of
+// project_child_forms(source, form, child_budget, limits), from one reading of the form's
+// text where it has the common shape. Each keeps its own outcome, so a reader still checks
+// them in its own order.
+struct FormMembers {
+  Read<Tokens> atoms;
+  Read<Forms> children;
+};
+FormMembers read_form_members(std::string_view source, const ProjectedForm& form,
+                              std::uint64_t atom_budget, std::string_view atom_limit_name,
+                              std::uint64_t child_budget, const PcbReadLimits& limits);
+
 Read<std::optional<Token>> first_form_atom(std::string_view source, const ProjectedForm& form);
 Read<Tokens> first_two_form_atoms(std::string_view source, const ProjectedForm& form);
+
+// The exact paths behind project_child_forms and the atom readers: every token lexed, no
+// one-pass scan. The readers take them only where the scan gives up.
+Read<Forms> project_child_forms_exact(std::string_view source, const ProjectedForm& form,
+                                      std::uint64_t budget, const PcbReadLimits& limits);
+Read<Tokens> walk_form_atoms_exact(std::string_view source, const ProjectedForm& form,
+                                   AtomWalk walk, std::uint64_t budget);
 
 const ProjectedForm* find_child_form(const Forms& forms, std::string_view name);
 bool has_symbol_atom(const Tokens& tokens, std::string_view name);

@@ -36,13 +36,16 @@ Read<FootprintPropertyPair> read_footprint_property_pair(std::string_view source
 Read<TypedFootprint> read_footprint_form(std::string_view source, const PcbFootprintEntry& entry,
                                          const PcbReadLimits& limits) {
   const ProjectedForm& form = entry.form;
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_footprint_atoms, "max_footprint_atoms"));
+  FormMembers members =
+      read_form_members(source, form, limits.max_footprint_atoms, "max_footprint_atoms",
+                        limits.max_footprint_items, limits);
+  PCB_TRY(atoms, std::move(members.atoms));
   if (atoms.empty()) {
     return std::unexpected(form_error("Expected footprint library link", form.end));
   }
   TypedFootprint out;
   out.library_link = atom_text(atoms[0]);
-  PCB_TRY(children, project_child_forms(source, form, limits.max_footprint_items, limits));
+  PCB_TRY(children, std::move(members.children));
   if (has_symbol_atom(atoms, "locked")) {
     out.locked = true;
   } else {
@@ -200,8 +203,10 @@ Read<KicadFootprintModel> read_footprint_model_form(std::string_view source,
                                                     const PcbFootprintChildEntry& model,
                                                     const PcbReadLimits& limits) {
   const ProjectedForm& form = model.form;
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_model_members, "max_model_members"));
-  PCB_TRY(children, project_child_forms(source, form, limits.max_model_members, limits));
+  FormMembers members = read_form_members(source, form, limits.max_model_members,
+                                          "max_model_members", limits.max_model_members, limits);
+  PCB_TRY(atoms, std::move(members.atoms));
+  PCB_TRY(children, std::move(members.children));
   KicadFootprintModel out;
   bool bare_hide = false;
   for (std::size_t i = 1; i < atoms.size(); ++i) {

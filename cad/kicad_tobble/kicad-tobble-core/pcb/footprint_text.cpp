@@ -22,9 +22,11 @@ bool trailing_symbol(const Tokens& atoms, std::string_view word) {
 Read<void> read_text_common(std::string_view source, const ProjectedForm& form,
                             const PcbReadLimits& limits, bool property, std::string_view no_name,
                             std::string_view no_value, TypedFootprintText& out) {
-  PCB_TRY(atoms,
-          read_form_atoms(source, form, std::min<std::uint64_t>(limits.max_form_items, 256)));
-  PCB_TRY(children, project_child_forms(source, form, limits.max_form_items, limits));
+  FormMembers members =
+      read_form_members(source, form, std::min<std::uint64_t>(limits.max_form_items, 256), {},
+                        limits.max_form_items, limits);
+  PCB_TRY(atoms, std::move(members.atoms));
+  PCB_TRY(children, std::move(members.children));
   PCB_TRY(placement, read_primary_placement(source, children, limits));
   out.placement = placement;
   out.placement_complete =

@@ -69,13 +69,15 @@ class MemberAudit {
   Read<void> level(const ProjectedForm& form, std::string_view prefix,
                    std::initializer_list<std::string_view> bare_ok,
                    std::initializer_list<std::string_view> children_ok, bool descend) {
-    PCB_TRY(atoms, read_form_atoms(source_, form, limits_.max_form_items, "max_form_items"));
+    FormMembers parts = read_form_members(source_, form, limits_.max_form_items, "max_form_items",
+                                          limits_.max_form_items, limits_);
+    PCB_TRY(atoms, std::move(parts.atoms));
     for (const Token& atom : atoms) {
       const bool ok = atom.kind == lexer::TokenKind::Symbol &&
                       std::find(bare_ok.begin(), bare_ok.end(), atom.text) != bare_ok.end();
       if (!ok) out_.push_back(std::string(prefix) + atom_text(atom));
     }
-    PCB_TRY(members, project_child_forms(source_, form, limits_.max_form_items, limits_));
+    PCB_TRY(members, std::move(parts.children));
     for (const ProjectedForm& member : members) {
       if (!member.head) continue;
       const std::string_view head = *member.head;
@@ -157,8 +159,10 @@ Read<KicadPcbGraphic> read_pcb_graphic_form(std::string_view source, const Proje
   if (out.kind == GraphicKind::Other) {
     return std::unexpected(form_error("Expected board graphic form", form.start));
   }
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_form_items, "max_form_items"));
-  PCB_TRY(children, project_child_forms(source, form, limits.max_form_items, limits));
+  FormMembers members = read_form_members(source, form, limits.max_form_items, "max_form_items",
+                                          limits.max_form_items, limits);
+  PCB_TRY(atoms, std::move(members.atoms));
+  PCB_TRY(children, std::move(members.children));
   if (const ProjectedForm* pts = find_child_form(children, "pts")) {
     PCB_TRY(elements, read_polygon_points(source, *pts, limits));
     out.elements = std::move(elements);
@@ -268,8 +272,10 @@ Read<std::optional<KicadEdgeCutsGraphic>> read_pcb_graphic_from_span(std::string
 
 Read<KicadBoardText> read_board_text_form(std::string_view source, std::uint64_t source_index,
                                           const ProjectedForm& form, const PcbReadLimits& limits) {
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_form_items, "max_form_items"));
-  PCB_TRY(children, project_child_forms(source, form, limits.max_form_items, limits));
+  FormMembers members = read_form_members(source, form, limits.max_form_items, "max_form_items",
+                                          limits.max_form_items, limits);
+  PCB_TRY(atoms, std::move(members.atoms));
+  PCB_TRY(children, std::move(members.children));
   KicadBoardText out;
   PCB_TRY(at, child_number_triple_or(source, children, "at", {0, 0, 0}, kNoBound));
   out.at = at;

@@ -255,8 +255,10 @@ Read<std::optional<double>> read_pad_clearance(std::string_view source, const Fo
 Read<TypedPad> read_pcb_pad_form(std::string_view source, const PcbFootprintChildEntry& entry,
                                  const PcbReadLimits& limits) {
   const ProjectedForm& form = entry.form;
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_pad_atoms, "max_pad_atoms"));
-  PCB_TRY(children, project_child_forms(source, form, limits.max_pad_member_forms, limits));
+  FormMembers members = read_form_members(source, form, limits.max_pad_atoms, "max_pad_atoms",
+                                          limits.max_pad_member_forms, limits);
+  PCB_TRY(atoms, std::move(members.atoms));
+  PCB_TRY(children, std::move(members.children));
   TypedPad pad;
   PCB_TRY(at, child_number_triple_or(source, children, "at", {0, 0, 0}, limits.max_pad_atoms));
   pad.at = {at.x, at.y, at.z};

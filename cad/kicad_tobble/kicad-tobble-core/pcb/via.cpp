@@ -56,8 +56,10 @@ Read<std::optional<TypedViaPadstack>> read_via_padstack_form(std::string_view so
 
 Read<TypedVia> read_pcb_via_form(std::string_view source, const ProjectedForm& form,
                                  const PcbReadLimits& limits) {
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_via_atoms, "max_via_atoms"));
-  PCB_TRY(children, project_child_forms(source, form, limits.max_via_padstack_forms, limits));
+  FormMembers members = read_form_members(source, form, limits.max_via_atoms, "max_via_atoms",
+                                          limits.max_via_padstack_forms, limits);
+  PCB_TRY(atoms, std::move(members.atoms));
+  PCB_TRY(children, std::move(members.children));
   TypedVia via;
   PCB_TRY(at, child_number_pair_or_zero(source, children, "at"));
   via.at = at;

@@ -66,13 +66,17 @@ Read<void> check_duplicate_primary_attributes(const Forms& children, const Token
 
 Read<void> validate_primary_attributes(std::string_view source, const ProjectedForm& form,
                                        const PcbReadLimits& limits) {
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_form_items, "max_form_items"));
+  FormMembers members = read_form_members(source, form, limits.max_form_items, "max_form_items",
+                                          limits.max_form_items, limits);
+  if (!members.atoms) return std::unexpected(std::move(members.atoms).error());
+  auto& atoms = *members.atoms;
   for (std::size_t i = 2; i < atoms.size(); ++i) {
     if (bare(atoms[i], "unlocked")) {
       return std::unexpected(form_error("primary unlocked requires yes or no", form.start));
     }
   }
-  PCB_TRY(children, project_child_forms(source, form, limits.max_form_items, limits));
+  if (!members.children) return std::unexpected(std::move(members.children).error());
+  auto& children = *members.children;
   Forms stack = std::move(children);
   while (!stack.empty()) {
     const ProjectedForm node = std::move(stack.back());
@@ -143,11 +147,15 @@ struct EffectsFold {
   }
 
   Read<bool> font(const ProjectedForm& form) {
-    PCB_TRY(atoms, read_form_atoms(source, form, limits.max_font_items, "max_font_items"));
+    FormMembers members = read_form_members(source, form, limits.max_font_items, "max_font_items",
+                                            limits.max_font_items, limits);
+    if (!members.atoms) return std::unexpected(std::move(members.atoms).error());
+    auto& atoms = *members.atoms;
     TypedFont& target = result.effects.font;
     if (has_symbol_atom(atoms, "bold")) target.bold = true;
     if (has_symbol_atom(atoms, "italic")) target.italic = true;
-    PCB_TRY(children, project_child_forms(source, form, limits.max_font_items, limits));
+    if (!members.children) return std::unexpected(std::move(members.children).error());
+    auto& children = *members.children;
     PCB_CHECK(check_duplicate_primary_attributes(
         children, atoms, {"face", "size", "thickness", "line_spacing", "bold", "italic"}));
     const TypedFont& own = event.record.effects.font;
@@ -177,9 +185,13 @@ struct EffectsFold {
 
   Read<void> run(const ProjectedForm& effects) {
     result.effects.justify.clear();
-    PCB_TRY(atoms, read_form_atoms(source, effects, limits.max_effects_items, "max_effects_items"));
+    FormMembers members = read_form_members(source, effects, limits.max_effects_items,
+                                            "max_effects_items", limits.max_effects_items, limits);
+    if (!members.atoms) return std::unexpected(std::move(members.atoms).error());
+    auto& atoms = *members.atoms;
     if (has_symbol_atom(atoms, "hide")) hide = true;
-    PCB_TRY(children, project_child_forms(source, effects, limits.max_effects_items, limits));
+    if (!members.children) return std::unexpected(std::move(members.children).error());
+    auto& children = *members.children;
     PCB_CHECK(check_duplicate_primary_attributes(children, atoms, {"font", "justify", "hide"}));
     bool sized = false;
     for (const ProjectedForm& child : children) {
@@ -335,8 +347,12 @@ Read<std::optional<TypedFootprintText>> fold_effective_primary_field(
       running = std::move(base);
       continue;
     }
-    PCB_TRY(children, project_child_forms(source, event.form, limits.max_form_items, limits));
-    PCB_TRY(atoms, read_form_atoms(source, event.form, limits.max_form_items, "max_form_items"));
+    FormMembers members = read_form_members(source, event.form, limits.max_form_items,
+                                            "max_form_items", limits.max_form_items, limits);
+    if (!members.children) return std::unexpected(std::move(members.children).error());
+    auto& children = *members.children;
+    if (!members.atoms) return std::unexpected(std::move(members.atoms).error());
+    auto& atoms = *members.atoms;
     const Tokens trailing(atoms.begin() + std::min<std::size_t>(2, atoms.size()), atoms.end());
     PCB_CHECK(check_duplicate_primary_attributes(
         children, trailing,

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/cursor.hpp"
+
+// The one-pass scans behind the form cursor. Every typed reader asks the cursor for the
+// direct children or the direct atoms of a form, level after level, so a form's text is
+// scanned once per level above it; the exact path lexes every token of it each time. These
+// scans give the same result from one pass that only looks at parentheses, quotes and line
+// breaks below the level asked for. They handle the common shape of board text and give
+// up (no value) on anything unusual: a comment or number sign at the start of a token, a
+// control character other than tab, line breaks and form feed, a non-ASCII character
+// outside a quoted string, a quoted form head, an exceeded bound, unbalanced or malformed
+// text. The cursor then takes the exact path, which also reports the errors.
+namespace kicad::pcb::scan {
+
+// The direct child forms of the form whose text (its checked span) is `text`, in whole-file
+// terms, as `project_child_forms` gives them.
+std::optional<Forms> child_forms(std::string_view text, const ProjectedForm& form,
+                                 std::uint64_t budget, const PcbReadLimits& limits);
+
+// Both of the above from one pass, the atoms as AtomWalk::All gives them; it also gives up
+// where the two would count the form's nesting differently.
+std::optional<std::pair<Tokens, Forms>> form_members(std::string_view text,
+                                                     const ProjectedForm& form,
+                                                     std::uint64_t atom_budget,
+                                                     std::uint64_t child_budget,
+                                                     const PcbReadLimits& limits);
+
+// The atoms after the head at the form's own level, located relative to its "(", as the
+// exact atom walk gives them; past `budget` atoms (All only) it gives up.
+std::optional<Tokens> form_atoms(std::string_view text, AtomWalk walk, std::uint64_t budget);
+
+}  // namespace kicad::pcb::scan
