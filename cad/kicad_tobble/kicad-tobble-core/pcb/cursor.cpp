@@ -187,6 +187,9 @@ FormMembers read_form_members(std::string_view source, const ProjectedForm& form
 }
 
 Read<std::optional<Token>> first_form_atom(std::string_view source, const ProjectedForm& form) {
+  if (auto text = check_form_span(form, source)) {
+    if (auto scanned = scan::first_atom(*text)) return *scanned;
+  }
   auto atoms = walk_atoms(source, form, AtomWalk::First, kNoBound);
   if (!atoms) return std::unexpected(std::move(atoms).error());
   if (atoms->empty()) return std::optional<Token>();

@@ -91,21 +91,28 @@ Read<void> read_text_common(std::string_view source, const ProjectedForm& form,
 
 Read<TypedPrimaryPlacement> read_primary_placement(std::string_view source, const Forms& children,
                                                    const PcbReadLimits& limits) {
-  TypedPrimaryPlacement out;
   const ProjectedForm* at = find_child_form(children, "at");
-  if (!at) return out;
-  PCB_TRY(nested, project_child_forms(source, *at, limits.max_form_items, limits));
-  if (!nested.empty()) return std::unexpected(form_error(kTrailing, at->start));
-  PCB_TRY(atoms, read_form_atoms(source, *at, limits.max_form_items, "max_form_items"));
+  if (!at) return TypedPrimaryPlacement{};
+  return read_primary_at(source, *at, limits);
+}
+
+Read<TypedPrimaryPlacement> read_primary_at(std::string_view source, const ProjectedForm& at,
+                                            const PcbReadLimits& limits) {
+  TypedPrimaryPlacement out;
+  FormMembers members = read_form_members(source, at, limits.max_form_items, "max_form_items",
+                                          limits.max_form_items, limits);
+  PCB_TRY(nested, std::move(members.children));
+  if (!nested.empty()) return std::unexpected(form_error(kTrailing, at.start));
+  PCB_TRY(atoms, std::move(members.atoms));
   PCB_TRY(x, required_finite_number_atom(atom_at(atoms, 0), "Expected footprint text X coordinate",
-                                         *at));
+                                         at));
   PCB_TRY(y, required_finite_number_atom(atom_at(atoms, 1), "Expected footprint text Y coordinate",
-                                         *at));
+                                         at));
   out.x = x;
   out.y = y;
   std::size_t trailing = 2;
   if (atoms.size() > 2 && atom_text(atoms[2]) != "unlocked") {
-    PCB_TRY(angle, read_finite_number_atom(atoms[2], *at));
+    PCB_TRY(angle, read_finite_number_atom(atoms[2], at));
     out.angle = angle;
     trailing = 3;
   }
@@ -113,7 +120,7 @@ Read<TypedPrimaryPlacement> read_primary_placement(std::string_view source, cons
     const Token& word = atoms[trailing];
     if (word.kind != lexer::TokenKind::Symbol || word.text != "unlocked" ||
         atoms.size() > trailing + 1) {
-      return std::unexpected(form_error(kTrailing, at->start));
+      return std::unexpected(form_error(kTrailing, at.start));
     }
     out.unlocked = true;
   }

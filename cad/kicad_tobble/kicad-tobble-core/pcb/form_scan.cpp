@@ -2,10 +2,17 @@
 
 #include <simdjson.h>
 
+#include <array>
+#include <cmath>
+
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/text_scanner.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/sexpr/number_text.hpp"
 
 namespace kicad::pcb::scan {
 namespace {
+
+// Room made for a form's atoms at the first one: most forms have a few.
+constexpr std::size_t kFirstAtoms = 4;
 
 // The atom or quoted string at the scanner, located relative to the scanned text.
 bool read_token(Scanner& scanner, Token& token) {
@@ -51,7 +58,6 @@ class ChildScan {
     // The atom walk refuses a form without head and reads a teardrops form's own atoms by a
     // rule of its own.
     if (atoms_ && (!head || teardrops)) return std::nullopt;
-    parent_head_ = form_.head.value_or(std::string());
     std::uint8_t state = 0;
     for (;;) {
       const Mark mark = teardrops ? scanner_.next_teardrops_token(state, false)
@@ -66,7 +72,7 @@ class ChildScan {
     if (scanner_.saw_non_ascii() && !simdjson::validate_utf8(text_.data(), text_.size())) {
       return std::nullopt;
     }
-    return std::move(children_);
+    return located_children();
   }
 
  private:
@@ -81,18 +87,42 @@ class ChildScan {
                                            : scanner_.skip_to_close(1, rules_);
     if (!passed) return false;
     const SourceLocation close = scanner_.here();
-    ProjectedForm child;
-    child.path.reserve(2);
-    child.path.push_back(parent_head_);
-    child.path.emplace_back(head.value_or(std::string_view()));
-    if (head) child.head.emplace(*head);
-    child.depth = 1;
-    child.span = {form_.span.start + start.offset, form_.span.start + close.offset + 1};
-    child.start = absolute_location(form_, start);
-    child.end = absolute_location(form_, {close.offset + 1, close.line, close.column + 1});
-    children_.push_back(std::move(child));
+    const Found found{{start.offset, start.line, start.column},
+                      {close.offset, close.line, close.column},
+                      head ? head->data() : nullptr,
+                      head ? head->size() : 0};
+    if (found_count_ < kInlineChildren) {
+      inline_found_[found_count_] = found;
+    } else {
+      spilled_found_.push_back(found);
+    }
+    ++found_count_;
     scanner_.step();
-    return children_.size() <= budget_;
+    return found_count_ <= budget_;
+  }
+
+  // The children found, as located forms in whole-file terms.
+  Forms located_children() const {
+    Forms children;
+    children.reserve(found_count_);
+    const std::string parent_head = form_.head.value_or(std::string());
+    for (std::size_t i = 0; i < found_count_; ++i) {
+      const Found& found =
+          i < kInlineChildren ? inline_found_[i] : spilled_found_[i - kInlineChildren];
+      const SourceLocation start{found.start[0], found.start[1], found.start[2]};
+      const SourceLocation close{found.close[0], found.close[1], found.close[2]};
+      const std::string_view head(found.head ? found.head : "", found.head_size);
+      ProjectedForm& child = children.emplace_back();
+      child.path.reserve(2);
+      child.path.push_back(parent_head);
+      child.path.emplace_back(head);
+      if (found.head) child.head.emplace(head);
+      child.depth = 1;
+      child.span = {form_.span.start + start.offset, form_.span.start + close.offset + 1};
+      child.start = absolute_location(form_, start);
+      child.end = absolute_location(form_, {close.offset + 1, close.line, close.column + 1});
+    }
+    return children;
   }
 
   // The next "(" or ")" of the form's own level, keeping the atoms before it.
@@ -105,6 +135,7 @@ class ChildScan {
       if (atoms_->size() >= atom_budget_) return Mark::GiveUp;
       Token token;
       if (!read_token(scanner_, token)) return Mark::GiveUp;
+      if (atoms_->empty()) atoms_->reserve(kFirstAtoms);
       atoms_->push_back(token);
     }
   }
@@ -117,8 +148,19 @@ class ChildScan {
   NestRules rules_;
   Tokens* atoms_;
   std::uint64_t atom_budget_;
-  std::string parent_head_;
-  Forms children_;
+  // A child as the scan finds it: its "(" and ")" and its head.
+  // Plain fields, so that the inline room costs nothing until it is used.
+  struct Found {
+    std::uint64_t start[3];  // offset, line, column of "("
+    std::uint64_t close[3];  // and of ")"
+    const char* head;        // null for a form without head
+    std::size_t head_size;
+  };
+  // Most forms have few children: they are kept in place, the rest spill to the heap.
+  static constexpr std::size_t kInlineChildren = 16;
+  std::array<Found, kInlineChildren> inline_found_;
+  std::vector<Found> spilled_found_;
+  std::size_t found_count_ = 0;
 };
 
 }  // namespace
@@ -140,42 +182,128 @@ std::optional<std::pair<Tokens, Forms>> form_members(std::string_view text,
   return out;
 }
 
-std::optional<Tokens> form_atoms(std::string_view text, AtomWalk walk, std::uint64_t budget) {
-  if (text.empty() || text[0] != '(') return std::nullopt;
+namespace {
+
+// Hands the atoms after the head at the form's own level to `take`, which returns whether
+// to go on; false when the walk gives up.
+template <class Take>
+bool walk_own_atoms(std::string_view text, AtomWalk walk, Take&& take) {
+  if (text.empty() || text[0] != '(') return false;
   Scanner scanner(text);
   scanner.step();
-  if (!scanner.skip_gap() || scanner.at_end()) return std::nullopt;
+  if (!scanner.skip_gap() || scanner.at_end()) return false;
   const char first = scanner.current();
-  if (first == '(' || first == ')') return std::nullopt;
+  if (first == '(' || first == ')') return false;
   const std::size_t head_start = scanner.at();
-  if (!(first == '"' ? scanner.skip_string() : scanner.skip_atom())) return std::nullopt;
+  if (!(first == '"' ? scanner.skip_string() : scanner.skip_atom())) return false;
   // The exact walk reads the atoms of a teardrops form by a rule of its own.
-  if (walk == AtomWalk::All && scanner.since(head_start) == kTeardrops) return std::nullopt;
+  if (walk == AtomWalk::All && scanner.since(head_start) == kTeardrops) return false;
   const NestRules rules;
-  Tokens atoms;
   for (;;) {
-    if (!scanner.skip_gap() || scanner.at_end()) return std::nullopt;
+    if (!scanner.skip_gap() || scanner.at_end()) return false;
     const char next = scanner.current();
-    if (next == ')') return atoms;
+    if (next == ')') return true;
     if (next == '(') {
-      if (!scanner.pass_form(2, rules)) return std::nullopt;
+      if (!scanner.pass_form(2, rules)) return false;
       continue;
     }
     Token token;
-    if (!read_token(scanner, token)) return std::nullopt;
+    if (!read_token(scanner, token)) return false;
+    if (!take(token)) return true;
+  }
+}
+
+}  // namespace
+
+std::optional<Tokens> form_atoms(std::string_view text, AtomWalk walk, std::uint64_t budget) {
+  Tokens atoms;
+  bool over_budget = false;
+  const bool walked = walk_own_atoms(text, walk, [&](const Token& token) {
     switch (walk) {
       case AtomWalk::All:
-        if (atoms.size() >= budget) return std::nullopt;
+        if (atoms.size() >= budget) {
+          over_budget = true;
+          return false;
+        }
+        if (atoms.empty()) atoms.reserve(kFirstAtoms);
         atoms.push_back(token);
-        break;
+        return true;
       case AtomWalk::First:
         atoms.push_back(token);
-        return atoms;
+        return false;
       case AtomWalk::FirstTwo:
         if (atoms.size() < 2) atoms.push_back(token);
-        break;
+        return true;
     }
+    return false;
+  });
+  if (!walked || over_budget) return std::nullopt;
+  return atoms;
+}
+
+std::optional<std::optional<Token>> first_atom(std::string_view text) {
+  std::optional<Token> found;
+  const bool walked = walk_own_atoms(text, AtomWalk::First, [&](const Token& token) {
+    found = token;
+    return false;
+  });
+  if (!walked) return std::nullopt;
+  return found;
+}
+
+namespace {
+
+// The bare atom at the scanner, after any gap; no value at anything else.
+std::optional<std::string_view> bare_atom(Scanner& scanner) {
+  if (!scanner.skip_gap() || scanner.at_end()) return std::nullopt;
+  const char first = scanner.current();
+  if (first == '"' || first == '(' || first == ')') return std::nullopt;
+  const std::size_t begin = scanner.at();
+  if (!scanner.skip_atom()) return std::nullopt;
+  return scanner.since(begin);
+}
+
+// The finite number written at the scanner, after any gap.
+std::optional<double> plain_number(Scanner& scanner) {
+  const auto atom = bare_atom(scanner);
+  if (!atom) return std::nullopt;
+  const lexer::TokenKind kind = lexer::classify_atom(*atom);
+  if (kind != lexer::TokenKind::Integer && kind != lexer::TokenKind::Float) return std::nullopt;
+  const auto value = sexpr::parse_float_text(*atom);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  return value;
+}
+
+// Passes a gap and the byte `expected` after it.
+bool take(Scanner& scanner, char expected) {
+  if (!scanner.skip_gap() || scanner.at_end() || scanner.current() != expected) return false;
+  scanner.step();
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<Point2>> plain_points(std::string_view text, std::uint64_t max_points,
+                                                const PcbReadLimits& limits) {
+  if (text.size() > limits.max_source_bytes || text.empty() || text[0] != '(') return std::nullopt;
+  Scanner scanner(text);
+  scanner.step();
+  if (bare_atom(scanner) != "pts") return std::nullopt;
+  std::vector<Point2> out;
+  for (;;) {
+    if (!scanner.skip_gap() || scanner.at_end()) return std::nullopt;
+    if (scanner.current() == ')') break;
+    if (!take(scanner, '(') || bare_atom(scanner) != "xy") return std::nullopt;
+    const auto x = plain_number(scanner);
+    if (!x) return std::nullopt;
+    const auto y = plain_number(scanner);
+    if (!y || !take(scanner, ')')) return std::nullopt;
+    if (out.size() >= max_points || limits.max_depth < 1) return std::nullopt;
+    out.push_back({*x, *y});
   }
+  scanner.step();
+  if (!scanner.skip_gap() || !scanner.at_end()) return std::nullopt;
+  return out;
 }
 
 }  // namespace kicad::pcb::scan

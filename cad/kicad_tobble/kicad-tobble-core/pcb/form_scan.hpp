@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/cursor.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/scalars.hpp"
 
 // The one-pass scans behind the form cursor. Every typed reader asks the cursor for the
 // direct children or the direct atoms of a form, level after level, so a form's text is
@@ -34,5 +35,15 @@ std::optional<std::pair<Tokens, Forms>> form_members(std::string_view text,
 // The atoms after the head at the form's own level, located relative to its "(", as the
 // exact atom walk gives them; past `budget` atoms (All only) it gives up.
 std::optional<Tokens> form_atoms(std::string_view text, AtomWalk walk, std::uint64_t budget);
+
+// AtomWalk::First without a list: the first atom, or none when the form has no atom.
+std::optional<std::optional<Token>> first_atom(std::string_view text);
+
+// The points of a "pts" form written the plain way, (xy x y) after (xy x y) with finite
+// numbers written as numbers, as projecting its children and reading each pair would give
+// them. No value for any other shape, for more than `max_points` points or where `limits`
+// would refuse the projection.
+std::optional<std::vector<Point2>> plain_points(std::string_view text, std::uint64_t max_points,
+                                                const PcbReadLimits& limits);
 
 }  // namespace kicad::pcb::scan

@@ -1,5 +1,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/polygon_points.hpp"
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/form_scan.hpp"
+
 namespace kicad::pcb {
 namespace {
 
@@ -10,6 +12,15 @@ constexpr std::string_view kPointsLimit = "PCB graphic points exceed max_graphic
 Read<std::vector<PolygonElement>> read_polygon_points(std::string_view source,
                                                       const ProjectedForm& pts,
                                                       const PcbReadLimits& limits) {
+  std::vector<PolygonElement> out;
+  // A list of plain points, the common shape, is read in one pass.
+  if (auto text = check_form_span(pts, source)) {
+    if (auto plain = scan::plain_points(*text, limits.max_graphic_points, limits)) {
+      out.reserve(plain->size());
+      for (const Point2& point : *plain) out.emplace_back(point);
+      return out;
+    }
+  }
   auto children = project_child_forms(source, pts, limits.max_graphic_points, limits);
   if (!children) {
     KicadSourceError error = std::move(children).error();
@@ -19,7 +30,6 @@ Read<std::vector<PolygonElement>> read_polygon_points(std::string_view source,
     }
     return std::unexpected(std::move(error));
   }
-  std::vector<PolygonElement> out;
   out.reserve(children->size());
   std::uint64_t count = 0;
   for (const ProjectedForm& child : *children) {

@@ -1,8 +1,6 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/zone.hpp"
 
-#include <cmath>
-
-#include "cad/kicad_tobble/kicad-tobble-core/sexpr/number_text.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/form_scan.hpp"
 
 namespace kicad::pcb {
 namespace {
@@ -71,45 +69,6 @@ Read<bool> read_island(std::string_view source, const Forms& children,
   return std::unexpected(form_error("Expected island yes/no/true/false atom", first->start));
 }
 
-// Cached fills hold most of a board's points, so a "pts" list written the plain way, (xy x y)
-// after (xy x y) with finite numbers, is read in one lexing pass. Anything else (and a list
-// over the point budget) gives no value, and the caller reads it element by element, which
-// also reports the error.
-std::optional<std::vector<ZonePoint>> plain_zone_points(std::string_view source,
-                                                        const ProjectedForm& pts,
-                                                        std::uint64_t remaining) {
-  auto text = check_form_span(pts, source);
-  if (!text) return std::nullopt;
-  lexer::Lexer lexer(*text);
-  Token token;
-  const auto next = [&] { return lexer.advance(token) == lexer::Step::Token; };
-  if (!next() || token.kind != lexer::TokenKind::OpenParen) return std::nullopt;
-  if (!next() || token.kind != lexer::TokenKind::Symbol || token.text != "pts") return std::nullopt;
-  std::vector<ZonePoint> out;
-  for (;;) {
-    if (!next()) return std::nullopt;
-    if (token.kind == lexer::TokenKind::CloseParen) break;
-    if (token.kind != lexer::TokenKind::OpenParen) return std::nullopt;
-    if (!next() || token.kind != lexer::TokenKind::Symbol || token.text != "xy")
-      return std::nullopt;
-    double values[2];
-    for (double& value : values) {
-      if (!next() ||
-          (token.kind != lexer::TokenKind::Integer && token.kind != lexer::TokenKind::Float)) {
-        return std::nullopt;
-      }
-      const auto parsed = sexpr::parse_float_text(token.text);
-      if (!parsed || !std::isfinite(*parsed)) return std::nullopt;
-      value = *parsed;
-    }
-    if (!next() || token.kind != lexer::TokenKind::CloseParen) return std::nullopt;
-    if (out.size() >= remaining) return std::nullopt;
-    out.push_back({values[0], values[1]});
-  }
-  if (lexer.advance(token) != lexer::Step::End) return std::nullopt;
-  return out;
-}
-
 }  // namespace
 
 Read<std::vector<ZonePoint>> read_zone_points(std::string_view source, const Forms& children,
@@ -119,9 +78,14 @@ Read<std::vector<ZonePoint>> read_zone_points(std::string_view source, const For
   if (!pts) return out;
   const std::uint64_t remaining =
       limits.max_zone_points > total ? limits.max_zone_points - total : 0;
-  if (auto plain = plain_zone_points(source, *pts, remaining)) {
-    total += plain->size();
-    return std::move(*plain);
+  // Cached fills hold most of a board's points: a list written the plain way is read in one
+  // pass; anything else (and a list over the point budget) is read element by element, which
+  // also reports the error.
+  if (auto text = check_form_span(*pts, source)) {
+    if (auto plain = scan::plain_points(*text, remaining, limits)) {
+      total += plain->size();
+      return std::move(*plain);
+    }
   }
   auto items = project_child_forms(source, *pts, remaining, limits);
   if (!items) {

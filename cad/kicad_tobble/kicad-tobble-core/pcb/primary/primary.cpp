@@ -1,7 +1,6 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/primary.hpp"
 
 #include <algorithm>
-#include <set>
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/decode_string.hpp"
@@ -46,21 +45,31 @@ Read<bool> read_primary_boolean(std::string_view source, const ProjectedForm& fo
   return std::unexpected(form_error(kBoolean, form.start));
 }
 
-// Every listed attribute at most once among the children and the given atoms.
+// Every listed attribute at most once among the children and the given atoms (quoted atoms
+// decoded); the names seen are kept as bits by their place in the list.
 Read<void> check_duplicate_primary_attributes(const Forms& children, const Tokens& atoms,
                                               std::initializer_list<std::string_view> names) {
-  std::set<std::string> seen;
-  const auto enter = [&](const std::string& name) -> Read<void> {
-    if (std::find(names.begin(), names.end(), name) == names.end()) return {};
-    if (!seen.insert(name).second) {
+  std::uint64_t seen = 0;
+  const auto enter = [&](std::string_view name) -> Read<void> {
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end()) return {};
+    const std::uint64_t bit = std::uint64_t{1} << (found - names.begin());
+    if ((seen & bit) != 0) {
       return std::unexpected(not_qualified("duplicate primary attributes are not qualified"));
     }
+    seen |= bit;
     return {};
   };
   for (const ProjectedForm& child : children) {
     if (child.head) PCB_CHECK(enter(*child.head));
   }
-  for (const Token& atom : atoms) PCB_CHECK(enter(atom_text(atom)));
+  for (const Token& atom : atoms) {
+    if (atom.kind == lexer::TokenKind::QuotedString) {
+      PCB_CHECK(enter(atom_text(atom)));
+    } else {
+      PCB_CHECK(enter(atom.text));
+    }
+  }
   return {};
 }
 
@@ -86,7 +95,7 @@ Read<void> validate_primary_attributes(std::string_view source, const ProjectedF
       PCB_TRY(nested, project_child_forms(source, node, limits.max_form_items, limits));
       for (ProjectedForm& child : nested) stack.push_back(std::move(child));
     } else if (head == "at") {
-      PCB_CHECK(read_primary_placement(source, Forms{node}, limits));
+      PCB_CHECK(read_primary_at(source, node, limits));
     } else if (head == "hide" || head == "bold" || head == "italic" || head == "unlocked") {
       PCB_CHECK(read_primary_boolean(source, node));
     } else if (head == "size" || head == "thickness" || head == "line_spacing") {
@@ -398,7 +407,7 @@ Read<std::optional<TypedFootprintText>> fold_effective_primary_field(
       if (!child.head) return std::unexpected(not_qualified(kFieldAttribute));
       const std::string_view head = *child.head;
       if (head == "at") {
-        PCB_TRY(at, read_primary_placement(source, Forms{child}, limits));
+        PCB_TRY(at, read_primary_at(source, child, limits));
         if (at.unlocked) result.unlocked = true;
       } else if (head == "unlocked") {
         PCB_TRY(flag, read_primary_boolean(source, child));

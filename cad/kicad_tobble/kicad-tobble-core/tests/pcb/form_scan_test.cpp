@@ -3,9 +3,11 @@
 // fixture board, on a table of unusual texts and on random texts.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/form_scan.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/sexpr/number_text.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/tests/pcb/fixture_boards.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/tests/pcb/pcb_test_support.hpp"
 
@@ -112,6 +114,85 @@ TEST(PcbFormScan, EveryFormOfEveryFixtureBoardReadsAsTheExactPath) {
     }
     // The scans are the common path: they give up on no more than a few odd forms.
     EXPECT_GE(scanned * 100, forms * 99) << scanned << " of " << forms;
+  }
+}
+
+// The points of a "pts" form read element by element on the exact paths: every child an
+// "xy" form holding exactly two finite numbers; no value otherwise.
+std::optional<std::vector<Point2>> exact_plain_points(std::string_view source,
+                                                      const ProjectedForm& pts) {
+  if (!pts.head || *pts.head != "pts") return std::nullopt;
+  const auto children = project_child_forms_exact(source, pts, kNoBound, PcbReadLimits{});
+  if (!children) return std::nullopt;
+  std::vector<Point2> out;
+  for (const ProjectedForm& child : *children) {
+    if (!child.head || *child.head != "xy") return std::nullopt;
+    const auto inner = project_child_forms_exact(source, child, kNoBound, PcbReadLimits{});
+    const auto atoms = walk_form_atoms_exact(source, child, AtomWalk::All, kNoBound);
+    if (!inner || !inner->empty() || !atoms || atoms->size() != 2) return std::nullopt;
+    double values[2];
+    for (std::size_t i = 0; i < 2; ++i) {
+      const Token& atom = (*atoms)[i];
+      const auto value = sexpr::parse_float_text(atom.text);
+      const bool number =
+          atom.kind == lexer::TokenKind::Integer || atom.kind == lexer::TokenKind::Float;
+      if (!number || !value || !std::isfinite(*value)) return std::nullopt;
+      values[i] = *value;
+    }
+    out.push_back({values[0], values[1]});
+  }
+  return out;
+}
+
+std::string_view text_of(std::string_view source, const ProjectedForm& form) {
+  return source.substr(form.span.start, form.span.end - form.span.start);
+}
+
+TEST(PcbFormScan, PlainPointListsOfEveryFixtureReadAsTheirElements) {
+  std::uint64_t lists = 0;
+  std::uint64_t plain = 0;
+  for (const auto& board : testing::fixture_boards()) {
+    SCOPED_TRACE(board.path.string());
+    for (const ProjectedForm& form : every_form(board.source)) {
+      if (!form.head || *form.head != "pts") continue;
+      ++lists;
+      const auto expected = exact_plain_points(board.source, form);
+      const auto scanned = scan::plain_points(text_of(board.source, form), kNoBound, {});
+      ASSERT_EQ(scanned.has_value(), expected.has_value()) << "pts at line " << form.start.line;
+      if (!expected) continue;
+      ++plain;
+      ASSERT_EQ(*scanned, *expected) << "pts at line " << form.start.line;
+    }
+  }
+  EXPECT_GT(lists, 1000u);
+  EXPECT_GT(plain * 10, lists * 9);
+}
+
+TEST(PcbFormScan, PlainPointListsAndTheShapesLeftToTheElementReaders) {
+  const std::vector<std::pair<std::string, std::optional<std::vector<Point2>>>> cases = {
+      {"(pts (xy 1 2) (xy -3.5 .25))", std::vector<Point2>{{1, 2}, {-3.5, 0.25}}},
+      {"(pts\r\n\t(xy 1e2 0)\n) ", std::vector<Point2>{{100, 0}}},
+      {"(pts)", std::vector<Point2>{}},
+      {"(pts (xy 1 2) (arc (start 0 0) (mid 1 1) (end 2 0)))", std::nullopt},
+      {"(pts (xy 1))", std::nullopt},
+      {"(pts (xy 1 2 3))", std::nullopt},
+      {"(pts (xy \"1\" 2))", std::nullopt},
+      {"(pts (xy 1e999 2))", std::nullopt},
+      {"(pts (xy 1 2) # note\n)", std::nullopt},
+      {"(pts (xy 1 (z) 2))", std::nullopt},
+      {"(pts (xy 1 2)", std::nullopt},
+      {"(\"pts\" (xy 1 2))", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(scan::plain_points(text, kNoBound, {}), expected);
+    if (expected && !expected->empty()) {
+      EXPECT_EQ(exact_plain_points(text, testing::whole_form(text)), expected);
+      EXPECT_FALSE(scan::plain_points(text, expected->size() - 1, {}));
+      PcbReadLimits flat;
+      flat.max_depth = 0;
+      EXPECT_FALSE(scan::plain_points(text, kNoBound, flat));
+    }
   }
 }
 
