@@ -9,11 +9,14 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return a > kNoBound - b ? kNoBound : a + b;
 }
 
-std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
-
 bool is_teardrops_number_field(std::string_view name) {
   return name == "max_width" || name == "max_length" || name == "curve_points" ||
          name == "filter_ratio" || name == "best_width_ratio" || name == "best_length_ratio";
+}
+
+// The bytes the source holds from the start of a form whose span was checked against it.
+std::size_t readable_from(std::string_view source, const ProjectedForm& form) {
+  return source.size() - form.span.start;
 }
 
 KicadSourceError mapped(const ProjectedForm& form, KicadSourceError error) {
@@ -90,7 +93,9 @@ Read<Tokens> walk_atoms(std::string_view source, const ProjectedForm& form, Atom
                         std::uint64_t budget) {
   auto text = check_form_span(form, source);
   if (!text) return std::unexpected(std::move(text).error());
-  if (auto scanned = scan::form_atoms(*text, mode, budget)) return std::move(*scanned);
+  if (auto scanned = scan::form_atoms(*text, mode, budget, readable_from(source, form))) {
+    return std::move(*scanned);
+  }
   return lex_form_atoms(*text, form, mode, budget);
 }
 
@@ -115,17 +120,14 @@ Read<Forms> project_children_of_text(std::string_view text, const ProjectedForm&
   return std::move(*children);
 }
 
-}  // namespace
-
-SourceLocation absolute_location(const ProjectedForm& form, const SourceLocation& relative) {
-  SourceLocation out;
-  out.offset = saturating_add(form.span.start, relative.offset);
-  out.line = saturating_add(form.start.line, saturating_sub(relative.line, 1));
-  out.column = relative.line == 1
-                   ? saturating_add(form.start.column, saturating_sub(relative.column, 1))
-                   : relative.column;
-  return out;
+Read<Forms> without_paths(Read<Forms> forms) {
+  if (forms) {
+    for (ProjectedForm& form : *forms) form.path.clear();
+  }
+  return forms;
 }
+
+}  // namespace
 
 KicadSourceError form_error(std::string_view message, const SourceLocation& at, std::uint8_t kind) {
   return make_source_error(std::string(message), at, source_stage::kStructure, kind);
@@ -146,8 +148,22 @@ Read<Forms> project_child_forms(std::string_view source, const ProjectedForm& fo
                                 std::uint64_t budget, const PcbReadLimits& limits) {
   auto text = check_form_span(form, source);
   if (!text) return std::unexpected(std::move(text).error());
-  if (auto scanned = scan::child_forms(*text, form, budget, limits)) return std::move(*scanned);
+  if (auto scanned = scan::child_forms(*text, form, budget, limits, scan::Paths::Kept,
+                                       readable_from(source, form))) {
+    return std::move(*scanned);
+  }
   return project_children_of_text(*text, form, budget, limits);
+}
+
+Read<Forms> read_child_forms(std::string_view source, const ProjectedForm& form,
+                             std::uint64_t budget, const PcbReadLimits& limits) {
+  auto text = check_form_span(form, source);
+  if (!text) return std::unexpected(std::move(text).error());
+  if (auto scanned = scan::child_forms(*text, form, budget, limits, scan::Paths::Left,
+                                       readable_from(source, form))) {
+    return std::move(*scanned);
+  }
+  return without_paths(project_children_of_text(*text, form, budget, limits));
 }
 
 Read<Forms> project_child_forms_exact(std::string_view source, const ProjectedForm& form,
@@ -178,17 +194,18 @@ FormMembers read_form_members(std::string_view source, const ProjectedForm& form
                               std::uint64_t atom_budget, std::string_view atom_limit_name,
                               std::uint64_t child_budget, const PcbReadLimits& limits) {
   if (auto text = check_form_span(form, source)) {
-    if (auto scanned = scan::form_members(*text, form, atom_budget, child_budget, limits)) {
+    if (auto scanned = scan::form_members(*text, form, atom_budget, child_budget, limits,
+                                          readable_from(source, form))) {
       return {std::move(scanned->first), std::move(scanned->second)};
     }
   }
   return {read_form_atoms(source, form, atom_budget, atom_limit_name),
-          project_child_forms(source, form, child_budget, limits)};
+          read_child_forms(source, form, child_budget, limits)};
 }
 
 Read<std::optional<Token>> first_form_atom(std::string_view source, const ProjectedForm& form) {
   if (auto text = check_form_span(form, source)) {
-    if (auto scanned = scan::first_atom(*text)) return *scanned;
+    if (auto scanned = scan::first_atom(*text, readable_from(source, form))) return *scanned;
   }
   auto atoms = walk_atoms(source, form, AtomWalk::First, kNoBound);
   if (!atoms) return std::unexpected(std::move(atoms).error());

@@ -44,8 +44,19 @@ inline constexpr std::uint64_t kChildHeadCap = 1'048'576;
 
 inline constexpr std::string_view kTypedReadLimit = "PCB typed read exceeds configured limits";
 
-// A location found while lexing a form's own text, in whole-file terms.
-SourceLocation absolute_location(const ProjectedForm& form, const SourceLocation& relative);
+// A location found while lexing a form's own text, in whole-file terms (sums saturate).
+inline SourceLocation absolute_location(const ProjectedForm& form, const SourceLocation& relative) {
+  const auto add = [](std::uint64_t a, std::uint64_t b) {
+    return a > kNoBound - b ? kNoBound : a + b;
+  };
+  const auto less_one = [](std::uint64_t a) { return a > 1 ? a - 1 : 0; };
+  SourceLocation out;
+  out.offset = add(form.span.start, relative.offset);
+  out.line = add(form.start.line, less_one(relative.line));
+  out.column =
+      relative.line == 1 ? add(form.start.column, less_one(relative.column)) : relative.column;
+  return out;
+}
 
 // Error constructors: stage 1; kind 7 unless given.
 KicadSourceError form_error(std::string_view message, const SourceLocation& at,
@@ -71,10 +82,16 @@ Read<Forms> project_child_forms(std::string_view source, const ProjectedForm& fo
 // `limit_name`, when given, names the read limit behind the budget in the error's snippet.
 Read<Tokens> read_form_atoms(std::string_view source, const ProjectedForm& form,
                              std::uint64_t budget, std::string_view limit_name = {});
+// For readers: the direct child forms as project_child_forms gives them but without their
+// paths, which no reader looks at (a reader takes heads, spans and locations), so that no
+// path is built for every child read.
+Read<Forms> read_child_forms(std::string_view source, const ProjectedForm& form,
+                             std::uint64_t budget, const PcbReadLimits& limits);
+
 // The outcomes of read_form_atoms(source, form, atom_budget, atom_limit_name) and of
-// project_child_forms(source, form, child_budget, limits), from one reading of the form's
-// text where it has the common shape. Each keeps its own outcome, so a reader still checks
-// them in its own order.
+// read_child_forms(source, form, child_budget, limits), from one reading of the form's text
+// where it has the common shape. Each keeps its own outcome, so a reader still checks them
+// in its own order.
 struct FormMembers {
   Read<Tokens> atoms;
   Read<Forms> children;

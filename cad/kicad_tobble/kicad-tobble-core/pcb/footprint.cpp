@@ -102,7 +102,7 @@ Read<TypedFootprint> read_footprint_form(std::string_view source, const PcbFootp
       out.private_layers.clear();
       for (const Token& value : values) out.private_layers.push_back(atom_text(value));
     } else if (head == "component_classes") {
-      PCB_TRY(classes, project_child_forms(source, child, list_atoms, limits));
+      PCB_TRY(classes, read_child_forms(source, child, list_atoms, limits));
       out.component_classes.clear();
       for (const ProjectedForm& item : classes) {
         if (!item.head || *item.head != "class") continue;
@@ -110,7 +110,7 @@ Read<TypedFootprint> read_footprint_form(std::string_view source, const PcbFootp
         out.component_classes.push_back(text.value_or(std::string()));
       }
     } else if (head == "jumper_pad_groups") {
-      PCB_TRY(groups, project_child_forms(source, child, list_atoms, limits));
+      PCB_TRY(groups, read_child_forms(source, child, list_atoms, limits));
       out.jumper_pad_groups.clear();
       for (const ProjectedForm& group : groups) {
         PCB_TRY(values, read_form_atoms(source, group, list_atoms, "max_footprint_list_atoms"));
@@ -172,7 +172,7 @@ Read<FootprintSheetAttrs> read_footprint_sheet_attrs(std::string_view source,
                                                      const ProjectedForm& footprint,
                                                      std::uint64_t footprint_index,
                                                      const PcbReadLimits& limits) {
-  PCB_TRY(children, project_child_forms(source, footprint, limits.max_footprint_items, limits));
+  PCB_TRY(children, read_child_forms(source, footprint, limits.max_footprint_items, limits));
   FootprintSheetAttrs out;
   PCB_TRY(at,
           child_number_triple_or(source, children, "at", {0, 0, 0}, limits.max_footprint_atoms));

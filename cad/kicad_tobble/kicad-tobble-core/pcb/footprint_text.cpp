@@ -155,9 +155,9 @@ Read<TypedFootprintTextBox> read_footprint_text_box_form(std::string_view source
   TypedFootprintTextBox out;
   PCB_TRY(atoms,
           read_form_atoms(source, form, std::min<std::uint64_t>(limits.max_form_items, 256)));
-  PCB_TRY(children, project_child_forms(source, form, limits.max_form_items, limits));
+  PCB_TRY(children, read_child_forms(source, form, limits.max_form_items, limits));
   if (const ProjectedForm* pts = find_child_form(children, "pts")) {
-    PCB_TRY(items, project_child_forms(source, *pts, limits.max_text_box_points, limits));
+    PCB_TRY(items, read_child_forms(source, *pts, limits.max_text_box_points, limits));
     for (const ProjectedForm& item : items) {
       if (!item.head || *item.head != "xy") continue;
       PCB_TRY(pair, first_two_form_atoms(source, item));
@@ -187,7 +187,7 @@ Read<TypedFootprintTextBox> read_footprint_text_box_form(std::string_view source
     }
   }
   if (const ProjectedForm* stroke = find_child_form(children, "stroke")) {
-    PCB_TRY(members, project_child_forms(source, *stroke, limits.max_effects_items, limits));
+    PCB_TRY(members, read_child_forms(source, *stroke, limits.max_effects_items, limits));
     PCB_TRY(width, child_finite_number(source, members, "width"));
     PCB_TRY(type, child_text(source, members, "type"));
     out.stroke_width = width;

@@ -35,11 +35,13 @@ bool read_token(Scanner& scanner, Token& token) {
 class ChildScan {
  public:
   ChildScan(std::string_view text, const ProjectedForm& form, std::uint64_t budget,
-            const PcbReadLimits& limits, Tokens* atoms = nullptr, std::uint64_t atom_budget = 0)
-      : scanner_(text),
+            const PcbReadLimits& limits, Paths paths, std::size_t readable, Tokens* atoms = nullptr,
+            std::uint64_t atom_budget = 0)
+      : scanner_(text, readable),
         text_(text),
         form_(form),
         budget_(budget),
+        paths_(paths),
         atoms_(atoms),
         atom_budget_(atom_budget) {
     rules_.projection = true;
@@ -105,22 +107,25 @@ class ChildScan {
   Forms located_children() const {
     Forms children;
     children.reserve(found_count_);
-    const std::string parent_head = form_.head.value_or(std::string());
+    const std::string_view parent_head =
+        form_.head ? std::string_view(*form_.head) : std::string_view();
     for (std::size_t i = 0; i < found_count_; ++i) {
       const Found& found =
           i < kInlineChildren ? inline_found_[i] : spilled_found_[i - kInlineChildren];
       const SourceLocation start{found.start[0], found.start[1], found.start[2]};
       const SourceLocation close{found.close[0], found.close[1], found.close[2]};
       const std::string_view head(found.head ? found.head : "", found.head_size);
-      ProjectedForm& child = children.emplace_back();
-      child.path.reserve(2);
-      child.path.push_back(parent_head);
-      child.path.emplace_back(head);
-      if (found.head) child.head.emplace(head);
-      child.depth = 1;
-      child.span = {form_.span.start + start.offset, form_.span.start + close.offset + 1};
-      child.start = absolute_location(form_, start);
-      child.end = absolute_location(form_, {close.offset + 1, close.line, close.column + 1});
+      std::vector<std::string> path;
+      if (paths_ == Paths::Kept) {
+        path.reserve(2);
+        path.emplace_back(parent_head);
+        path.emplace_back(head);
+      }
+      children.emplace_back(
+          std::move(path), found.head ? std::optional<std::string>(head) : std::nullopt, 1,
+          sexpr::ByteSpan{form_.span.start + start.offset, form_.span.start + close.offset + 1},
+          absolute_location(form_, start),
+          absolute_location(form_, {close.offset + 1, close.line, close.column + 1}));
     }
     return children;
   }
@@ -144,6 +149,7 @@ class ChildScan {
   std::string_view text_;
   const ProjectedForm& form_;
   std::uint64_t budget_;
+  Paths paths_;
   std::uint64_t source_limit_ = 0;
   NestRules rules_;
   Tokens* atoms_;
@@ -166,17 +172,18 @@ class ChildScan {
 }  // namespace
 
 std::optional<Forms> child_forms(std::string_view text, const ProjectedForm& form,
-                                 std::uint64_t budget, const PcbReadLimits& limits) {
-  return ChildScan(text, form, budget, limits).run();
+                                 std::uint64_t budget, const PcbReadLimits& limits, Paths paths,
+                                 std::size_t readable) {
+  return ChildScan(text, form, budget, limits, paths, readable).run();
 }
 
-std::optional<std::pair<Tokens, Forms>> form_members(std::string_view text,
-                                                     const ProjectedForm& form,
-                                                     std::uint64_t atom_budget,
-                                                     std::uint64_t child_budget,
-                                                     const PcbReadLimits& limits) {
+std::optional<std::pair<Tokens, Forms>> form_members(
+    std::string_view text, const ProjectedForm& form, std::uint64_t atom_budget,
+    std::uint64_t child_budget, const PcbReadLimits& limits, std::size_t readable) {
   std::pair<Tokens, Forms> out;
-  auto children = ChildScan(text, form, child_budget, limits, &out.first, atom_budget).run();
+  auto children =
+      ChildScan(text, form, child_budget, limits, Paths::Left, readable, &out.first, atom_budget)
+          .run();
   if (!children) return std::nullopt;
   out.second = std::move(*children);
   return out;
@@ -187,9 +194,9 @@ namespace {
 // Hands the atoms after the head at the form's own level to `take`, which returns whether
 // to go on; false when the walk gives up.
 template <class Take>
-bool walk_own_atoms(std::string_view text, AtomWalk walk, Take&& take) {
+bool walk_own_atoms(std::string_view text, std::size_t readable, AtomWalk walk, Take&& take) {
   if (text.empty() || text[0] != '(') return false;
-  Scanner scanner(text);
+  Scanner scanner(text, readable);
   scanner.step();
   if (!scanner.skip_gap() || scanner.at_end()) return false;
   const char first = scanner.current();
@@ -215,10 +222,11 @@ bool walk_own_atoms(std::string_view text, AtomWalk walk, Take&& take) {
 
 }  // namespace
 
-std::optional<Tokens> form_atoms(std::string_view text, AtomWalk walk, std::uint64_t budget) {
+std::optional<Tokens> form_atoms(std::string_view text, AtomWalk walk, std::uint64_t budget,
+                                 std::size_t readable) {
   Tokens atoms;
   bool over_budget = false;
-  const bool walked = walk_own_atoms(text, walk, [&](const Token& token) {
+  const bool walked = walk_own_atoms(text, readable, walk, [&](const Token& token) {
     switch (walk) {
       case AtomWalk::All:
         if (atoms.size() >= budget) {
@@ -241,9 +249,9 @@ std::optional<Tokens> form_atoms(std::string_view text, AtomWalk walk, std::uint
   return atoms;
 }
 
-std::optional<std::optional<Token>> first_atom(std::string_view text) {
+std::optional<std::optional<Token>> first_atom(std::string_view text, std::size_t readable) {
   std::optional<Token> found;
-  const bool walked = walk_own_atoms(text, AtomWalk::First, [&](const Token& token) {
+  const bool walked = walk_own_atoms(text, readable, AtomWalk::First, [&](const Token& token) {
     found = token;
     return false;
   });
@@ -284,9 +292,9 @@ bool take(Scanner& scanner, char expected) {
 }  // namespace
 
 std::optional<std::vector<Point2>> plain_points(std::string_view text, std::uint64_t max_points,
-                                                const PcbReadLimits& limits) {
+                                                const PcbReadLimits& limits, std::size_t readable) {
   if (text.size() > limits.max_source_bytes || text.empty() || text[0] != '(') return std::nullopt;
-  Scanner scanner(text);
+  Scanner scanner(text, readable);
   scanner.step();
   if (bare_atom(scanner) != "pts") return std::nullopt;
   std::vector<Point2> out;

@@ -15,13 +15,14 @@ Read<std::vector<PolygonElement>> read_polygon_points(std::string_view source,
   std::vector<PolygonElement> out;
   // A list of plain points, the common shape, is read in one pass.
   if (auto text = check_form_span(pts, source)) {
-    if (auto plain = scan::plain_points(*text, limits.max_graphic_points, limits)) {
+    if (auto plain = scan::plain_points(*text, limits.max_graphic_points, limits,
+                                        source.size() - pts.span.start)) {
       out.reserve(plain->size());
       for (const Point2& point : *plain) out.emplace_back(point);
       return out;
     }
   }
-  auto children = project_child_forms(source, pts, limits.max_graphic_points, limits);
+  auto children = read_child_forms(source, pts, limits.max_graphic_points, limits);
   if (!children) {
     KicadSourceError error = std::move(children).error();
     if (error.kind == source_kind::kLimit) {
@@ -44,7 +45,7 @@ Read<std::vector<PolygonElement>> read_polygon_points(std::string_view source,
       return std::unexpected(form_error(kPointsLimit, child.start, source_kind::kLimit));
     }
     if (is_xy) {
-      PCB_TRY(nested, project_child_forms(source, child, 1, limits));
+      PCB_TRY(nested, read_child_forms(source, child, 1, limits));
       if (!nested.empty()) {
         return std::unexpected(
             form_error("Polygon xy must be a leaf coordinate pair", child.start));
@@ -59,7 +60,7 @@ Read<std::vector<PolygonElement>> read_polygon_points(std::string_view source,
       out.emplace_back(Point2{x, y});
       continue;
     }
-    PCB_TRY(parts, project_child_forms(source, child, limits.max_form_items, limits));
+    PCB_TRY(parts, read_child_forms(source, child, limits.max_form_items, limits));
     PCB_TRY(start, required_child_coordinate(source, parts, "start", child));
     PCB_TRY(mid, required_child_coordinate(source, parts, "mid", child));
     PCB_TRY(end, required_child_coordinate(source, parts, "end", child));

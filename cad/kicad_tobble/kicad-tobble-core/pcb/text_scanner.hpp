@@ -41,35 +41,45 @@ inline bool is_structural(unsigned char byte) {
          byte == '\r' || byte == '\v';
 }
 
-// Bit i set when byte i of the 16 at `data` is a parenthesis, a quote, a number sign, a
+// The scans read sixteen bytes at a time. `readable` is how many bytes from the start of the
+// text the whole buffer holds (at least the text's size): a form's text usually lies inside
+// a larger board text, so its last bytes can be read sixteen at a time too. Bits of bytes
+// at or past the text's end are cleared.
+
+// Bits 0 to n - 1 set (all sixteen for n >= 16).
+inline unsigned low_bits(std::size_t n) { return n >= 16 ? 0xFFFFu : (1u << n) - 1u; }
+
+// Bit i set when byte i of the 16 at `data + at` is a parenthesis, a quote, a number sign, a
 // line break, a vertical tab or a non-ASCII byte: the bytes that matter inside nested forms
-// (a vertical tab is a blank between tokens but part of an atom inside one). `count` below
-// 16 looks at that many bytes only.
-inline unsigned structural_mask(const char* data, std::size_t count) {
+// (a vertical tab is a blank between tokens but part of an atom inside one).
+inline unsigned structural_mask(const char* data, std::size_t at, std::size_t size,
+                                std::size_t readable) {
 #if defined(__SSE2__)
-  if (count >= 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+  if (readable - at >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
     const auto is = [&](char ch) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(ch)); };
     const __m128i parentheses = _mm_or_si128(is('('), is(')'));
     const __m128i marks = _mm_or_si128(is('"'), is('#'));
     const __m128i breaks = _mm_or_si128(_mm_or_si128(is('\n'), is('\r')), is('\v'));
     const __m128i hits = _mm_or_si128(_mm_or_si128(parentheses, marks), breaks);
-    return static_cast<unsigned>(_mm_movemask_epi8(hits)) |
-           static_cast<unsigned>(_mm_movemask_epi8(x));  // non-ASCII bytes
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)) |
+                          static_cast<unsigned>(_mm_movemask_epi8(x));  // non-ASCII bytes
+    return mask & low_bits(size - at);
   }
 #endif
   unsigned mask = 0;
-  const std::size_t n = count < 16 ? count : 16;
+  const std::size_t n = size - at < 16 ? size - at : 16;
   for (std::size_t i = 0; i < n; ++i) {
-    if (is_structural(static_cast<unsigned char>(data[i]))) mask |= 1u << i;
+    if (is_structural(static_cast<unsigned char>(data[at + i]))) mask |= 1u << i;
   }
   return mask;
 }
 
-// First offset at or after `at` holding a structural byte (see structural_mask).
-inline std::size_t find_structural(const char* data, std::size_t at, std::size_t size) {
+// First offset at or after `at` holding a structural byte (see structural_mask), or `size`.
+inline std::size_t find_structural(const char* data, std::size_t at, std::size_t size,
+                                   std::size_t readable) {
   while (at < size) {
-    const unsigned mask = structural_mask(data + at, size - at);
+    const unsigned mask = structural_mask(data, at, size, readable);
     if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
     at += 16;
   }
@@ -77,17 +87,18 @@ inline std::size_t find_structural(const char* data, std::size_t at, std::size_t
 }
 
 // First offset at or after `at` holding a byte that may end an atom: below 0x21, a
-// parenthesis or a non-ASCII byte.
-inline std::size_t find_atom_stop(const char* data, std::size_t at, std::size_t size) {
+// parenthesis or a non-ASCII byte; `size` when there is none before it.
+inline std::size_t find_atom_stop(const char* data, std::size_t at, std::size_t size,
+                                  std::size_t readable) {
 #if defined(__SSE2__)
   const __m128i limit = _mm_set1_epi8(0x21);
   const __m128i open = _mm_set1_epi8('(');
   const __m128i close = _mm_set1_epi8(')');
-  while (at + 16 <= size) {
+  while (at < size && readable - at >= 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
     const __m128i hit = _mm_or_si128(
         _mm_cmplt_epi8(x, limit), _mm_or_si128(_mm_cmpeq_epi8(x, open), _mm_cmpeq_epi8(x, close)));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)) & low_bits(size - at);
     if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
     at += 16;
   }
@@ -100,20 +111,23 @@ inline std::size_t find_atom_stop(const char* data, std::size_t at, std::size_t 
   return size;
 }
 
-// First offset at or after `at` holding a quote, backslash, LF, CR or non-ASCII byte.
-inline std::size_t find_string_stop(const char* data, std::size_t at, std::size_t size) {
+// First offset at or after `at` holding a quote, backslash, LF, CR or non-ASCII byte; `size`
+// when there is none before it.
+inline std::size_t find_string_stop(const char* data, std::size_t at, std::size_t size,
+                                    std::size_t readable) {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
   const __m128i line_feed = _mm_set1_epi8('\n');
   const __m128i carriage_return = _mm_set1_epi8('\r');
-  while (at + 16 <= size) {
+  while (at < size && readable - at >= 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
     const __m128i hit = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)),
         _mm_or_si128(_mm_cmpeq_epi8(x, line_feed), _mm_cmpeq_epi8(x, carriage_return)));
-    const unsigned mask =
-        static_cast<unsigned>(_mm_movemask_epi8(hit)) | static_cast<unsigned>(_mm_movemask_epi8(x));
+    const unsigned mask = (static_cast<unsigned>(_mm_movemask_epi8(hit)) |
+                           static_cast<unsigned>(_mm_movemask_epi8(x))) &
+                          low_bits(size - at);
     if (mask != 0) return at + static_cast<std::size_t>(__builtin_ctz(mask));
     at += 16;
   }
@@ -155,7 +169,11 @@ struct NestRules {
 // here) are subtracted.
 class Scanner {
  public:
-  explicit Scanner(std::string_view text) : data_(text.data()), size_(text.size()) {}
+  // `readable`: bytes the buffer holds from the text's start (see structural_mask).
+  explicit Scanner(std::string_view text, std::size_t readable = 0)
+      : data_(text.data()),
+        size_(text.size()),
+        readable_(readable > text.size() ? readable : text.size()) {}
 
   std::size_t at() const { return at_; }
   bool at_end() const { return at_ >= size_; }
@@ -193,7 +211,7 @@ class Scanner {
   bool skip_atom() {
     std::size_t at = at_ + 1;
     for (;;) {
-      at = find_atom_stop(data_, at, size_);
+      at = find_atom_stop(data_, at, size_, readable_);
       if (at >= size_) break;
       const auto byte = static_cast<unsigned char>(data_[at]);
       if (is_plain_atom_end(byte)) break;
@@ -208,7 +226,7 @@ class Scanner {
   bool skip_string() {
     std::size_t at = at_ + 1;
     for (;;) {
-      at = find_string_stop(data_, at, size_);
+      at = find_string_stop(data_, at, size_, readable_);
       if (at >= size_) return false;
       const auto byte = static_cast<unsigned char>(data_[at]);
       if (byte >= 0x80) {
@@ -312,7 +330,7 @@ class Scanner {
     std::size_t block = at_;
     for (;;) {
       if (block >= size_) return false;
-      unsigned mask = structural_mask(data_ + block, size_ - block);
+      unsigned mask = structural_mask(data_, block, size_, readable_);
       std::size_t next = block + 16;
       while (mask != 0) {
         const std::size_t p = block + static_cast<std::size_t>(__builtin_ctz(mask));
@@ -366,7 +384,7 @@ class Scanner {
   // and line breaks without looking at them; gives up on what only the lexer can place.
   Mark next_parenthesis() {
     for (;;) {
-      at_ = find_structural(data_, at_, size_);
+      at_ = find_structural(data_, at_, size_, readable_);
       if (at_ >= size_) return Mark::GiveUp;
       const auto byte = static_cast<unsigned char>(data_[at_]);
       switch (byte) {
@@ -433,7 +451,7 @@ class Scanner {
     }
     if (!rules.long_heads_possible) return true;
     const std::size_t limit = size_ - at > kChildHeadCap ? at + kChildHeadCap + 1 : size_;
-    const std::size_t stop = find_atom_stop(data_, at + 1, limit);
+    const std::size_t stop = find_atom_stop(data_, at + 1, limit, readable_);
     return stop < limit && is_plain_atom_end(static_cast<unsigned char>(data_[stop]));
   }
 
@@ -460,9 +478,12 @@ class Scanner {
 
   const char* data_;
   std::size_t size_;
+  std::size_t readable_;
+  // The position and the line are kept apart: they are written one by one while scanning
+  // and read together for a location, and one wide read of two fresh narrow writes stalls.
   std::size_t at_ = 0;
-  std::uint64_t line_ = 1;
   std::size_t line_start_ = 0;
+  std::uint64_t line_ = 1;
   std::size_t continuation_ = 0;
   std::size_t string_end_ = static_cast<std::size_t>(-1);
   std::size_t blank_end_ = static_cast<std::size_t>(-1);         // just past a vertical tab blank

@@ -71,7 +71,7 @@ Read<bool> resolve_route_locked(std::string_view source, const ProjectedForm& fo
   for (const ProjectedForm& child : children) {
     if (!child.head || *child.head != "locked") continue;
     PCB_TRY(values, read_form_atoms(source, child, limits.max_form_items, "max_form_items"));
-    PCB_TRY(nested, project_child_forms(source, child, limits.max_form_items, limits));
+    PCB_TRY(nested, read_child_forms(source, child, limits.max_form_items, limits));
     if (!nested.empty()) return std::unexpected(form_error(kLockedToken, child.start));
     if (values.empty()) {
       records.emplace_back(child.span.start, true);

@@ -92,7 +92,7 @@ Read<void> validate_primary_attributes(std::string_view source, const ProjectedF
     stack.pop_back();
     const std::string_view head = node.head ? std::string_view(*node.head) : "";
     if (head == "effects" || head == "font") {
-      PCB_TRY(nested, project_child_forms(source, node, limits.max_form_items, limits));
+      PCB_TRY(nested, read_child_forms(source, node, limits.max_form_items, limits));
       for (ProjectedForm& child : nested) stack.push_back(std::move(child));
     } else if (head == "at") {
       PCB_CHECK(read_primary_at(source, node, limits));
@@ -107,7 +107,7 @@ Read<void> validate_primary_attributes(std::string_view source, const ProjectedF
       for (const Token& value : values) PCB_CHECK(read_finite_number_atom(value, node));
     } else if (head == "layer") {
       PCB_TRY(values, read_form_atoms(source, node, limits.max_form_items, "max_form_items"));
-      PCB_TRY(nested, project_child_forms(source, node, limits.max_form_items, limits));
+      PCB_TRY(nested, read_child_forms(source, node, limits.max_form_items, limits));
       const bool ok = nested.empty() &&
                       (values.size() == 1 || (values.size() == 2 && bare(values[1], "knockout")));
       if (!ok) {
@@ -277,7 +277,7 @@ Read<std::vector<PrimaryFieldEvent>> collect_primary_events(const TypedPcbDocume
     if (!role) continue;
     const bool legacy = record.name == "ki_description";
     if (legacy) {
-      PCB_TRY(children, project_child_forms(source, entry.form, limits.max_form_items, limits));
+      PCB_TRY(children, read_child_forms(source, entry.form, limits.max_form_items, limits));
       PCB_TRY(atoms, read_form_atoms(source, entry.form, limits.max_form_items, "max_form_items"));
       if (!children.empty() || atoms.size() != 2) {
         return std::unexpected(
@@ -300,7 +300,7 @@ Read<std::vector<PrimaryFieldEvent>> collect_primary_events(const TypedPcbDocume
       continue;
     }
     PCB_CHECK(validate_primary_attributes(source, entry.form, limits));
-    PCB_TRY(children, project_child_forms(source, entry.form, limits.max_form_items, limits));
+    PCB_TRY(children, read_child_forms(source, entry.form, limits.max_form_items, limits));
     record.placement_complete = has_child(children, "at") && has_child(children, "layer");
     record.name = std::string(role_name(role));
     events.push_back({std::move(record), entry.form, true, false});

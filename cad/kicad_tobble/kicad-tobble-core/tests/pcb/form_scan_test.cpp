@@ -82,10 +82,17 @@ bool cursor_agrees(std::string_view source, const ProjectedForm& form,
   if (first && exact_first) {
     EXPECT_TRUE(same_tokens(*first ? Tokens{**first} : Tokens{}, *exact_first));
   }
+  // The readers' child forms are the projection's without their paths.
+  Read<Forms> unpathed = exact_children;
+  if (unpathed) {
+    for (ProjectedForm& child : *unpathed) child.path.clear();
+  }
+  const auto read_children = read_child_forms(source, form, budgets.children, budgets.limits);
+  EXPECT_TRUE(same(read_children, unpathed)) << describe(read_children);
   FormMembers members =
       read_form_members(source, form, budgets.atoms, {}, budgets.children, budgets.limits);
   EXPECT_TRUE(same(members.atoms, exact_atoms)) << describe(members.atoms);
-  EXPECT_TRUE(same(members.children, exact_children)) << describe(members.children);
+  EXPECT_TRUE(same(members.children, unpathed)) << describe(members.children);
   return !::testing::Test::HasFailure();
 }
 
