@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/kicad_tobble_core/synthetic_board.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/pad.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/track.hpp"
@@ -25,36 +26,8 @@ namespace fs = std::filesystem;
 using kicad::pcb::testing::fixture_boards;
 using kicad::pcb::testing::FixtureBoard;
 
-// The largest fixture's header forms once, then its items (footprints, tracks, vias, zones,
-// graphics, dimensions) repeated up to about 100 MB.
 const std::string& synthetic_board() {
-  static const std::string text = [] {
-    const auto& boards = fixture_boards();
-    const auto largest = std::max_element(
-        boards.begin(), boards.end(),
-        [](const auto& a, const auto& b) { return a.source.size() < b.source.size(); });
-    const std::string& board = largest->source;
-    kicad::sexpr::FormSelector selector;
-    selector.min_depth = 1;
-    selector.max_depth = 1;
-    auto forms = kicad::sexpr::project_forms(board, selector, {~0ull, 512, ~0ull, 1 << 20});
-    std::string header = "(kicad_pcb\n";
-    std::string items;
-    for (const auto& form : *forms) {
-      const std::string_view head = form.head ? std::string_view(*form.head) : "";
-      const bool item = head == "footprint" || head == "segment" || head == "via" ||
-                        head == "arc" || head == "zone" || head == "dimension" ||
-                        head.starts_with("gr_");
-      std::string& target = item ? items : header;
-      target.append(board, form.span.start, form.span.end - form.span.start);
-      target += '\n';
-    }
-    std::string out = header;
-    out.reserve(100'000'000 + items.size() + 64);
-    while (out.size() < 100'000'000) out += items;
-    out += ")\n";
-    return out;
-  }();
+  static const std::string text = kicad::bench::replicated_board(100'000'000);
   return text;
 }
 

@@ -1,5 +1,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/cursor.hpp"
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/form_scan.hpp"
+
 namespace kicad::pcb {
 namespace {
 
@@ -7,11 +9,14 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return a > kNoBound - b ? kNoBound : a + b;
 }
 
-std::uint64_t saturating_sub(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
-
 bool is_teardrops_number_field(std::string_view name) {
   return name == "max_width" || name == "max_length" || name == "curve_points" ||
          name == "filter_ratio" || name == "best_width_ratio" || name == "best_length_ratio";
+}
+
+// The bytes the source holds from the start of a form whose span was checked against it.
+std::size_t readable_from(std::string_view source, const ProjectedForm& form) {
+  return source.size() - form.span.start;
 }
 
 KicadSourceError mapped(const ProjectedForm& form, KicadSourceError error) {
@@ -19,14 +24,10 @@ KicadSourceError mapped(const ProjectedForm& form, KicadSourceError error) {
   return error;
 }
 
-enum class WalkMode : std::uint8_t { All, First, FirstTwo };
-
 // Lexes the form's text: "(" and the head first, then collects the atoms at depth 1.
-Read<Tokens> walk_atoms(std::string_view source, const ProjectedForm& form, WalkMode mode,
-                        std::uint64_t budget) {
-  auto text = check_form_span(form, source);
-  if (!text) return std::unexpected(std::move(text).error());
-  lexer::Lexer lexer(*text);
+Read<Tokens> lex_form_atoms(std::string_view text, const ProjectedForm& form, AtomWalk mode,
+                            std::uint64_t budget) {
+  lexer::Lexer lexer(text);
   Token token;
   const auto next = [&]() -> Read<bool> {
     const lexer::Step step = lexer.advance(token);
@@ -43,7 +44,7 @@ Read<Tokens> walk_atoms(std::string_view source, const ProjectedForm& form, Walk
   if (!got) return std::unexpected(std::move(got).error());
   if (!*got) return std::unexpected(form_error("Expected form head", form.start));
   if (!token.is_atom()) return std::unexpected(token_error("Expected form head", form, token));
-  const bool teardrops = mode == WalkMode::All && token.text == "teardrops";
+  const bool teardrops = mode == AtomWalk::All && token.text == "teardrops";
   bool name_seen = false;
   bool swallow = false;
   Tokens atoms;
@@ -64,7 +65,7 @@ Read<Tokens> walk_atoms(std::string_view source, const ProjectedForm& form, Walk
       }
       --depth;
     } else if (depth == 1) {
-      if (mode == WalkMode::All) {
+      if (mode == AtomWalk::All) {
         if (atoms.size() >= budget) {
           return std::unexpected(form_error(kTypedReadLimit, form.start, source_kind::kLimit));
         }
@@ -77,7 +78,7 @@ Read<Tokens> walk_atoms(std::string_view source, const ProjectedForm& form, Walk
           }
         }
         atoms.push_back(token);
-      } else if (mode == WalkMode::First) {
+      } else if (mode == AtomWalk::First) {
         atoms.push_back(token);
         break;
       } else if (atoms.size() < 2) {
@@ -88,17 +89,45 @@ Read<Tokens> walk_atoms(std::string_view source, const ProjectedForm& form, Walk
   return atoms;
 }
 
-}  // namespace
-
-SourceLocation absolute_location(const ProjectedForm& form, const SourceLocation& relative) {
-  SourceLocation out;
-  out.offset = saturating_add(form.span.start, relative.offset);
-  out.line = saturating_add(form.start.line, saturating_sub(relative.line, 1));
-  out.column = relative.line == 1
-                   ? saturating_add(form.start.column, saturating_sub(relative.column, 1))
-                   : relative.column;
-  return out;
+Read<Tokens> walk_atoms(std::string_view source, const ProjectedForm& form, AtomWalk mode,
+                        std::uint64_t budget) {
+  auto text = check_form_span(form, source);
+  if (!text) return std::unexpected(std::move(text).error());
+  if (auto scanned = scan::form_atoms(*text, mode, budget, readable_from(source, form))) {
+    return std::move(*scanned);
+  }
+  return lex_form_atoms(*text, form, mode, budget);
 }
+
+Read<Forms> project_children_of_text(std::string_view text, const ProjectedForm& form,
+                                     std::uint64_t budget, const PcbReadLimits& limits) {
+  sexpr::FormSelector selector;
+  selector.min_depth = 1;
+  selector.max_depth = 1;
+  const sexpr::ProjectionLimits projection{limits.max_source_bytes, limits.max_depth, budget,
+                                           kChildHeadCap};
+  auto children = sexpr::project_forms(text, selector, projection);
+  if (!children) return std::unexpected(mapped(form, std::move(children).error()));
+  const std::string parent_head = form.head.value_or(std::string());
+  for (ProjectedForm& child : *children) {
+    child.path.assign({parent_head, child.head.value_or(std::string())});
+    child.depth = 1;
+    child.span.start = saturating_add(child.span.start, form.span.start);
+    child.span.end = saturating_add(child.span.end, form.span.start);
+    child.start = absolute_location(form, child.start);
+    child.end = absolute_location(form, child.end);
+  }
+  return std::move(*children);
+}
+
+Read<Forms> without_paths(Read<Forms> forms) {
+  if (forms) {
+    for (ProjectedForm& form : *forms) form.path.clear();
+  }
+  return forms;
+}
+
+}  // namespace
 
 KicadSourceError form_error(std::string_view message, const SourceLocation& at, std::uint8_t kind) {
   return make_source_error(std::string(message), at, source_stage::kStructure, kind);
@@ -119,28 +148,41 @@ Read<Forms> project_child_forms(std::string_view source, const ProjectedForm& fo
                                 std::uint64_t budget, const PcbReadLimits& limits) {
   auto text = check_form_span(form, source);
   if (!text) return std::unexpected(std::move(text).error());
-  sexpr::FormSelector selector;
-  selector.min_depth = 1;
-  selector.max_depth = 1;
-  const sexpr::ProjectionLimits projection{limits.max_source_bytes, limits.max_depth, budget,
-                                           kChildHeadCap};
-  auto children = sexpr::project_forms(*text, selector, projection);
-  if (!children) return std::unexpected(mapped(form, std::move(children).error()));
-  const std::string parent_head = form.head.value_or(std::string());
-  for (ProjectedForm& child : *children) {
-    child.path.assign({parent_head, child.head.value_or(std::string())});
-    child.depth = 1;
-    child.span.start = saturating_add(child.span.start, form.span.start);
-    child.span.end = saturating_add(child.span.end, form.span.start);
-    child.start = absolute_location(form, child.start);
-    child.end = absolute_location(form, child.end);
+  if (auto scanned = scan::child_forms(*text, form, budget, limits, scan::Paths::Kept,
+                                       readable_from(source, form))) {
+    return std::move(*scanned);
   }
-  return std::move(*children);
+  return project_children_of_text(*text, form, budget, limits);
+}
+
+Read<Forms> read_child_forms(std::string_view source, const ProjectedForm& form,
+                             std::uint64_t budget, const PcbReadLimits& limits) {
+  auto text = check_form_span(form, source);
+  if (!text) return std::unexpected(std::move(text).error());
+  if (auto scanned = scan::child_forms(*text, form, budget, limits, scan::Paths::Left,
+                                       readable_from(source, form))) {
+    return std::move(*scanned);
+  }
+  return without_paths(project_children_of_text(*text, form, budget, limits));
+}
+
+Read<Forms> project_child_forms_exact(std::string_view source, const ProjectedForm& form,
+                                      std::uint64_t budget, const PcbReadLimits& limits) {
+  auto text = check_form_span(form, source);
+  if (!text) return std::unexpected(std::move(text).error());
+  return project_children_of_text(*text, form, budget, limits);
+}
+
+Read<Tokens> walk_form_atoms_exact(std::string_view source, const ProjectedForm& form,
+                                   AtomWalk walk, std::uint64_t budget) {
+  auto text = check_form_span(form, source);
+  if (!text) return std::unexpected(std::move(text).error());
+  return lex_form_atoms(*text, form, walk, budget);
 }
 
 Read<Tokens> read_form_atoms(std::string_view source, const ProjectedForm& form,
                              std::uint64_t budget, std::string_view limit_name) {
-  auto atoms = walk_atoms(source, form, WalkMode::All, budget);
+  auto atoms = walk_atoms(source, form, AtomWalk::All, budget);
   if (!atoms && !limit_name.empty() && atoms.error().kind == source_kind::kLimit &&
       atoms.error().message == kTypedReadLimit) {
     atoms.error().snippet = std::string(limit_name);
@@ -148,15 +190,31 @@ Read<Tokens> read_form_atoms(std::string_view source, const ProjectedForm& form,
   return atoms;
 }
 
+FormMembers read_form_members(std::string_view source, const ProjectedForm& form,
+                              std::uint64_t atom_budget, std::string_view atom_limit_name,
+                              std::uint64_t child_budget, const PcbReadLimits& limits) {
+  if (auto text = check_form_span(form, source)) {
+    if (auto scanned = scan::form_members(*text, form, atom_budget, child_budget, limits,
+                                          readable_from(source, form))) {
+      return {std::move(scanned->first), std::move(scanned->second)};
+    }
+  }
+  return {read_form_atoms(source, form, atom_budget, atom_limit_name),
+          read_child_forms(source, form, child_budget, limits)};
+}
+
 Read<std::optional<Token>> first_form_atom(std::string_view source, const ProjectedForm& form) {
-  auto atoms = walk_atoms(source, form, WalkMode::First, kNoBound);
+  if (auto text = check_form_span(form, source)) {
+    if (auto scanned = scan::first_atom(*text, readable_from(source, form))) return *scanned;
+  }
+  auto atoms = walk_atoms(source, form, AtomWalk::First, kNoBound);
   if (!atoms) return std::unexpected(std::move(atoms).error());
   if (atoms->empty()) return std::optional<Token>();
   return std::optional<Token>(atoms->front());
 }
 
 Read<Tokens> first_two_form_atoms(std::string_view source, const ProjectedForm& form) {
-  return walk_atoms(source, form, WalkMode::FirstTwo, kNoBound);
+  return walk_atoms(source, form, AtomWalk::FirstTwo, kNoBound);
 }
 
 const ProjectedForm* find_child_form(const Forms& forms, std::string_view name) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/general_settings.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/limits.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/projection.hpp"
 
@@ -143,6 +145,10 @@ struct TypedPcbDocument {
   PcbFamilyCounts counts;
   PcbReadLimits limits;
   PcbSourceFamilies selection = 0;
+  // The header settings (or the error of reading them), read once under `limits` when the
+  // document is built, so that readers called once per footprint or pad share one reading
+  // instead of searching the top-level forms each time.
+  std::optional<std::expected<pcb::PcbGeneralSettings, KicadSourceError>> general_settings;
 };
 
 // The run of entries of footprint `footprint_index` in a footprint-child list (kept sorted

@@ -1,11 +1,15 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/document_services.hpp"
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
+
 namespace kicad::pcb {
 
 TypedPcbDocument narrow_pcb_document(const TypedPcbDocument& document,
                                      const PcbReadLimits& limits) {
   TypedPcbDocument copy = document;
   copy.limits = min_read_limits(document.limits, limits);
+  // The header is read under the narrowed limits, as every later read of the copy is.
+  if (copy.general_settings) copy.general_settings = read_pcb_header_forms(copy);
   return copy;
 }
 

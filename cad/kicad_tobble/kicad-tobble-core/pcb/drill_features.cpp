@@ -29,7 +29,7 @@ Read<std::optional<TypedDrill>> read_pad_drill_form(std::string_view source, con
     PCB_TRY(second, read_finite_number_atom(atoms[2], *drill));
     out.second_diameter = second;
   }
-  PCB_TRY(members, project_child_forms(source, *drill, 4, limits));
+  PCB_TRY(members, read_child_forms(source, *drill, 4, limits));
   PCB_TRY(offset, child_number_pair_or(source, members, "offset", {0, 0}));
   out.offset = offset;
   return std::optional<TypedDrill>(out);
@@ -41,7 +41,7 @@ Read<std::optional<TypedSecondaryDrill>> read_backdrill_form(std::string_view so
                                                              const PcbReadLimits& limits) {
   const ProjectedForm* form = find_child_form(children, head);
   if (!form) return std::optional<TypedSecondaryDrill>();
-  PCB_TRY(members, project_child_forms(source, *form, limits.max_drill_feature_forms, limits));
+  PCB_TRY(members, read_child_forms(source, *form, limits.max_drill_feature_forms, limits));
   TypedSecondaryDrill out;
   PCB_TRY(size, child_finite_number(source, members, "size"));
   out.size = size;
@@ -67,7 +67,7 @@ Read<std::optional<TypedPostMachining>> read_post_machining_form(std::string_vie
   if (!form) return std::optional<TypedPostMachining>();
   PCB_TRY(kind, first_atom_text(source, *form));
   if (!kind || kind->empty()) return std::optional<TypedPostMachining>();
-  PCB_TRY(members, project_child_forms(source, *form, limits.max_drill_feature_forms, limits));
+  PCB_TRY(members, read_child_forms(source, *form, limits.max_drill_feature_forms, limits));
   TypedPostMachining out;
   out.kind = std::move(*kind);
   PCB_TRY(size, child_finite_number(source, members, "size"));
@@ -151,7 +151,7 @@ Read<std::optional<TypedTeardrops>> read_pad_teardrops_form(std::string_view sou
                                                             const PcbReadLimits& limits) {
   const ProjectedForm* form = find_child_form(children, "teardrops");
   if (!form) return std::optional<TypedTeardrops>();
-  PCB_TRY(members, project_child_forms(source, *form, limits.max_drill_feature_forms, limits));
+  PCB_TRY(members, read_child_forms(source, *form, limits.max_drill_feature_forms, limits));
   PCB_TRY(atoms, read_form_atoms(source, *form, limits.max_teardrop_atoms, "max_teardrop_atoms"));
   const TeardropReader reader{source, *form, members, atoms};
   TypedTeardrops out;

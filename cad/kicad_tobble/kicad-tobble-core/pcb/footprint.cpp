@@ -36,13 +36,16 @@ Read<FootprintPropertyPair> read_footprint_property_pair(std::string_view source
 Read<TypedFootprint> read_footprint_form(std::string_view source, const PcbFootprintEntry& entry,
                                          const PcbReadLimits& limits) {
   const ProjectedForm& form = entry.form;
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_footprint_atoms, "max_footprint_atoms"));
+  FormMembers members =
+      read_form_members(source, form, limits.max_footprint_atoms, "max_footprint_atoms",
+                        limits.max_footprint_items, limits);
+  PCB_TRY(atoms, std::move(members.atoms));
   if (atoms.empty()) {
     return std::unexpected(form_error("Expected footprint library link", form.end));
   }
   TypedFootprint out;
   out.library_link = atom_text(atoms[0]);
-  PCB_TRY(children, project_child_forms(source, form, limits.max_footprint_items, limits));
+  PCB_TRY(children, std::move(members.children));
   if (has_symbol_atom(atoms, "locked")) {
     out.locked = true;
   } else {
@@ -99,7 +102,7 @@ Read<TypedFootprint> read_footprint_form(std::string_view source, const PcbFootp
       out.private_layers.clear();
       for (const Token& value : values) out.private_layers.push_back(atom_text(value));
     } else if (head == "component_classes") {
-      PCB_TRY(classes, project_child_forms(source, child, list_atoms, limits));
+      PCB_TRY(classes, read_child_forms(source, child, list_atoms, limits));
       out.component_classes.clear();
       for (const ProjectedForm& item : classes) {
         if (!item.head || *item.head != "class") continue;
@@ -107,7 +110,7 @@ Read<TypedFootprint> read_footprint_form(std::string_view source, const PcbFootp
         out.component_classes.push_back(text.value_or(std::string()));
       }
     } else if (head == "jumper_pad_groups") {
-      PCB_TRY(groups, project_child_forms(source, child, list_atoms, limits));
+      PCB_TRY(groups, read_child_forms(source, child, list_atoms, limits));
       out.jumper_pad_groups.clear();
       for (const ProjectedForm& group : groups) {
         PCB_TRY(values, read_form_atoms(source, group, list_atoms, "max_footprint_list_atoms"));
@@ -169,7 +172,7 @@ Read<FootprintSheetAttrs> read_footprint_sheet_attrs(std::string_view source,
                                                      const ProjectedForm& footprint,
                                                      std::uint64_t footprint_index,
                                                      const PcbReadLimits& limits) {
-  PCB_TRY(children, project_child_forms(source, footprint, limits.max_footprint_items, limits));
+  PCB_TRY(children, read_child_forms(source, footprint, limits.max_footprint_items, limits));
   FootprintSheetAttrs out;
   PCB_TRY(at,
           child_number_triple_or(source, children, "at", {0, 0, 0}, limits.max_footprint_atoms));
@@ -200,8 +203,10 @@ Read<KicadFootprintModel> read_footprint_model_form(std::string_view source,
                                                     const PcbFootprintChildEntry& model,
                                                     const PcbReadLimits& limits) {
   const ProjectedForm& form = model.form;
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_model_members, "max_model_members"));
-  PCB_TRY(children, project_child_forms(source, form, limits.max_model_members, limits));
+  FormMembers members = read_form_members(source, form, limits.max_model_members,
+                                          "max_model_members", limits.max_model_members, limits);
+  PCB_TRY(atoms, std::move(members.atoms));
+  PCB_TRY(children, std::move(members.children));
   KicadFootprintModel out;
   bool bare_hide = false;
   for (std::size_t i = 1; i < atoms.size(); ++i) {

@@ -22,9 +22,11 @@ bool trailing_symbol(const Tokens& atoms, std::string_view word) {
 Read<void> read_text_common(std::string_view source, const ProjectedForm& form,
                             const PcbReadLimits& limits, bool property, std::string_view no_name,
                             std::string_view no_value, TypedFootprintText& out) {
-  PCB_TRY(atoms,
-          read_form_atoms(source, form, std::min<std::uint64_t>(limits.max_form_items, 256)));
-  PCB_TRY(children, project_child_forms(source, form, limits.max_form_items, limits));
+  FormMembers members =
+      read_form_members(source, form, std::min<std::uint64_t>(limits.max_form_items, 256), {},
+                        limits.max_form_items, limits);
+  PCB_TRY(atoms, std::move(members.atoms));
+  PCB_TRY(children, std::move(members.children));
   PCB_TRY(placement, read_primary_placement(source, children, limits));
   out.placement = placement;
   out.placement_complete =
@@ -89,21 +91,28 @@ Read<void> read_text_common(std::string_view source, const ProjectedForm& form,
 
 Read<TypedPrimaryPlacement> read_primary_placement(std::string_view source, const Forms& children,
                                                    const PcbReadLimits& limits) {
-  TypedPrimaryPlacement out;
   const ProjectedForm* at = find_child_form(children, "at");
-  if (!at) return out;
-  PCB_TRY(nested, project_child_forms(source, *at, limits.max_form_items, limits));
-  if (!nested.empty()) return std::unexpected(form_error(kTrailing, at->start));
-  PCB_TRY(atoms, read_form_atoms(source, *at, limits.max_form_items, "max_form_items"));
+  if (!at) return TypedPrimaryPlacement{};
+  return read_primary_at(source, *at, limits);
+}
+
+Read<TypedPrimaryPlacement> read_primary_at(std::string_view source, const ProjectedForm& at,
+                                            const PcbReadLimits& limits) {
+  TypedPrimaryPlacement out;
+  FormMembers members = read_form_members(source, at, limits.max_form_items, "max_form_items",
+                                          limits.max_form_items, limits);
+  PCB_TRY(nested, std::move(members.children));
+  if (!nested.empty()) return std::unexpected(form_error(kTrailing, at.start));
+  PCB_TRY(atoms, std::move(members.atoms));
   PCB_TRY(x, required_finite_number_atom(atom_at(atoms, 0), "Expected footprint text X coordinate",
-                                         *at));
+                                         at));
   PCB_TRY(y, required_finite_number_atom(atom_at(atoms, 1), "Expected footprint text Y coordinate",
-                                         *at));
+                                         at));
   out.x = x;
   out.y = y;
   std::size_t trailing = 2;
   if (atoms.size() > 2 && atom_text(atoms[2]) != "unlocked") {
-    PCB_TRY(angle, read_finite_number_atom(atoms[2], *at));
+    PCB_TRY(angle, read_finite_number_atom(atoms[2], at));
     out.angle = angle;
     trailing = 3;
   }
@@ -111,7 +120,7 @@ Read<TypedPrimaryPlacement> read_primary_placement(std::string_view source, cons
     const Token& word = atoms[trailing];
     if (word.kind != lexer::TokenKind::Symbol || word.text != "unlocked" ||
         atoms.size() > trailing + 1) {
-      return std::unexpected(form_error(kTrailing, at->start));
+      return std::unexpected(form_error(kTrailing, at.start));
     }
     out.unlocked = true;
   }
@@ -146,9 +155,9 @@ Read<TypedFootprintTextBox> read_footprint_text_box_form(std::string_view source
   TypedFootprintTextBox out;
   PCB_TRY(atoms,
           read_form_atoms(source, form, std::min<std::uint64_t>(limits.max_form_items, 256)));
-  PCB_TRY(children, project_child_forms(source, form, limits.max_form_items, limits));
+  PCB_TRY(children, read_child_forms(source, form, limits.max_form_items, limits));
   if (const ProjectedForm* pts = find_child_form(children, "pts")) {
-    PCB_TRY(items, project_child_forms(source, *pts, limits.max_text_box_points, limits));
+    PCB_TRY(items, read_child_forms(source, *pts, limits.max_text_box_points, limits));
     for (const ProjectedForm& item : items) {
       if (!item.head || *item.head != "xy") continue;
       PCB_TRY(pair, first_two_form_atoms(source, item));
@@ -178,7 +187,7 @@ Read<TypedFootprintTextBox> read_footprint_text_box_form(std::string_view source
     }
   }
   if (const ProjectedForm* stroke = find_child_form(children, "stroke")) {
-    PCB_TRY(members, project_child_forms(source, *stroke, limits.max_effects_items, limits));
+    PCB_TRY(members, read_child_forms(source, *stroke, limits.max_effects_items, limits));
     PCB_TRY(width, child_finite_number(source, members, "width"));
     PCB_TRY(type, child_text(source, members, "type"));
     out.stroke_width = width;

@@ -38,6 +38,9 @@ using TypedFootprintProperty = TypedFootprintText;
 // The "at" child: x, y, an optional angle and an optional trailing bare "unlocked".
 Read<TypedPrimaryPlacement> read_primary_placement(std::string_view source, const Forms& children,
                                                    const PcbReadLimits& limits);
+// The same of one "at" form.
+Read<TypedPrimaryPlacement> read_primary_at(std::string_view source, const ProjectedForm& at,
+                                            const PcbReadLimits& limits);
 Read<TypedFootprintText> read_footprint_text_form(std::string_view source,
                                                   const PcbFootprintChildEntry& text,
                                                   const PcbReadLimits& limits);

@@ -48,7 +48,7 @@ class MemberAudit {
       const std::string_view head = *child.head;
       if (kCommon.contains(head)) continue;
       if (head == "stroke") {
-        PCB_TRY(members, project_child_forms(source_, child, limits_.max_form_items, limits_));
+        PCB_TRY(members, read_child_forms(source_, child, limits_.max_form_items, limits_));
         for (const ProjectedForm& member : members) {
           if (!member.head || *member.head == "width" || *member.head == "type") continue;
           out_.push_back("stroke." + *member.head);
@@ -69,13 +69,15 @@ class MemberAudit {
   Read<void> level(const ProjectedForm& form, std::string_view prefix,
                    std::initializer_list<std::string_view> bare_ok,
                    std::initializer_list<std::string_view> children_ok, bool descend) {
-    PCB_TRY(atoms, read_form_atoms(source_, form, limits_.max_form_items, "max_form_items"));
+    FormMembers parts = read_form_members(source_, form, limits_.max_form_items, "max_form_items",
+                                          limits_.max_form_items, limits_);
+    PCB_TRY(atoms, std::move(parts.atoms));
     for (const Token& atom : atoms) {
       const bool ok = atom.kind == lexer::TokenKind::Symbol &&
                       std::find(bare_ok.begin(), bare_ok.end(), atom.text) != bare_ok.end();
       if (!ok) out_.push_back(std::string(prefix) + atom_text(atom));
     }
-    PCB_TRY(members, project_child_forms(source_, form, limits_.max_form_items, limits_));
+    PCB_TRY(members, std::move(parts.children));
     for (const ProjectedForm& member : members) {
       if (!member.head) continue;
       const std::string_view head = *member.head;
@@ -125,7 +127,7 @@ Read<bool> read_graphic_locked(std::string_view source, const ProjectedForm& for
   for (const ProjectedForm& child : children) {
     if (!child.head || *child.head != "locked") continue;
     PCB_TRY(values, read_form_atoms(source, child, limits.max_form_items, "max_form_items"));
-    PCB_TRY(nested, project_child_forms(source, child, limits.max_form_items, limits));
+    PCB_TRY(nested, read_child_forms(source, child, limits.max_form_items, limits));
     if (!nested.empty()) return std::unexpected(form_error(kLockedShape, child.start));
     if (values.empty()) {
       if (text_head) {
@@ -157,8 +159,10 @@ Read<KicadPcbGraphic> read_pcb_graphic_form(std::string_view source, const Proje
   if (out.kind == GraphicKind::Other) {
     return std::unexpected(form_error("Expected board graphic form", form.start));
   }
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_form_items, "max_form_items"));
-  PCB_TRY(children, project_child_forms(source, form, limits.max_form_items, limits));
+  FormMembers members = read_form_members(source, form, limits.max_form_items, "max_form_items",
+                                          limits.max_form_items, limits);
+  PCB_TRY(atoms, std::move(members.atoms));
+  PCB_TRY(children, std::move(members.children));
   if (const ProjectedForm* pts = find_child_form(children, "pts")) {
     PCB_TRY(elements, read_polygon_points(source, *pts, limits));
     out.elements = std::move(elements);
@@ -170,8 +174,8 @@ Read<KicadPcbGraphic> read_pcb_graphic_form(std::string_view source, const Proje
     if (!child.head) continue;
     if (*child.head == "stroke") {
       PCB_TRY(members,
-              project_child_forms(source, child, std::min<std::uint64_t>(limits.max_form_items, 16),
-                                  limits));
+              read_child_forms(source, child, std::min<std::uint64_t>(limits.max_form_items, 16),
+                               limits));
       if (find_child_form(members, "width")) {
         PCB_TRY(width, child_finite_number(source, members, "width"));
         if (!width) {
@@ -258,7 +262,7 @@ Read<std::optional<KicadEdgeCutsGraphic>> read_pcb_graphic_from_span(std::string
                                                                      std::uint8_t owner_tag,
                                                                      std::uint64_t index,
                                                                      const PcbReadLimits& limits) {
-  PCB_TRY(children, project_child_forms(source, form, limits.max_form_items, limits));
+  PCB_TRY(children, read_child_forms(source, form, limits.max_form_items, limits));
   PCB_TRY(layer, child_text(source, children, "layer"));
   if (!layer || *layer != "Edge.Cuts") return std::optional<KicadEdgeCutsGraphic>();
   PCB_TRY(graphic, read_pcb_graphic_form(source, form, limits));
@@ -268,8 +272,10 @@ Read<std::optional<KicadEdgeCutsGraphic>> read_pcb_graphic_from_span(std::string
 
 Read<KicadBoardText> read_board_text_form(std::string_view source, std::uint64_t source_index,
                                           const ProjectedForm& form, const PcbReadLimits& limits) {
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_form_items, "max_form_items"));
-  PCB_TRY(children, project_child_forms(source, form, limits.max_form_items, limits));
+  FormMembers members = read_form_members(source, form, limits.max_form_items, "max_form_items",
+                                          limits.max_form_items, limits);
+  PCB_TRY(atoms, std::move(members.atoms));
+  PCB_TRY(children, std::move(members.children));
   KicadBoardText out;
   PCB_TRY(at, child_number_triple_or(source, children, "at", {0, 0, 0}, kNoBound));
   out.at = at;
@@ -322,7 +328,7 @@ Read<std::optional<std::int64_t>> read_dimension_orientation(std::string_view so
   for (const ProjectedForm& child : children) {
     if (!child.head || *child.head != "orientation") continue;
     PCB_TRY(atoms, read_form_atoms(source, child, kNoBound));
-    PCB_TRY(nested, project_child_forms(source, child, limits.max_form_items, limits));
+    PCB_TRY(nested, read_child_forms(source, child, limits.max_form_items, limits));
     if (atoms.size() != 1 || atoms[0].kind != lexer::TokenKind::Integer || !nested.empty()) {
       return std::unexpected(
           make_source_error("dimension orientation requires one unquoted integer", std::nullopt,
@@ -340,11 +346,11 @@ Read<std::optional<std::string>> read_dimension_override_value(std::string_view 
   std::optional<std::string> out;
   for (const ProjectedForm& format : children) {
     if (!format.head || *format.head != "format") continue;
-    PCB_TRY(members, project_child_forms(source, format, limits.max_form_items, limits));
+    PCB_TRY(members, read_child_forms(source, format, limits.max_form_items, limits));
     for (const ProjectedForm& member : members) {
       if (!member.head || *member.head != "override_value") continue;
       PCB_TRY(atoms, read_form_atoms(source, member, kNoBound));
-      PCB_TRY(nested, project_child_forms(source, member, limits.max_form_items, limits));
+      PCB_TRY(nested, read_child_forms(source, member, limits.max_form_items, limits));
       if (atoms.size() != 1 || !nested.empty()) {
         return std::unexpected(
             form_error("dimension override_value requires one scalar", member.end));
@@ -359,18 +365,18 @@ Read<std::optional<std::string>> read_dimension_override_value(std::string_view 
 
 Read<KicadPcbDimension> read_pcb_dimension_form(std::string_view source, const ProjectedForm& form,
                                                 const PcbReadLimits& limits) {
-  PCB_TRY(children, project_child_forms(source, form, limits.max_form_items, limits));
+  PCB_TRY(children, read_child_forms(source, form, limits.max_form_items, limits));
   KicadPcbDimension out;
   for (const ProjectedForm& pts : children) {
     if (!pts.head || *pts.head != "pts") continue;
-    PCB_TRY(rows, project_child_forms(source, pts, limits.max_graphic_points, limits));
+    PCB_TRY(rows, read_child_forms(source, pts, limits.max_graphic_points, limits));
     std::vector<Point2> points;
     for (const ProjectedForm& row : rows) {
       if (!row.head || *row.head != "xy") {
         return std::unexpected(form_error("Expected dimension witness point row", row.end));
       }
       PCB_TRY(atoms, read_form_atoms(source, row, kNoBound));
-      PCB_TRY(nested, project_child_forms(source, row, limits.max_form_items, limits));
+      PCB_TRY(nested, read_child_forms(source, row, limits.max_form_items, limits));
       if (atoms.size() != 2 || !is_number_token(atoms[0]) || !is_number_token(atoms[1]) ||
           !nested.empty()) {
         return std::unexpected(
@@ -386,7 +392,7 @@ Read<KicadPcbDimension> read_pcb_dimension_form(std::string_view source, const P
     out.witness_points = std::move(points);
   }
   if (const ProjectedForm* format = find_child_form(children, "format")) {
-    PCB_TRY(members, project_child_forms(source, *format, limits.max_form_items, limits));
+    PCB_TRY(members, read_child_forms(source, *format, limits.max_form_items, limits));
     PCB_TRY(prefix, child_text(source, members, "prefix"));
     PCB_TRY(suffix, child_text(source, members, "suffix"));
     PCB_TRY(units, child_integer(source, members, "units"));
@@ -403,7 +409,7 @@ Read<KicadPcbDimension> read_pcb_dimension_form(std::string_view source, const P
     out.format.suppress_zeroes = suppress;
   }
   if (const ProjectedForm* style = find_child_form(children, "style")) {
-    PCB_TRY(members, project_child_forms(source, *style, limits.max_form_items, limits));
+    PCB_TRY(members, read_child_forms(source, *style, limits.max_form_items, limits));
     PCB_TRY(thickness, child_finite_number(source, members, "thickness"));
     PCB_TRY(arrow_length, child_finite_number(source, members, "arrow_length"));
     PCB_TRY(position_mode, child_integer(source, members, "text_position_mode"));
@@ -423,7 +429,7 @@ Read<KicadPcbDimension> read_pcb_dimension_form(std::string_view source, const P
   }
   if (const ProjectedForm* text = find_child_form(children, "gr_text")) {
     PCB_TRY(atoms, read_form_atoms(source, *text, kNoBound));
-    PCB_TRY(members, project_child_forms(source, *text, limits.max_form_items, limits));
+    PCB_TRY(members, read_child_forms(source, *text, limits.max_form_items, limits));
     KicadDimensionText typed;
     if (const ProjectedForm* at = find_child_form(members, "at")) {
       PCB_TRY(position, read_form_atoms(source, *at, kNoBound));

@@ -29,6 +29,11 @@ Read<PcbPaper> read_pcb_paper(const TypedPcbDocument& document) {
 }
 
 Read<PcbGeneralSettings> read_pcb_general_settings(const TypedPcbDocument& document) {
+  if (document.general_settings) return *document.general_settings;
+  return read_pcb_header_forms(document);
+}
+
+Read<PcbGeneralSettings> read_pcb_header_forms(const TypedPcbDocument& document) {
   const std::string_view source = document.source;
   const PcbReadLimits& limits = document.limits;
   PcbGeneralSettings out;
@@ -71,8 +76,8 @@ Read<PcbGeneralSettings> read_pcb_general_settings(const TypedPcbDocument& docum
 Read<std::optional<double>> read_board_thickness(const TypedPcbDocument& document) {
   const ProjectedForm* general = top_form(document, "general");
   if (!general) return std::optional<double>();
-  PCB_TRY(children, project_child_forms(document.source, *general, document.limits.max_form_items,
-                                        document.limits));
+  PCB_TRY(children, read_child_forms(document.source, *general, document.limits.max_form_items,
+                                     document.limits));
   const ProjectedForm* thickness = find_child_form(children, "thickness");
   if (!thickness) return std::optional<double>();
   PCB_TRY(value, scalars::read_exact_number(document.source, *thickness, document.limits,
@@ -88,8 +93,8 @@ Read<std::optional<Point2>> read_effective_aux_origin(const TypedPcbDocument& do
   }
   const ProjectedForm* setup = top_form(document, "setup");
   if (!setup) return std::optional<Point2>();
-  PCB_TRY(children, project_child_forms(document.source, *setup, document.limits.max_setup_items,
-                                        document.limits));
+  PCB_TRY(children, read_child_forms(document.source, *setup, document.limits.max_setup_items,
+                                     document.limits));
   const ProjectedForm* origin = find_child_form(children, "aux_axis_origin");
   if (!origin) return std::optional<Point2>();
   PCB_TRY(pair, scalars::read_exact_number_pair(

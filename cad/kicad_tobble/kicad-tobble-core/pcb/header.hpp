@@ -1,25 +1,12 @@
 #pragma once
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/document.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/general_settings.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/scalars.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/setup/setup.hpp"
 
 // The board's header forms and setup settings, read on demand from the top-level forms.
 namespace kicad::pcb {
-
-struct PcbGeneralSettings {
-  std::string generator = "pcbnew";
-  std::string generator_version = "10.0";
-  std::string paper = "A4";
-  std::int64_t version = 20260206;
-  double thickness = 1.6;
-  double pad_to_mask_clearance = 0;
-  double pad_to_paste_clearance = 0;
-  double pad_to_paste_clearance_ratio = 0;
-  bool legacy_teardrops = false;
-  bool embedded_fonts = false;
-  friend bool operator==(const PcbGeneralSettings&, const PcbGeneralSettings&) = default;
-};
 
 struct PcbPaper {
   std::string size = "A4";
@@ -29,7 +16,11 @@ struct PcbPaper {
   std::optional<sexpr::ByteSpan> span;
 };
 
+// The document's one reading of its header settings; a document that carries none (one not
+// built by the board reader) is read on each call.
 Read<PcbGeneralSettings> read_pcb_general_settings(const TypedPcbDocument& document);
+// Reads the header forms of the document, whatever it carries.
+Read<PcbGeneralSettings> read_pcb_header_forms(const TypedPcbDocument& document);
 Read<PcbPaper> read_pcb_paper(const TypedPcbDocument& document);
 // Strict: exactly one numeric atom, no default.
 Read<std::optional<double>> read_board_thickness(const TypedPcbDocument& document);

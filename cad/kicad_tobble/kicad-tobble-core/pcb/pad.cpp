@@ -25,7 +25,7 @@ Read<std::optional<TypedPadOptions>> read_pad_options_form(std::string_view sour
                                                            const PcbReadLimits& limits) {
   const ProjectedForm* form = find_child_form(children, "options");
   if (!form) return std::optional<TypedPadOptions>();
-  PCB_TRY(members, project_child_forms(source, *form, limits.max_pad_member_forms, limits));
+  PCB_TRY(members, read_child_forms(source, *form, limits.max_pad_member_forms, limits));
   TypedPadOptions out;
   PCB_TRY(clearance, child_text(source, members, "clearance"));
   PCB_TRY(anchor, child_text(source, members, "anchor"));
@@ -46,11 +46,11 @@ Read<PadPrimitiveGeometryRecord> read_pad_primitive_geometry(std::string_view so
   bool valid = false;
   if (const ProjectedForm* pts = find_child_form(children, "pts")) {
     valid = true;
-    PCB_TRY(items, project_child_forms(source, *pts, limits.max_primitive_point_forms, limits));
+    PCB_TRY(items, read_child_forms(source, *pts, limits.max_primitive_point_forms, limits));
     for (const ProjectedForm& item : items) {
       const std::string_view head = item.head ? std::string_view(*item.head) : "";
       if (head == "arc") {
-        PCB_TRY(parts, project_child_forms(source, item, limits.max_pad_member_forms, limits));
+        PCB_TRY(parts, read_child_forms(source, item, limits.max_pad_member_forms, limits));
         PCB_TRY(start, optional_child_coordinate(source, parts, "start"));
         PCB_TRY(mid, optional_child_coordinate(source, parts, "mid"));
         PCB_TRY(end, optional_child_coordinate(source, parts, "end"));
@@ -120,7 +120,7 @@ Read<TypedPadPrimitive> read_pad_primitive_graphic(std::string_view source,
                                                    const ProjectedForm& form,
                                                    const PcbReadLimits& limits,
                                                    PrimitiveBudget& budget) {
-  PCB_TRY(children, project_child_forms(source, form, limits.max_pad_member_forms, limits));
+  PCB_TRY(children, read_child_forms(source, form, limits.max_pad_member_forms, limits));
   TypedPadPrimitive out;
   PCB_TRY(geometry, read_pad_primitive_geometry(source, form, children, limits, budget.points));
   out.geometry = std::move(geometry);
@@ -131,7 +131,7 @@ Read<TypedPadPrimitive> read_pad_primitive_graphic(std::string_view source,
       PCB_TRY(width, form_finite_number(source, child));
       out.width = width;
     } else if (*child.head == "stroke") {
-      PCB_TRY(stroke, project_child_forms(source, child, limits.max_form_items, limits));
+      PCB_TRY(stroke, read_child_forms(source, child, limits.max_form_items, limits));
       for (const ProjectedForm& member : stroke) {
         if (!member.head || *member.head != "width") continue;
         PCB_TRY(width, form_finite_number(source, member));
@@ -152,7 +152,7 @@ Read<std::vector<TypedPadPrimitive>> read_primitive_list(std::string_view source
                                                          std::uint64_t bound,
                                                          const PcbReadLimits& limits,
                                                          PrimitiveBudget& budget) {
-  PCB_TRY(forms, project_child_forms(source, list, bound, limits));
+  PCB_TRY(forms, read_child_forms(source, list, bound, limits));
   budget.primitives += forms.size();
   std::vector<TypedPadPrimitive> out;
   out.reserve(forms.size());
@@ -183,13 +183,13 @@ Read<std::optional<TypedPadPadstack>> read_pad_padstack_form(std::string_view so
                                                              PrimitiveBudget& budget) {
   const ProjectedForm* form = find_child_form(pad_children, "padstack");
   if (!form) return std::optional<TypedPadPadstack>();
-  PCB_TRY(members, project_child_forms(source, *form, limits.max_pad_member_forms, limits));
+  PCB_TRY(members, read_child_forms(source, *form, limits.max_pad_member_forms, limits));
   TypedPadPadstack out;
   for (const ProjectedForm& member : members) {
     if (!member.head || *member.head != "layer") continue;
     if (out.rows.size() >= limits.max_layers)
       return std::unexpected(typed_limit_error("max_layers"));
-    PCB_TRY(parts, project_child_forms(source, member, limits.max_pad_member_forms, limits));
+    PCB_TRY(parts, read_child_forms(source, member, limits.max_pad_member_forms, limits));
     TypedPadstackRow row;
     PCB_TRY(layer, first_atom_text(source, member));
     row.layer = layer.value_or(std::string());
@@ -255,8 +255,10 @@ Read<std::optional<double>> read_pad_clearance(std::string_view source, const Fo
 Read<TypedPad> read_pcb_pad_form(std::string_view source, const PcbFootprintChildEntry& entry,
                                  const PcbReadLimits& limits) {
   const ProjectedForm& form = entry.form;
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_pad_atoms, "max_pad_atoms"));
-  PCB_TRY(children, project_child_forms(source, form, limits.max_pad_member_forms, limits));
+  FormMembers members = read_form_members(source, form, limits.max_pad_atoms, "max_pad_atoms",
+                                          limits.max_pad_member_forms, limits);
+  PCB_TRY(atoms, std::move(members.atoms));
+  PCB_TRY(children, std::move(members.children));
   TypedPad pad;
   PCB_TRY(at, child_number_triple_or(source, children, "at", {0, 0, 0}, limits.max_pad_atoms));
   pad.at = {at.x, at.y, at.z};

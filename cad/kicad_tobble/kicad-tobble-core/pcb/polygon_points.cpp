@@ -1,5 +1,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/polygon_points.hpp"
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/form_scan.hpp"
+
 namespace kicad::pcb {
 namespace {
 
@@ -10,7 +12,17 @@ constexpr std::string_view kPointsLimit = "PCB graphic points exceed max_graphic
 Read<std::vector<PolygonElement>> read_polygon_points(std::string_view source,
                                                       const ProjectedForm& pts,
                                                       const PcbReadLimits& limits) {
-  auto children = project_child_forms(source, pts, limits.max_graphic_points, limits);
+  std::vector<PolygonElement> out;
+  // A list of plain points, the common shape, is read in one pass.
+  if (auto text = check_form_span(pts, source)) {
+    if (auto plain = scan::plain_points(*text, limits.max_graphic_points, limits,
+                                        source.size() - pts.span.start)) {
+      out.reserve(plain->size());
+      for (const Point2& point : *plain) out.emplace_back(point);
+      return out;
+    }
+  }
+  auto children = read_child_forms(source, pts, limits.max_graphic_points, limits);
   if (!children) {
     KicadSourceError error = std::move(children).error();
     if (error.kind == source_kind::kLimit) {
@@ -19,7 +31,6 @@ Read<std::vector<PolygonElement>> read_polygon_points(std::string_view source,
     }
     return std::unexpected(std::move(error));
   }
-  std::vector<PolygonElement> out;
   out.reserve(children->size());
   std::uint64_t count = 0;
   for (const ProjectedForm& child : *children) {
@@ -34,7 +45,7 @@ Read<std::vector<PolygonElement>> read_polygon_points(std::string_view source,
       return std::unexpected(form_error(kPointsLimit, child.start, source_kind::kLimit));
     }
     if (is_xy) {
-      PCB_TRY(nested, project_child_forms(source, child, 1, limits));
+      PCB_TRY(nested, read_child_forms(source, child, 1, limits));
       if (!nested.empty()) {
         return std::unexpected(
             form_error("Polygon xy must be a leaf coordinate pair", child.start));
@@ -49,7 +60,7 @@ Read<std::vector<PolygonElement>> read_polygon_points(std::string_view source,
       out.emplace_back(Point2{x, y});
       continue;
     }
-    PCB_TRY(parts, project_child_forms(source, child, limits.max_form_items, limits));
+    PCB_TRY(parts, read_child_forms(source, child, limits.max_form_items, limits));
     PCB_TRY(start, required_child_coordinate(source, parts, "start", child));
     PCB_TRY(mid, required_child_coordinate(source, parts, "mid", child));
     PCB_TRY(end, required_child_coordinate(source, parts, "end", child));

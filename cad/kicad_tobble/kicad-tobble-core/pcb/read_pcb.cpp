@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/fast_index.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/scalars.hpp"
 
 namespace kicad {
@@ -78,9 +79,9 @@ TopHead classify_top_head(std::string_view head) {
 class TypedRead {
  public:
   // `footprint_children`, when given, holds the already projected children of every
-  // footprint form in order.
+  // footprint form in order; they are moved into the document's lists.
   TypedRead(std::string_view source, const PcbReadLimits& limits, PcbSourceFamilies widened,
-            TypedPcbDocument& doc, const std::vector<pcb::Forms>* footprint_children)
+            TypedPcbDocument& doc, std::vector<pcb::Forms>* footprint_children)
       : source_(source),
         limits_(limits),
         widened_(widened),
@@ -252,7 +253,7 @@ class TypedRead {
   }
 
   std::expected<void, KicadSourceError> take_footprint(const ProjectedForm& form,
-                                                       const pcb::Forms* projected) {
+                                                       pcb::Forms* projected) {
     if (doc_.footprints.size() >= limits_.max_footprints) {
       return std::unexpected(typed_limit_error("max_footprints"));
     }
@@ -262,15 +263,16 @@ class TypedRead {
               pcb::project_child_forms(source_, form, limits_.max_footprint_items, limits_));
       own = std::move(children);
     }
-    const pcb::Forms& children = projected ? *projected : own;
+    pcb::Forms& children = projected ? *projected : own;
     const std::uint64_t index = doc_.footprints.size();
     PcbFootprintEntry entry;
     const bool graphics = wants(kFootprintGraphics);
     const bool non_curve = !graphics && wants(kNonCurveGraphics);
-    for (const ProjectedForm& child : children) {
+    for (ProjectedForm& child : children) {
       if (!child.head) continue;
       const std::string_view head = *child.head;
-      const auto child_entry = [&] { return PcbFootprintChildEntry{child, index}; };
+      // Each child joins one list at most, after its head was last looked at.
+      const auto child_entry = [&] { return PcbFootprintChildEntry{std::move(child), index}; };
       if (head == "pad") {
         ++entry.pad_count;
         if (wants(kPads))
@@ -336,7 +338,7 @@ class TypedRead {
   const PcbReadLimits& limits_;
   PcbSourceFamilies widened_;
   TypedPcbDocument& doc_;
-  const std::vector<pcb::Forms>* footprint_children_;
+  std::vector<pcb::Forms>* footprint_children_;
   std::size_t footprint_ordinal_ = 0;
   std::uint64_t layer_total_ = 0;
 };
@@ -458,6 +460,7 @@ std::expected<TypedPcbDocument, KicadSourceError> read_kicad_pcb(std::string_vie
   doc.source = source;
   doc.limits = limits;
   doc.selection = families;
+  doc.general_settings = pcb::read_pcb_header_forms(doc);
   return doc;
 }
 

@@ -170,7 +170,7 @@ Read<bool> optional_form_child_flag(std::string_view source, const ProjectedForm
                                     std::string_view name, bool default_flag,
                                     const PcbReadLimits& limits) {
   if (!form) return default_flag;
-  PCB_TRY(children, project_child_forms(source, *form, limits.max_form_items, limits));
+  PCB_TRY(children, read_child_forms(source, *form, limits.max_form_items, limits));
   const ProjectedForm* child = find_child_form(children, name);
   if (!child) return false;
   PCB_TRY(atoms, read_form_atoms(source, *child, kNoBound));
@@ -183,7 +183,7 @@ Read<std::optional<double>> optional_form_child_number(std::string_view source,
                                                        std::string_view name,
                                                        const PcbReadLimits& limits) {
   if (!form) return std::optional<double>();
-  PCB_TRY(children, project_child_forms(source, *form, limits.max_form_items, limits));
+  PCB_TRY(children, read_child_forms(source, *form, limits.max_form_items, limits));
   return child_finite_number(source, children, name);
 }
 
@@ -259,7 +259,7 @@ Read<Triple> model_xyz_child(std::string_view source, const Forms& children, std
                              Triple fallback, const PcbReadLimits& limits) {
   const ProjectedForm* child = find_child_form(children, name);
   if (!child) return fallback;
-  PCB_TRY(members, project_child_forms(source, *child, limits.max_model_members, limits));
+  PCB_TRY(members, read_child_forms(source, *child, limits.max_model_members, limits));
   const ProjectedForm* xyz = find_child_form(members, "xyz");
   if (!xyz) return fallback;
   PCB_TRY(atoms, read_form_atoms(source, *xyz, limits.max_model_members, "max_model_members"));
@@ -286,7 +286,7 @@ Read<Tokens> exact_numeric_atoms(std::string_view source, const ProjectedForm& f
     exact =
         exact && (atom.kind == lexer::TokenKind::Integer || atom.kind == lexer::TokenKind::Float);
   }
-  PCB_TRY(children, project_child_forms(source, form, limits.max_form_items, limits));
+  PCB_TRY(children, read_child_forms(source, form, limits.max_form_items, limits));
   if (!exact || !children.empty()) return std::unexpected(form_error(message, form.start));
   return std::move(atoms);
 }

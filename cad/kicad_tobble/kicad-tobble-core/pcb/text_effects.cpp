@@ -10,15 +10,19 @@ Read<std::optional<TypedTextEffects>> read_text_effects_form(std::string_view so
   const ProjectedForm* effects = find_child_form(children, "effects");
   if (!effects) return std::optional<TypedTextEffects>();
   TypedTextEffects out;
-  PCB_TRY(atoms,
-          read_form_atoms(source, *effects, std::min<std::uint64_t>(limits.max_effects_items, 64)));
-  PCB_TRY(members, project_child_forms(source, *effects, limits.max_effects_items, limits));
+  FormMembers effect_members =
+      read_form_members(source, *effects, std::min<std::uint64_t>(limits.max_effects_items, 64), {},
+                        limits.max_effects_items, limits);
+  PCB_TRY(atoms, std::move(effect_members.atoms));
+  PCB_TRY(members, std::move(effect_members.children));
   PCB_TRY(justify, child_atom_texts(source, members, "justify", limits.max_justify_atoms));
   out.justify = std::move(justify);
   if (const ProjectedForm* font = find_child_form(members, "font")) {
-    PCB_TRY(font_atoms,
-            read_form_atoms(source, *font, std::min<std::uint64_t>(limits.max_font_items, 64)));
-    PCB_TRY(font_members, project_child_forms(source, *font, limits.max_font_items, limits));
+    FormMembers font_parts =
+        read_form_members(source, *font, std::min<std::uint64_t>(limits.max_font_items, 64), {},
+                          limits.max_font_items, limits);
+    PCB_TRY(font_atoms, std::move(font_parts.atoms));
+    PCB_TRY(font_members, std::move(font_parts.children));
     if (const ProjectedForm* size = find_child_form(font_members, "size")) {
       PCB_TRY(size_atoms,
               read_form_atoms(source, *size, std::min<std::uint64_t>(limits.max_font_items, 2)));

@@ -13,8 +13,10 @@ constexpr std::string_view kLockedToken =
 Read<void> read_track_common(std::string_view source, const ProjectedForm& form,
                              const PcbReadLimits& limits, bool arc, KicadPcbSegment& out,
                              Point2* mid) {
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_form_items, "max_form_items"));
-  PCB_TRY(children, project_child_forms(source, form, limits.max_form_items, limits));
+  FormMembers members = read_form_members(source, form, limits.max_form_items, "max_form_items",
+                                          limits.max_form_items, limits);
+  PCB_TRY(atoms, std::move(members.atoms));
+  PCB_TRY(children, std::move(members.children));
   PCB_TRY(start, required_child_coordinate(source, children, "start", form));
   out.start = start;
   if (arc) {
@@ -69,7 +71,7 @@ Read<bool> resolve_route_locked(std::string_view source, const ProjectedForm& fo
   for (const ProjectedForm& child : children) {
     if (!child.head || *child.head != "locked") continue;
     PCB_TRY(values, read_form_atoms(source, child, limits.max_form_items, "max_form_items"));
-    PCB_TRY(nested, project_child_forms(source, child, limits.max_form_items, limits));
+    PCB_TRY(nested, read_child_forms(source, child, limits.max_form_items, limits));
     if (!nested.empty()) return std::unexpected(form_error(kLockedToken, child.start));
     if (values.empty()) {
       records.emplace_back(child.span.start, true);

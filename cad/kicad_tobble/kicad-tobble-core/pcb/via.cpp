@@ -21,7 +21,7 @@ Read<std::optional<TypedViaTreatment>> read_front_back_treatment_form(std::strin
                                                                       const PcbReadLimits& limits) {
   const ProjectedForm* form = find_child_form(children, head);
   if (!form) return std::optional<TypedViaTreatment>();
-  PCB_TRY(sides, project_child_forms(source, *form, limits.max_tenting_items, limits));
+  PCB_TRY(sides, read_child_forms(source, *form, limits.max_tenting_items, limits));
   PCB_TRY(front, read_yes_no_child(source, sides, "front"));
   PCB_TRY(back, read_yes_no_child(source, sides, "back"));
   if (!front && !back) return std::optional<TypedViaTreatment>();
@@ -33,13 +33,13 @@ Read<std::optional<TypedViaPadstack>> read_via_padstack_form(std::string_view so
                                                              const PcbReadLimits& limits) {
   const ProjectedForm* form = find_child_form(via_children, "padstack");
   if (!form) return std::optional<TypedViaPadstack>();
-  PCB_TRY(members, project_child_forms(source, *form, limits.max_via_padstack_forms, limits));
+  PCB_TRY(members, read_child_forms(source, *form, limits.max_via_padstack_forms, limits));
   TypedViaPadstack out;
   for (const ProjectedForm& member : members) {
     if (!member.head || *member.head != "layer") continue;
     if (out.rows.size() >= limits.max_layers)
       return std::unexpected(typed_limit_error("max_layers"));
-    PCB_TRY(parts, project_child_forms(source, member, limits.max_via_padstack_forms, limits));
+    PCB_TRY(parts, read_child_forms(source, member, limits.max_via_padstack_forms, limits));
     TypedViaPadstackRow row;
     PCB_TRY(layer, first_atom_text(source, member));
     row.layer = layer.value_or(std::string());
@@ -56,8 +56,10 @@ Read<std::optional<TypedViaPadstack>> read_via_padstack_form(std::string_view so
 
 Read<TypedVia> read_pcb_via_form(std::string_view source, const ProjectedForm& form,
                                  const PcbReadLimits& limits) {
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_via_atoms, "max_via_atoms"));
-  PCB_TRY(children, project_child_forms(source, form, limits.max_via_padstack_forms, limits));
+  FormMembers members = read_form_members(source, form, limits.max_via_atoms, "max_via_atoms",
+                                          limits.max_via_padstack_forms, limits);
+  PCB_TRY(atoms, std::move(members.atoms));
+  PCB_TRY(children, std::move(members.children));
   TypedVia via;
   PCB_TRY(at, child_number_pair_or_zero(source, children, "at"));
   via.at = at;

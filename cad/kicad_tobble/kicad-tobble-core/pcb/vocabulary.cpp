@@ -47,7 +47,7 @@ bool is_not_portrait_atom(const Token& atom) { return atom_text(atom) != "portra
 Read<VariantNameDescription> read_variant_name_description(std::string_view source,
                                                            const ProjectedForm& variant,
                                                            const PcbReadLimits& limits) {
-  PCB_TRY(children, project_child_forms(source, variant, limits.max_form_items, limits));
+  PCB_TRY(children, read_child_forms(source, variant, limits.max_form_items, limits));
   VariantNameDescription out;
   PCB_TRY(name, child_text(source, children, "name"));
   out.name = name.value_or(std::string());

@@ -1,8 +1,6 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/zone.hpp"
 
-#include <cmath>
-
-#include "cad/kicad_tobble/kicad-tobble-core/sexpr/number_text.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/form_scan.hpp"
 
 namespace kicad::pcb {
 namespace {
@@ -37,7 +35,7 @@ Read<Tokens> flat_child_atoms(std::string_view source, const ProjectedForm& chil
   if (!head || head->kind != lexer::TokenKind::Symbol) {
     return std::unexpected(form_error(malformed, child.start));
   }
-  PCB_TRY(nested, project_child_forms(source, child, limits.max_form_items, limits));
+  PCB_TRY(nested, read_child_forms(source, child, limits.max_form_items, limits));
   if (!nested.empty()) return std::unexpected(form_error(malformed, child.start));
   return std::move(atoms);
 }
@@ -53,7 +51,7 @@ Read<bool> read_island(std::string_view source, const Forms& children,
   }
   if (!first) return false;
   if (count > 1) return std::unexpected(form_error(kIslandRepeat, first->start));
-  PCB_TRY(nested, project_child_forms(source, *first, limits.max_form_items, limits));
+  PCB_TRY(nested, read_child_forms(source, *first, limits.max_form_items, limits));
   if (!nested.empty()) return std::unexpected(form_error(kIslandRepeat, first->start));
   PCB_TRY(head, head_token(source, *first));
   if (!head || head->kind != lexer::TokenKind::Symbol) {
@@ -71,45 +69,6 @@ Read<bool> read_island(std::string_view source, const Forms& children,
   return std::unexpected(form_error("Expected island yes/no/true/false atom", first->start));
 }
 
-// Cached fills hold most of a board's points, so a "pts" list written the plain way, (xy x y)
-// after (xy x y) with finite numbers, is read in one lexing pass. Anything else (and a list
-// over the point budget) gives no value, and the caller reads it element by element, which
-// also reports the error.
-std::optional<std::vector<ZonePoint>> plain_zone_points(std::string_view source,
-                                                        const ProjectedForm& pts,
-                                                        std::uint64_t remaining) {
-  auto text = check_form_span(pts, source);
-  if (!text) return std::nullopt;
-  lexer::Lexer lexer(*text);
-  Token token;
-  const auto next = [&] { return lexer.advance(token) == lexer::Step::Token; };
-  if (!next() || token.kind != lexer::TokenKind::OpenParen) return std::nullopt;
-  if (!next() || token.kind != lexer::TokenKind::Symbol || token.text != "pts") return std::nullopt;
-  std::vector<ZonePoint> out;
-  for (;;) {
-    if (!next()) return std::nullopt;
-    if (token.kind == lexer::TokenKind::CloseParen) break;
-    if (token.kind != lexer::TokenKind::OpenParen) return std::nullopt;
-    if (!next() || token.kind != lexer::TokenKind::Symbol || token.text != "xy")
-      return std::nullopt;
-    double values[2];
-    for (double& value : values) {
-      if (!next() ||
-          (token.kind != lexer::TokenKind::Integer && token.kind != lexer::TokenKind::Float)) {
-        return std::nullopt;
-      }
-      const auto parsed = sexpr::parse_float_text(token.text);
-      if (!parsed || !std::isfinite(*parsed)) return std::nullopt;
-      value = *parsed;
-    }
-    if (!next() || token.kind != lexer::TokenKind::CloseParen) return std::nullopt;
-    if (out.size() >= remaining) return std::nullopt;
-    out.push_back({values[0], values[1]});
-  }
-  if (lexer.advance(token) != lexer::Step::End) return std::nullopt;
-  return out;
-}
-
 }  // namespace
 
 Read<std::vector<ZonePoint>> read_zone_points(std::string_view source, const Forms& children,
@@ -119,11 +78,17 @@ Read<std::vector<ZonePoint>> read_zone_points(std::string_view source, const For
   if (!pts) return out;
   const std::uint64_t remaining =
       limits.max_zone_points > total ? limits.max_zone_points - total : 0;
-  if (auto plain = plain_zone_points(source, *pts, remaining)) {
-    total += plain->size();
-    return std::move(*plain);
+  // Cached fills hold most of a board's points: a list written the plain way is read in one
+  // pass; anything else (and a list over the point budget) is read element by element, which
+  // also reports the error.
+  if (auto text = check_form_span(*pts, source)) {
+    if (auto plain =
+            scan::plain_points(*text, remaining, limits, source.size() - pts->span.start)) {
+      total += plain->size();
+      return std::move(*plain);
+    }
   }
-  auto items = project_child_forms(source, *pts, remaining, limits);
+  auto items = read_child_forms(source, *pts, remaining, limits);
   if (!items) {
     KicadSourceError error = std::move(items).error();
     if (error.kind != source_kind::kLimit) return std::unexpected(std::move(error));
@@ -159,10 +124,10 @@ Read<TypedZoneGeometry> read_zone_geometry(std::string_view source, const Forms&
     if (!child.head) continue;
     const std::string_view head = *child.head;
     if (head == "property") {
-      PCB_TRY(members, project_child_forms(source, child, limits.max_form_items, limits));
+      PCB_TRY(members, read_child_forms(source, child, limits.max_form_items, limits));
       const ProjectedForm* hatch = find_child_form(members, "hatch_position");
       if (!hatch) continue;
-      PCB_TRY(hatch_members, project_child_forms(source, *hatch, limits.max_form_items, limits));
+      PCB_TRY(hatch_members, read_child_forms(source, *hatch, limits.max_form_items, limits));
       const ProjectedForm* xy = find_child_form(hatch_members, "xy");
       if (!xy) continue;
       PCB_TRY(atoms, read_form_atoms(source, *xy, 2));
@@ -182,7 +147,7 @@ Read<TypedZoneGeometry> read_zone_geometry(std::string_view source, const Forms&
       if (out.polygons.size() + out.filled_polygons.size() >= limits.max_zone_polygons) {
         return std::unexpected(form_error(kPolygonLimit, kFileStart, source_kind::kLimit));
       }
-      PCB_TRY(members, project_child_forms(source, child, limits.max_form_items, limits));
+      PCB_TRY(members, read_child_forms(source, child, limits.max_form_items, limits));
       if (head == "polygon") {
         PCB_TRY(points, read_zone_points(source, members, limits, total));
         out.polygons.push_back({std::move(points), child.span});
@@ -217,7 +182,7 @@ Read<std::optional<TypedZoneKeepout>> read_zone_keepout(std::string_view source,
     out->footprints = "allowed";
     out->declared[2] = false;
     out->declared[4] = false;
-    PCB_TRY(rules, project_child_forms(source, keepout, limits.max_form_items, limits));
+    PCB_TRY(rules, read_child_forms(source, keepout, limits.max_form_items, limits));
     for (const ProjectedForm& rule : rules) {
       PCB_TRY(atoms, flat_child_atoms(source, rule, limits, "Expected keepout restriction atom"));
       if (atoms.size() != 1) {
@@ -260,7 +225,7 @@ Read<std::optional<TypedZonePlacement>> read_zone_placement(std::string_view sou
   PCB_TRY(bare, read_form_atoms(source, *placement, kNoBound));
   if (!bare.empty())
     return std::unexpected(form_error("Expected placement child", placement->start));
-  PCB_TRY(members, project_child_forms(source, *placement, limits.max_form_items, limits));
+  PCB_TRY(members, read_child_forms(source, *placement, limits.max_form_items, limits));
   TypedZonePlacement out;
   for (const ProjectedForm& member : members) {
     PCB_TRY(atoms, flat_child_atoms(source, member, limits, "Expected placement scalar child"));
@@ -298,7 +263,7 @@ Read<std::optional<TypedZonePlacement>> read_zone_placement(std::string_view sou
 
 Read<TypedZone> read_pcb_zone_form(std::string_view source, const ProjectedForm& form,
                                    const PcbReadLimits& limits) {
-  PCB_TRY(children, project_child_forms(source, form, limits.max_form_items, limits));
+  PCB_TRY(children, read_child_forms(source, form, limits.max_form_items, limits));
   TypedZone zone;
   if (const ProjectedForm* layers = find_child_form(children, "layers")) {
     PCB_TRY(atoms, read_form_atoms(source, *layers, limits.max_layers, "max_layers"));
@@ -334,7 +299,7 @@ Read<TypedZone> read_pcb_zone_form(std::string_view source, const ProjectedForm&
       }
       zone.connect_pads_mode = std::string(atom.text);
     }
-    PCB_TRY(members, project_child_forms(source, *connect, limits.max_form_items, limits));
+    PCB_TRY(members, read_child_forms(source, *connect, limits.max_form_items, limits));
     for (const ProjectedForm& member : members) {
       PCB_TRY(values, read_form_atoms(source, member, limits.max_form_items, "max_form_items"));
       PCB_TRY(head, head_token(source, member));
@@ -342,7 +307,7 @@ Read<TypedZone> read_pcb_zone_form(std::string_view source, const ProjectedForm&
           *member.head != "clearance") {
         return std::unexpected(form_error("Expected connect_pads clearance child", member.start));
       }
-      PCB_TRY(nested, project_child_forms(source, member, limits.max_form_items, limits));
+      PCB_TRY(nested, read_child_forms(source, member, limits.max_form_items, limits));
       if (!nested.empty()) {
         return std::unexpected(form_error("Expected connect_pads clearance child", member.start));
       }
@@ -363,7 +328,7 @@ Read<TypedZone> read_pcb_zone_form(std::string_view source, const ProjectedForm&
   if (const ProjectedForm* fill = find_child_form(children, "fill")) {
     PCB_TRY(atoms, read_form_atoms(source, *fill, 1));
     zone.fill_enabled = !atoms.empty() && atom_text(atoms[0]) == "yes";
-    PCB_TRY(members, project_child_forms(source, *fill, limits.max_form_items, limits));
+    PCB_TRY(members, read_child_forms(source, *fill, limits.max_form_items, limits));
     fill_children = std::move(members);
   }
   for (const ProjectedForm& setting : fill_children) {

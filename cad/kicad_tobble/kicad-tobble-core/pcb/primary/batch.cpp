@@ -19,14 +19,12 @@ Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
                                     PrimaryRole::Description};
   for (std::size_t i = 0; i < 3; ++i) {
     const std::string_view role = role_name(kRoles[i]);
-    std::vector<PrimaryFieldEvent> of_role;
     for (const PrimaryFieldEvent& event : events) {
-      if (event.record.name != role) continue;
-      of_role.push_back(event);
-      out.raw_values[std::string(role)] = event.record.value;
+      if (event.record.name == role) out.raw_values[std::string(role)] = event.record.value;
     }
+    // The effective reading passes over the candidates of other roles, so all are handed on.
     out.slots[i] = {std::string(role),
-                    fold_effective_primary_field(document.source, of_role, footprint,
+                    fold_effective_primary_field(document.source, events, footprint,
                                                  settings.version, role, document.limits)};
   }
   return out;

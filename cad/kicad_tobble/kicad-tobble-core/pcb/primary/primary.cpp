@@ -1,7 +1,6 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/primary.hpp"
 
 #include <algorithm>
-#include <set>
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/decode_string.hpp"
@@ -46,43 +45,57 @@ Read<bool> read_primary_boolean(std::string_view source, const ProjectedForm& fo
   return std::unexpected(form_error(kBoolean, form.start));
 }
 
-// Every listed attribute at most once among the children and the given atoms.
+// Every listed attribute at most once among the children and the given atoms (quoted atoms
+// decoded); the names seen are kept as bits by their place in the list.
 Read<void> check_duplicate_primary_attributes(const Forms& children, const Tokens& atoms,
                                               std::initializer_list<std::string_view> names) {
-  std::set<std::string> seen;
-  const auto enter = [&](const std::string& name) -> Read<void> {
-    if (std::find(names.begin(), names.end(), name) == names.end()) return {};
-    if (!seen.insert(name).second) {
+  std::uint64_t seen = 0;
+  const auto enter = [&](std::string_view name) -> Read<void> {
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end()) return {};
+    const std::uint64_t bit = std::uint64_t{1} << (found - names.begin());
+    if ((seen & bit) != 0) {
       return std::unexpected(not_qualified("duplicate primary attributes are not qualified"));
     }
+    seen |= bit;
     return {};
   };
   for (const ProjectedForm& child : children) {
     if (child.head) PCB_CHECK(enter(*child.head));
   }
-  for (const Token& atom : atoms) PCB_CHECK(enter(atom_text(atom)));
+  for (const Token& atom : atoms) {
+    if (atom.kind == lexer::TokenKind::QuotedString) {
+      PCB_CHECK(enter(atom_text(atom)));
+    } else {
+      PCB_CHECK(enter(atom.text));
+    }
+  }
   return {};
 }
 
 Read<void> validate_primary_attributes(std::string_view source, const ProjectedForm& form,
                                        const PcbReadLimits& limits) {
-  PCB_TRY(atoms, read_form_atoms(source, form, limits.max_form_items, "max_form_items"));
+  FormMembers members = read_form_members(source, form, limits.max_form_items, "max_form_items",
+                                          limits.max_form_items, limits);
+  if (!members.atoms) return std::unexpected(std::move(members.atoms).error());
+  auto& atoms = *members.atoms;
   for (std::size_t i = 2; i < atoms.size(); ++i) {
     if (bare(atoms[i], "unlocked")) {
       return std::unexpected(form_error("primary unlocked requires yes or no", form.start));
     }
   }
-  PCB_TRY(children, project_child_forms(source, form, limits.max_form_items, limits));
+  if (!members.children) return std::unexpected(std::move(members.children).error());
+  auto& children = *members.children;
   Forms stack = std::move(children);
   while (!stack.empty()) {
     const ProjectedForm node = std::move(stack.back());
     stack.pop_back();
     const std::string_view head = node.head ? std::string_view(*node.head) : "";
     if (head == "effects" || head == "font") {
-      PCB_TRY(nested, project_child_forms(source, node, limits.max_form_items, limits));
+      PCB_TRY(nested, read_child_forms(source, node, limits.max_form_items, limits));
       for (ProjectedForm& child : nested) stack.push_back(std::move(child));
     } else if (head == "at") {
-      PCB_CHECK(read_primary_placement(source, Forms{node}, limits));
+      PCB_CHECK(read_primary_at(source, node, limits));
     } else if (head == "hide" || head == "bold" || head == "italic" || head == "unlocked") {
       PCB_CHECK(read_primary_boolean(source, node));
     } else if (head == "size" || head == "thickness" || head == "line_spacing") {
@@ -94,7 +107,7 @@ Read<void> validate_primary_attributes(std::string_view source, const ProjectedF
       for (const Token& value : values) PCB_CHECK(read_finite_number_atom(value, node));
     } else if (head == "layer") {
       PCB_TRY(values, read_form_atoms(source, node, limits.max_form_items, "max_form_items"));
-      PCB_TRY(nested, project_child_forms(source, node, limits.max_form_items, limits));
+      PCB_TRY(nested, read_child_forms(source, node, limits.max_form_items, limits));
       const bool ok = nested.empty() &&
                       (values.size() == 1 || (values.size() == 2 && bare(values[1], "knockout")));
       if (!ok) {
@@ -143,11 +156,15 @@ struct EffectsFold {
   }
 
   Read<bool> font(const ProjectedForm& form) {
-    PCB_TRY(atoms, read_form_atoms(source, form, limits.max_font_items, "max_font_items"));
+    FormMembers members = read_form_members(source, form, limits.max_font_items, "max_font_items",
+                                            limits.max_font_items, limits);
+    if (!members.atoms) return std::unexpected(std::move(members.atoms).error());
+    auto& atoms = *members.atoms;
     TypedFont& target = result.effects.font;
     if (has_symbol_atom(atoms, "bold")) target.bold = true;
     if (has_symbol_atom(atoms, "italic")) target.italic = true;
-    PCB_TRY(children, project_child_forms(source, form, limits.max_font_items, limits));
+    if (!members.children) return std::unexpected(std::move(members.children).error());
+    auto& children = *members.children;
     PCB_CHECK(check_duplicate_primary_attributes(
         children, atoms, {"face", "size", "thickness", "line_spacing", "bold", "italic"}));
     const TypedFont& own = event.record.effects.font;
@@ -177,9 +194,13 @@ struct EffectsFold {
 
   Read<void> run(const ProjectedForm& effects) {
     result.effects.justify.clear();
-    PCB_TRY(atoms, read_form_atoms(source, effects, limits.max_effects_items, "max_effects_items"));
+    FormMembers members = read_form_members(source, effects, limits.max_effects_items,
+                                            "max_effects_items", limits.max_effects_items, limits);
+    if (!members.atoms) return std::unexpected(std::move(members.atoms).error());
+    auto& atoms = *members.atoms;
     if (has_symbol_atom(atoms, "hide")) hide = true;
-    PCB_TRY(children, project_child_forms(source, effects, limits.max_effects_items, limits));
+    if (!members.children) return std::unexpected(std::move(members.children).error());
+    auto& children = *members.children;
     PCB_CHECK(check_duplicate_primary_attributes(children, atoms, {"font", "justify", "hide"}));
     bool sized = false;
     for (const ProjectedForm& child : children) {
@@ -256,7 +277,7 @@ Read<std::vector<PrimaryFieldEvent>> collect_primary_events(const TypedPcbDocume
     if (!role) continue;
     const bool legacy = record.name == "ki_description";
     if (legacy) {
-      PCB_TRY(children, project_child_forms(source, entry.form, limits.max_form_items, limits));
+      PCB_TRY(children, read_child_forms(source, entry.form, limits.max_form_items, limits));
       PCB_TRY(atoms, read_form_atoms(source, entry.form, limits.max_form_items, "max_form_items"));
       if (!children.empty() || atoms.size() != 2) {
         return std::unexpected(
@@ -279,7 +300,7 @@ Read<std::vector<PrimaryFieldEvent>> collect_primary_events(const TypedPcbDocume
       continue;
     }
     PCB_CHECK(validate_primary_attributes(source, entry.form, limits));
-    PCB_TRY(children, project_child_forms(source, entry.form, limits.max_form_items, limits));
+    PCB_TRY(children, read_child_forms(source, entry.form, limits.max_form_items, limits));
     record.placement_complete = has_child(children, "at") && has_child(children, "layer");
     record.name = std::string(role_name(role));
     events.push_back({std::move(record), entry.form, true, false});
@@ -335,8 +356,12 @@ Read<std::optional<TypedFootprintText>> fold_effective_primary_field(
       running = std::move(base);
       continue;
     }
-    PCB_TRY(children, project_child_forms(source, event.form, limits.max_form_items, limits));
-    PCB_TRY(atoms, read_form_atoms(source, event.form, limits.max_form_items, "max_form_items"));
+    FormMembers members = read_form_members(source, event.form, limits.max_form_items,
+                                            "max_form_items", limits.max_form_items, limits);
+    if (!members.children) return std::unexpected(std::move(members.children).error());
+    auto& children = *members.children;
+    if (!members.atoms) return std::unexpected(std::move(members.atoms).error());
+    auto& atoms = *members.atoms;
     const Tokens trailing(atoms.begin() + std::min<std::size_t>(2, atoms.size()), atoms.end());
     PCB_CHECK(check_duplicate_primary_attributes(
         children, trailing,
@@ -382,7 +407,7 @@ Read<std::optional<TypedFootprintText>> fold_effective_primary_field(
       if (!child.head) return std::unexpected(not_qualified(kFieldAttribute));
       const std::string_view head = *child.head;
       if (head == "at") {
-        PCB_TRY(at, read_primary_placement(source, Forms{child}, limits));
+        PCB_TRY(at, read_primary_at(source, child, limits));
         if (at.unlocked) result.unlocked = true;
       } else if (head == "unlocked") {
         PCB_TRY(flag, read_primary_boolean(source, child));

@@ -18,7 +18,7 @@ Read<bool> read_side_flag(std::string_view source, const Forms& setup_children,
   if (!form) return false;
   PCB_TRY(atoms, read_form_atoms(source, *form, kSideBudget));
   if (has_symbol_atom(atoms, side)) return true;
-  PCB_TRY(members, project_child_forms(source, *form, kSideBudget, limits));
+  PCB_TRY(members, read_child_forms(source, *form, kSideBudget, limits));
   return child_flag(source, members, side);
 }
 
@@ -50,7 +50,7 @@ Read<TypedStackupLayerProperties> read_stackup_layer(std::string_view source,
 
 Read<TypedStackup> read_stackup(std::string_view source, const ProjectedForm& stackup,
                                 const PcbReadLimits& limits) {
-  PCB_TRY(children, project_child_forms(source, stackup, limits.max_setup_items, limits));
+  PCB_TRY(children, read_child_forms(source, stackup, limits.max_setup_items, limits));
   TypedStackup out;
   for (const ProjectedForm& layer : children) {
     if (!layer.head || *layer.head != "layer") continue;
@@ -59,7 +59,7 @@ Read<TypedStackup> read_stackup(std::string_view source, const ProjectedForm& st
     TypedStackupLayer typed;
     PCB_TRY(name, first_atom_text(source, layer));
     typed.name = name.value_or(std::string());
-    PCB_TRY(members, project_child_forms(source, layer, kLayerBudget, limits));
+    PCB_TRY(members, read_child_forms(source, layer, kLayerBudget, limits));
     if (find_child_form(members, "addsublayer")) {
       return std::unexpected(
           form_error("Expected bare stackup addsublayer separator", layer.start));
@@ -96,14 +96,14 @@ Read<TypedStackup> read_stackup(std::string_view source, const ProjectedForm& st
 
 Read<TypedPcbSetup> read_setup(std::string_view source, const ProjectedForm& setup,
                                const PcbReadLimits& limits) {
-  PCB_TRY(children, project_child_forms(source, setup, limits.max_setup_items, limits));
+  PCB_TRY(children, read_child_forms(source, setup, limits.max_setup_items, limits));
   TypedPcbSetup out;
   PCB_TRY(aux, child_number_pair_or(source, children, "aux_axis_origin", {0, 0}));
   out.aux_axis_origin = aux;
   for (const ProjectedForm& child : children) {
     if (!child.head || *child.head != "grid_origin") continue;
     PCB_TRY(atoms, read_form_atoms(source, child, limits.max_setup_items, "max_setup_items"));
-    PCB_TRY(nested, project_child_forms(source, child, limits.max_setup_items, limits));
+    PCB_TRY(nested, read_child_forms(source, child, limits.max_setup_items, limits));
     const bool numeric = std::all_of(atoms.begin(), atoms.end(), [](const Token& atom) {
       return atom.kind == lexer::TokenKind::Integer || atom.kind == lexer::TokenKind::Float;
     });
@@ -170,7 +170,7 @@ Read<std::optional<PcbSetupTenting>> read_setup_tenting(const TypedPcbDocument& 
   if (!setup) return std::optional<PcbSetupTenting>();
   const std::string_view source = document.source;
   const PcbReadLimits& limits = document.limits;
-  PCB_TRY(children, project_child_forms(source, *setup, limits.max_setup_items, limits));
+  PCB_TRY(children, read_child_forms(source, *setup, limits.max_setup_items, limits));
   const std::uint64_t bound = limits.max_tenting_items;
   std::vector<const ProjectedForm*> tentings;
   std::vector<std::string> sides;
@@ -187,7 +187,7 @@ Read<std::optional<PcbSetupTenting>> read_setup_tenting(const TypedPcbDocument& 
       }
       sides.emplace_back(atom.text);
     }
-    PCB_TRY(members, project_child_forms(source, child, bound, limits));
+    PCB_TRY(members, read_child_forms(source, child, bound, limits));
     for (const ProjectedForm& leaf : members) {
       const auto bad_leaf = [&] {
         return std::unexpected(
@@ -197,7 +197,7 @@ Read<std::optional<PcbSetupTenting>> read_setup_tenting(const TypedPcbDocument& 
       const bool side_head = leaf.head && (*leaf.head == "front" || *leaf.head == "back");
       if (!side_head) return bad_leaf();
       PCB_TRY(values, read_form_atoms(source, leaf, bound, "max_tenting_items"));
-      PCB_TRY(nested, project_child_forms(source, leaf, bound, limits));
+      PCB_TRY(nested, read_child_forms(source, leaf, bound, limits));
       if (values.size() != 1 || !nested.empty() || values[0].kind != lexer::TokenKind::Symbol ||
           (values[0].text != "yes" && values[0].text != "no" && values[0].text != "none")) {
         return bad_leaf();

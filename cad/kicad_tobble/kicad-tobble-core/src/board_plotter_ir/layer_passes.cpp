@@ -50,6 +50,8 @@ PlotResult<std::vector<PadLayerSet>> plot_pad_layer_sets(const TypedPcbDocument&
   }
   std::vector<PadLayerSet> out;
   if (!family::has(document.selection, family::kPads)) return out;
+  // One reading of the header for all pads; its error still surfaces at the first kept pad.
+  const auto general = pcb::read_pcb_general_settings(document);
   std::uint64_t visited = 0;
   for (const auto& entry : document.pads) {
     auto pad = pcb::read_pcb_pad_form_with_net(document, entry);
@@ -62,8 +64,7 @@ PlotResult<std::vector<PadLayerSet>> plot_pad_layer_sets(const TypedPcbDocument&
       return std::unexpected(plot_error_unlocated(
           "Pad owner is absent", source_kind::kMissingFamilies, source_stage::kSemantic));
     }
-    auto general = pcb::read_pcb_general_settings(document);
-    if (!general) return std::unexpected(std::move(general).error());
+    if (!general) return std::unexpected(general.error());
     const pcb::TypedFootprint& footprint = footprints[pad->footprint_index];
     const double margin = footprint.solder_mask_margin.value_or(general->pad_to_mask_clearance);
     const double rotation_offset = footprint.at_angle ? -*footprint.at_angle : 0.0;

@@ -64,6 +64,9 @@ TEST(PcbFastIndex, SameFormsAsTheProjection) {
       "1) "
       "enabled)) (fp_line)) ((headless)) (5 x))",
       "(kicad_pcb (footprint a\v\x01 (b\"c d\"e)))",
+      "(kicad_pcb\r\n (footprint f\r\n  (pad 1 (at 1\r\n2) (teardrops (max_width 2)\r (enabled "
+      "yes)))\r\n  (fp_text \"v\" (x\v\"(q\" y#z))))\r\n (zone (fill (xy 1 2)\n(xy 3 4)))\r\n)",
+      "(kicad_pcb (footprint f (pad 1 (teardrops max_width 1) (x)) y) (z)) (segment))",
   };
   for (const auto& source : sources) {
     SCOPED_TRACE(source);

@@ -66,6 +66,22 @@ TEST(PcbPrimary, LegacyDescriptionByVersion) {
             "legacy ki_description accepts only its scalar value");
 }
 
+// The per-footprint readers take the version from the document's one header reading; they
+// must not search the top-level forms again (which made them quadratic on large boards), so
+// they still see the legacy version once that list is emptied.
+TEST(PcbPrimary, VersionComesFromTheDocumentsHeaderReading) {
+  Board legacy =
+      board("(version 20221018)", "(footprint x (property \"ki_description\" \"Resistor\"))");
+  legacy.doc.top_level_forms.clear();
+  auto description = field(legacy, "Description");
+  ASSERT_TRUE(description && *description) << message(description);
+  EXPECT_EQ((*description)->value, "Resistor");
+  auto batch = batch::read_primary_fields(legacy.doc, 0);
+  ASSERT_TRUE(batch) << batch.error().to_string();
+  EXPECT_EQ(batch->version, 20221018);
+  EXPECT_TRUE(batch->slots[2].outcome.value());
+}
+
 TEST(PcbPrimary, TextReference) {
   auto ref =
       field(board("(version 20211014)",
@@ -130,6 +146,11 @@ TEST(PcbPrimary, EffectsFolding) {
       {"(effects (href x))", "unqualified primary effect attribute"},
       {"(hide) (hide)", "duplicate primary attributes are not qualified"},
       {"hide (hide)", "duplicate primary attributes are not qualified"},
+      {"\"hide\" (hide)", "duplicate primary attributes are not qualified"},
+      {"(effects hide (hide))", "duplicate primary attributes are not qualified"},
+      {"(effects (font bold (bold yes)))", "duplicate primary attributes are not qualified"},
+      {"(effects (font (size 1 1) (face a) (size 2 2)))",
+       "duplicate primary attributes are not qualified"},
       {"(effects (justify center))", "unqualified primary justification"},
       {"(effects (font (size 1)))", "primary numeric leaf has invalid arity"},
       {"(layer F.SilkS extra)", "primary layer has an invalid trailing token"},

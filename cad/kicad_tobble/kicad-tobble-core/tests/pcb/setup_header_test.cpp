@@ -60,6 +60,24 @@ TEST(PcbHeader, DefaultsAndValues) {
     EXPECT_EQ(error_text(read_pcb_general_settings(doc_of(text))), error);
   }
   EXPECT_EQ(read_pcb_general_settings(doc_of("(kicad_pcb (version))"))->version, 20260206);
+
+  // A header error is kept with the document and returned by every later request.
+  const std::string fractional = "(kicad_pcb (version 1.5))";
+  auto broken = doc_of(fractional);
+  broken.top_level_forms.clear();
+  EXPECT_EQ(error_text(read_pcb_general_settings(broken)), "Expected integer value");
+}
+
+TEST(PcbHeader, NarrowedDocumentReadsItsHeaderUnderTheNarrowedLimits) {
+  const std::string source = "(kicad_pcb (version 20240108) (general (thickness 1.2) (a) (b)))";
+  const auto doc = doc_of(source);
+  ASSERT_TRUE(read_pcb_general_settings(doc));
+  PcbReadLimits narrow;
+  narrow.max_form_items = 2;
+  const auto copy = narrow_pcb_document(doc, narrow);
+  EXPECT_EQ(error_text(read_pcb_general_settings(copy)),
+            "Projection selection exceeds max_selected_forms");
+  EXPECT_EQ(read_pcb_general_settings(narrow_pcb_document(doc, PcbReadLimits{}))->thickness, 1.2);
   EXPECT_EQ(**read_board_thickness(doc_of("(kicad_pcb (general (thickness 1.6)))")), 1.6);
 }
 

@@ -1,0 +1,117 @@
+// Reading a whole KiCad board as the importer does: the typed document, then every item
+// decoded through the public readers. The board is the largest fixture's header once and
+// its footprints, tracks, vias, zones, graphics and dimensions repeated up to 70 MB times
+// the benchmark's argument, so time per byte should stay flat from 1x to 4x.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <string>
+
+#include "bench/kicad_tobble_core/synthetic_board.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/document_services.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint_text.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/graphic.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/batch.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/track.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/zone.hpp"
+
+namespace {
+
+constexpr std::size_t kBaseBytes = 70'000'000;
+
+double peak_rss_mib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+struct Tally {
+  std::uint64_t items = 0;
+  std::uint64_t failures = 0;
+
+  template <class T>
+  void add(const kicad::pcb::Read<T>& read) {
+    ++items;
+    failures += !read.has_value();
+    benchmark::DoNotOptimize(read);
+  }
+};
+
+// Every item of the document through the reader an importer calls for it.
+Tally decode_everything(const kicad::TypedPcbDocument& doc) {
+  namespace pcb = kicad::pcb;
+  const std::string_view source = doc.source;
+  const kicad::PcbReadLimits& limits = doc.limits;
+  Tally tally;
+  tally.add(pcb::read_pcb_general_settings(doc));
+  tally.add(pcb::read_board_setup(doc));
+  for (const auto& row : doc.layer_rows) tally.add(pcb::read_pcb_layers_table(source, row));
+  for (std::size_t i = 0; i < doc.footprints.size(); ++i) {
+    tally.add(pcb::read_footprint_form(source, doc.footprints[i], limits));
+    tally.add(pcb::read_footprint_sheet_attrs(source, doc.footprints[i].form, i, limits));
+    tally.add(pcb::primary::batch::read_primary_fields(doc, i));
+  }
+  for (const auto& entry : doc.footprint_properties) {
+    tally.add(pcb::read_footprint_property_form(source, entry, limits));
+  }
+  for (const auto& entry : doc.footprint_texts) {
+    tally.add(pcb::read_footprint_text_form(source, entry, limits));
+  }
+  for (std::size_t i = 0; i < doc.footprint_text_boxes.size(); ++i) {
+    tally.add(
+        pcb::read_footprint_text_box_form(source, doc.footprint_text_boxes[i].form, i, limits));
+  }
+  for (const auto& entry : doc.models) {
+    tally.add(pcb::read_footprint_model_form(source, entry, limits));
+  }
+  for (const auto& entry : doc.footprint_graphics) {
+    tally.add(pcb::read_pcb_graphic_form(source, entry.form, limits));
+  }
+  for (const auto& entry : doc.pads) tally.add(pcb::read_document_pad(doc, entry));
+  for (const auto& form : doc.vias) tally.add(pcb::read_document_via(doc, form));
+  for (const auto& form : doc.segments) tally.add(pcb::read_pcb_segment_form(source, form, limits));
+  for (const auto& form : doc.arcs) tally.add(pcb::read_pcb_arc_track_form(source, form, limits));
+  for (const auto& form : doc.zones) tally.add(pcb::read_pcb_zone_form(source, form, limits));
+  for (std::size_t i = 0; i < doc.graphics.size(); ++i) {
+    const auto& form = doc.graphics[i];
+    tally.add(pcb::read_pcb_graphic_form(source, form, limits));
+    if (form.head && *form.head == "gr_text") {
+      tally.add(pcb::read_board_text_form(source, i, form, limits));
+    }
+  }
+  for (const auto& form : doc.dimensions) {
+    tally.add(pcb::read_pcb_dimension_form(source, form, limits));
+  }
+  return tally;
+}
+
+void BM_ReadWholeBoard(benchmark::State& state) {
+  const std::string source =
+      kicad::bench::replicated_board(kBaseBytes * static_cast<std::size_t>(state.range(0)));
+  Tally tally;
+  for (auto _ : state) {
+    auto doc = kicad::read_kicad_pcb(source, kicad::PcbReadLimits{}, kicad::family::kAll);
+    if (!doc) {
+      state.SkipWithError(doc.error().to_string().c_str());
+      return;
+    }
+    tally = decode_everything(*doc);
+  }
+  if (tally.failures != 0) {
+    state.SkipWithError("some items did not decode");
+    return;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+  state.counters["MB"] = static_cast<double>(source.size()) / 1e6;
+  state.counters["items"] = static_cast<double>(tally.items);
+  state.counters["peak_rss_MiB"] = peak_rss_mib();
+}
+BENCHMARK(BM_ReadWholeBoard)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
