@@ -119,8 +119,10 @@ TEST(Board, ThreeSinksReceiveTheSameBytes) {
 }  // namespace
 }  // namespace pcb
 
+#include <limits>
+
 #include "base/json_parse.hpp"
-#include "data_models/data_models/pcb/contracts/json_value_reader.hpp"
+#include "data_models/data_models/pcb/contracts/board_io.hpp"
 
 namespace pcb {
 namespace {
@@ -149,13 +151,64 @@ TEST(Board, ReadsBackWhatItWrites) {
       PcbBoardKeepout{.geom = geom::GeomArea2D{geom::GeomCapsule2D{{1, 1}, 10, 4}},
                       .id = uuid(8),
                       .layer_scope = PcbBoardLayerScope{{uuid(3)}}});
+  // Text and code marks hold the gfx records, whose colours and sizes are read through their
+  // checks.
+  gfx::GfxTextStyle style{
+      .font = gfx::GfxFontStroke{.glyph_sizing = gfx::GfxGlyphSizingSizeXy{800000, 900000},
+                                 .key = gfx::GfxStrokeFontKey::kicadStroke,
+                                 .stroke_width_nm = 120000},
+      .text_paint = gfx::GfxPaintArgb{gfx::GfxArgbColor::try_from("#FF102030").value()}};
+  board.text = std::vector<PcbBoardText>{
+      PcbBoardText{.binding = PcbDesignatorBinding{uuid(4)},
+                   .id = uuid(9),
+                   .layer_ref = uuid(3),
+                   .layout = gfx::GfxTextLayoutAuto{.flow = gfx::GfxTextFlowSingleLine{}},
+                   .placement = {.anchor = PcbTextFrameAnchor::bottomLeft, .rot_deg = 270},
+                   .style = style}};
+  board.code_marks =
+      std::vector<PcbBoardCodeMark>{
+          PcbBoardCodeMark{
+              .binding = PcbLiteralCodeBinding{"SN-1"},
+              .code_mark =
+                  {.caption =
+                       gfx::GfxCodeCaptionBelow{
+                           .gap_nm = 0,
+                           .layout =
+                               gfx::GfxTextLayoutFixed{.box = {1000, 2000}, .flow = gfx::GfxTextFlowMultiline{}},
+                           .style = style},
+                   .sizing = gfx::GfxCodeSizingFitBox{{3000, 3000}},
+                   .style = {.shape_appearance = {.appearance =
+                                                      {gfx::GfxFillNone{}, gfx::GfxStrokeNone{}},
+                                                  .shape = gfx::GfxBoxShapeRect{}}},
+                   .symbology = gfx::GfxCodeSymbologyQr{gfx::GfxQrErrorCorrection::h}},
+              .id = uuid(10),
+              .layer_ref = uuid(3)}};
+  board.footprints = std::vector<PcbFootprintDefinition>{PcbFootprintDefinition{
+      .id = uuid(11),
+      .padstacks = std::vector<PcbLocalPadstack>{PcbLocalPadstack{
+          .cuts = std::vector<PcbLocalPadstackCut>{PcbLocalDrillCut{
+              .cut_key = PcbDottedKey::check_pattern("drill.0").value(), .dia_nm = 1}},
+          .id = uuid(12),
+          .key = "local"}}}};
   std::string text = board.to_json_bytes().value();
 
   auto value = base::parse_json(text, {});
   ASSERT_TRUE(value.has_value()) << value.error();
-  auto read = json::read_value<PcbBoard>(*value);
+  auto read = deserialize_board_from_value(*value);
   ASSERT_TRUE(read.has_value()) << read.error();
   EXPECT_EQ(read->to_json_bytes().value(), text);
+}
+
+// A board the writer writes must read back, so the writer refuses what the reader would refuse.
+TEST(Board, WriterRefusesNumbersThatAreNotFiniteNamingTheMember) {
+  PcbBoard board = sample_board();
+  board.components->front().rotation = std::numeric_limits<double>::quiet_NaN();
+  std::string out;
+  auto written = write_pcb_board_json(board, out);
+  ASSERT_FALSE(written.has_value());
+  EXPECT_EQ(written.error(), "components: [0]: rotation: not a finite number");
+  EXPECT_EQ(board.to_json_bytes().error(), written.error());
+  EXPECT_EQ(board.digest().error(), written.error());
 }
 
 TEST(Board, ReaderNamesWhatIsWrong) {
@@ -178,7 +231,7 @@ TEST(Board, ReaderNamesWhatIsWrong) {
        "features: [0]: unknown variant `copper_blob`"},
   };
   for (const auto& c : cases) {
-    auto read = json::read_value<PcbBoard>(base::parse_json(c.text, {}).value());
+    auto read = deserialize_board_from_value(base::parse_json(c.text, {}).value());
     ASSERT_FALSE(read.has_value()) << c.text;
     EXPECT_EQ(read.error().substr(0, std::string(c.message).size()), c.message) << read.error();
   }

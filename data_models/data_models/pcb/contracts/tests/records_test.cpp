@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data_models/data_models/pcb/contracts/pcb_carriers.hpp"
+#include "data_models/data_models/serialization/json_writer.hpp"
 
 namespace pcb {
 namespace {
@@ -109,11 +110,15 @@ TEST(ComponentsAndFootprints, RequiredAndPresentMembers) {
           R"(,"placement_side":"bottom","rotation":90.0,"type":"pcb.component","x":0,"y":0})");
   component.pad_net_assignments = std::map<std::string, PcbPadNetAssignment>{};
   component.mount = PcbComponentMount{};
-  component.rotation = std::numeric_limits<double>::infinity();
+  component.rotation = -45.5;
   EXPECT_EQ(
       to_json_text(component),
       R"({"id":)" + id_text(1) +
-          R"(,"mount":{},"pad_net_assignments":{},"placement_side":"bottom","rotation":null,"type":"pcb.component","x":0,"y":0})");
+          R"(,"mount":{},"pad_net_assignments":{},"placement_side":"bottom","rotation":-45.5,"type":"pcb.component","x":0,"y":0})");
+  // A rotation that is not finite would not read back: the writer refuses it, naming it.
+  component.rotation = std::numeric_limits<double>::infinity();
+  std::string refused;
+  EXPECT_EQ(json::append_json_text(component, refused).error(), "rotation: not a finite number");
   component.pad_net_assignments = std::map<std::string, PcbPadNetAssignment>{
       {"1", {PcbAssignedNetRef::connected(uuid(9))}}, {"2", {PcbAssignedNetRef::unconnected()}}};
   component.mount.reset();
@@ -604,12 +609,12 @@ TEST(Enumerations, NamesAreTheWrittenTexts) {
   EXPECT_EQ(name(PcbPayloadEncoding::utf8), "utf-8");
   EXPECT_EQ(name(PcbViaTreatmentMaterial::unspecified), "unspecified");
   EXPECT_EQ(name(PcbViaTreatmentMaterial::unknownMaterial), "unknown");
-  EXPECT_EQ(json::EnumTexts<PcbRuleKind>::texts.size(), 43u);
-  EXPECT_EQ(json::EnumTexts<PcbConstraintKind>::texts.size(), 44u);
+  EXPECT_EQ(json::enum_rows<PcbRuleKind>().size(), 43u);
+  EXPECT_EQ(json::enum_rows<PcbConstraintKind>().size(), 44u);
   EXPECT_EQ(name(PcbRuleKind::layerPairs), "layer_pairs");
   EXPECT_EQ(name(PcbConstraintKind::layerPairsPolicy), "layer_pairs_policy");
   for (std::size_t i = 0; i < 42; ++i) {
-    EXPECT_EQ(json::EnumTexts<PcbRuleKind>::texts[i], json::EnumTexts<PcbConstraintKind>::texts[i]);
+    EXPECT_EQ(json::enum_rows<PcbRuleKind>()[i].text, json::enum_rows<PcbConstraintKind>()[i].text);
   }
   EXPECT_FALSE(json::enum_from_text<PcbRuleKind>("layer_pair").has_value());
   EXPECT_FALSE(json::enum_from_text<PcbConstraintKind>("layer_pairs").has_value());
