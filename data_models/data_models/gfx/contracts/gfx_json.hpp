@@ -10,11 +10,6 @@
 
 namespace gfx {
 
-// The reader takes the gfx records by their form, as before; their declared bounds are not checked.
-constexpr serialization::FamilyPolicy serial_family_policy(auto) {
-  return {.check_scalar_bounds = false};
-}
-
 // Paint, fill, stroke, appearance.
 SERIAL_RECORD(GfxPaintArgb, SERIAL_FIELD(color), SERIAL_TAG(kind, kind_tag))
 SERIAL_RECORD(GfxPaintLayerMaterial, SERIAL_TAG(kind, kind_tag))

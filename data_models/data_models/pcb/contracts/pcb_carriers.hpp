@@ -28,12 +28,6 @@ namespace pcb {
 // The board contract names the serialization engine by what it does for the board.
 namespace json = ::serialization;
 
-// The reader takes the board records by their form, as before; their declared bounds are not
-// checked.
-constexpr serialization::FamilyPolicy serial_family_policy(auto) {
-  return {.check_scalar_bounds = false};
-}
-
 using UuidV7 = base::UuidV7;
 using JsonValue = base::JsonValue;
 

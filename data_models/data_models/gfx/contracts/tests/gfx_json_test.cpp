@@ -371,7 +371,8 @@ TEST(GfxJson, ByteBoundAtANestedClosingBraceStopsEverything) {
   EXPECT_EQ(cache.buffer(), expected.substr(0, brace));
 }
 
-// The gfx records read back through their own checks: the colour is made by its pattern check.
+// The gfx records read back through their own checks: the colour is made by its pattern check,
+// and the declared bounds of sizes, margins and the line spacing are refused with their messages.
 GfxCodeMark captioned_mark() {
   GfxCodeMark mark = qr_mark();
   mark.margins = {.bottom_nm = 0, .left_nm = 1, .right_nm = 2, .top_nm = 3};
@@ -411,6 +412,43 @@ TEST(GfxJson, CodeMarkReadsBackToTheSameRecord) {
   ASSERT_TRUE(read.has_value()) << read.error();
   EXPECT_EQ(*read, mark);
   EXPECT_EQ(to_json_text(*read), text);
+}
+
+TEST(GfxJson, ReaderRefusesValuesOutsideTheirBounds) {
+  const std::string text = to_json_text(captioned_mark());
+  auto replaced = [&](std::string_view from, std::string_view to) {
+    std::string changed = text;
+    std::size_t at = changed.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) changed.replace(at, from.size(), to);
+    return changed;
+  };
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {replaced(R"("width_nm":1)", R"("width_nm":0)"),
+       "caption: style: shape_appearance: appearance: stroke: width_nm: value must be positive"},
+      {replaced(R"("chamfer_nm":5)", R"("chamfer_nm":-5)"),
+       "caption: style: shape_appearance: shape: chamfer_nm: value must be positive"},
+      {replaced(R"("left_nm":1)", R"("left_nm":-1)"),
+       "margins: left_nm: value must be nonnegative"},
+      {replaced(R"("gap_nm":7)", R"("gap_nm":-1)"), "caption: gap_nm: value must be nonnegative"},
+      {replaced(R"("value":1.5)", R"("value":0)"),
+       "caption: layout: flow: line_spacing: value: value must be finite and positive"},
+      {replaced(R"("min_bar_width_nm":1)", R"("min_bar_width_nm":0)"),
+       "sizing: min_bar_width_nm: value must be positive"},
+      {replaced("#80123456", "#80abcdef"),
+       "caption: style: text_paint: color: doesn't match pattern \"^#[0-9A-F]{8}$\""},
+  };
+  for (const auto& c : cases) {
+    auto read = read_mark(c.text);
+    ASSERT_FALSE(read.has_value()) << c.message;
+    EXPECT_EQ(read.error(), c.message);
+  }
+  // Margins and a gap of zero are inside their bounds.
+  EXPECT_TRUE(read_mark(replaced(R"("gap_nm":7)", R"("gap_nm":0)")).has_value());
 }
 
 }  // namespace

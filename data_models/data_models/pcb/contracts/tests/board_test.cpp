@@ -211,6 +211,50 @@ TEST(Board, WriterRefusesNumbersThatAreNotFiniteNamingTheMember) {
   EXPECT_EQ(board.digest().error(), written.error());
 }
 
+// A drill diameter is a positive length: 0 and negative values are refused where they are read,
+// in board and footprint padstacks alike.
+TEST(Board, ReaderRefusesADrillDiameterThatIsNotPositive) {
+  const std::string head =
+      R"({"construction":{"type":"pcb.construction","version":"a0"},"id":"018f0000-0000-7000-8000-000000000001",)";
+  const std::string tail = R"("type":"pcb.board","version":"a0"})";
+  auto board_cut = [&](std::string_view dia) {
+    return head + R"("padstacks":[{"cuts":[{"cut_key":"drill.0","dia_nm":)" + std::string(dia) +
+           R"(,"kind":"drill","process":"mechanical"}],"id":"018f0000-0000-7000-8000-000000000002","key":"p","type":"pcb.padstack"}],)" +
+           tail;
+  };
+  auto footprint_cut = [&](std::string_view dia) {
+    return head +
+           R"("footprints":[{"id":"018f0000-0000-7000-8000-000000000003","padstacks":[{"cuts":[{"cut_key":"drill.0","dia_nm":)" +
+           std::string(dia) +
+           R"(,"kind":"drill","process":"mechanical"}],"id":"018f0000-0000-7000-8000-000000000002","key":"p","type":"pcb.padstack"}],"type":"pcb.footprint"}],)" +
+           tail;
+  };
+  struct Case {
+    std::string text;
+    std::string message;  // empty: read
+  };
+  const Case cases[] = {
+      {board_cut("1"), ""},
+      {board_cut("9223372036854775807"), ""},
+      {board_cut("0"), "padstacks: [0]: cuts: [0]: dia_nm: value must be positive"},
+      {board_cut("-5"), "padstacks: [0]: cuts: [0]: dia_nm: value must be positive"},
+      {footprint_cut("1"), ""},
+      {footprint_cut("0"),
+       "footprints: [0]: padstacks: [0]: cuts: [0]: dia_nm: value must be positive"},
+      {footprint_cut("-5"),
+       "footprints: [0]: padstacks: [0]: cuts: [0]: dia_nm: value must be positive"},
+  };
+  for (const auto& c : cases) {
+    auto read = deserialize_board_from_json_text(c.text);
+    if (c.message.empty()) {
+      EXPECT_TRUE(read.has_value()) << c.text << ": " << read.error();
+    } else {
+      ASSERT_FALSE(read.has_value()) << c.text;
+      EXPECT_EQ(read.error(), c.message);
+    }
+  }
+}
+
 TEST(Board, ReaderNamesWhatIsWrong) {
   struct Case {
     const char* text;
