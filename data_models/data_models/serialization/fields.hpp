@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -223,8 +222,19 @@ template <class... Fields>
 constexpr std::size_t count_of(FieldList<Fields...>) {
   return sizeof...(Fields);
 }
+// Entry I of a table, found by deduction from an indexed base rather than by walking the pack, so
+// that looking up every entry of a table stays linear in its size.
+template <std::size_t I, class Fd>
+struct IndexedField {};
+template <class Sequence, class... Fields>
+struct IndexedFields;
+template <std::size_t... I, class... Fields>
+struct IndexedFields<std::index_sequence<I...>, Fields...> : IndexedField<I, Fields>... {};
+template <std::size_t I, class Fd>
+Fd pick_field(const IndexedField<I, Fd>&);
 template <std::size_t I, class... Fields>
-auto field_at(FieldList<Fields...>) -> std::tuple_element_t<I, std::tuple<Fields...>>;
+auto field_at(FieldList<Fields...>)
+    -> decltype(pick_field<I>(IndexedFields<std::index_sequence_for<Fields...>, Fields...>{}));
 template <class... Fields>
 constexpr std::array<std::string_view, sizeof...(Fields)> keys_of(FieldList<Fields...>) {
   return {Fields::key...};
