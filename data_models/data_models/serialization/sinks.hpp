@@ -5,34 +5,67 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/result.hpp"
 
-// The byte sinks of the contract writers. Every sink takes a run of bytes through `put` and answers
-// true, or false after recording why it refused; the writers stop at the first refusal and the
-// bytes already handed over stay in the sink.
-namespace pcb::json {
+// The byte sinks of the writer. Every sink takes a run of bytes through `put` and answers true, or
+// false after recording why it refused; the writer stops at the first refusal and the bytes already
+// handed over stay in the sink.
+namespace serialization {
 
 inline constexpr std::string_view kStreamWriteFailed = "failed to write whole buffer";
 inline constexpr std::string_view kCacheBoundExceeded = "import cache byte bound exceeded";
 
-// Growable byte buffer: the document text itself. It never refuses a write.
-class ByteBufferSink {
+class ByteSink {
+ public:
+  virtual bool put(std::string_view bytes) = 0;
+  bool put(char byte) { return put(std::string_view(&byte, 1)); }
+  virtual std::string_view error() const = 0;
+
+ protected:
+  ~ByteSink() = default;
+};
+
+// Growable byte buffer: the document text itself. It never refuses a write; the writer appends to
+// it directly.
+class ByteBufferSink final : public ByteSink {
  public:
   explicit ByteBufferSink(std::string& out) : out_(&out) {}
-  bool put(std::string_view bytes) {
+  using ByteSink::put;
+  bool put(std::string_view bytes) override {
     out_->append(bytes);
     return true;
   }
-  bool put(char byte) {
-    out_->push_back(byte);
-    return true;
-  }
   std::string& buffer() { return *out_; }
-  std::string_view error() const { return {}; }
+  std::string_view error() const override { return {}; }
 
  private:
   std::string* out_;
+};
+
+// A sink whose consumer takes every byte it is offered and never refuses (a digest): the writer
+// collects the text in a block and hands it over whole, so the consumer sees the same bytes in
+// far fewer calls. The owner drains the last block when the writing is done.
+class BlockSink {
+ public:
+  static constexpr std::size_t kBlockSize = 16384;
+
+  std::string& block() { return block_; }
+  // Hands the collected bytes to the consumer and empties the block.
+  void drain() {
+    if (block_.empty()) return;
+    take(block_);
+    block_.clear();
+  }
+
+ protected:
+  BlockSink() { block_.reserve(kBlockSize + 1024); }
+  ~BlockSink() = default;
+  virtual void take(std::string_view bytes) = 0;
+
+ private:
+  std::string block_;
 };
 
 // A byte consumer offered runs of bytes; it answers how many leading bytes it took.
@@ -44,10 +77,11 @@ concept ByteConsumer = requires(C& c, std::string_view bytes) {
 // Stream sink: offers each run to its consumer until all bytes are taken; a consumer that takes
 // nothing of an offered run fails the write.
 template <ByteConsumer Consumer>
-class StreamSink {
+class StreamSink final : public ByteSink {
  public:
   explicit StreamSink(Consumer& consumer) : consumer_(&consumer) {}
-  bool put(std::string_view bytes) {
+  using ByteSink::put;
+  bool put(std::string_view bytes) override {
     while (!bytes.empty()) {
       std::size_t taken = consumer_->write(bytes);
       if (taken == 0) {
@@ -58,8 +92,7 @@ class StreamSink {
     }
     return true;
   }
-  bool put(char byte) { return put(std::string_view(&byte, 1)); }
-  std::string_view error() const { return error_; }
+  std::string_view error() const override { return error_; }
 
  private:
   Consumer* consumer_;
@@ -72,17 +105,7 @@ class BoundedCacheWriter {
  public:
   explicit BoundedCacheWriter(std::int64_t limit) : limit_(limit) {}
 
-  base::Result<std::size_t> write(std::string_view bytes) {
-    if (bytes.empty()) return std::size_t{0};
-    std::int64_t held = static_cast<std::int64_t>(buffer_.size());
-    std::int64_t allowed = limit_ - held > 0 ? limit_ - held : 0;
-    if (static_cast<std::uint64_t>(allowed) < bytes.size()) {
-      exceeded_ = true;
-      return base::fail(std::string(kCacheBoundExceeded));
-    }
-    buffer_.append(bytes);
-    return bytes.size();
-  }
+  base::Result<std::size_t> write(std::string_view bytes);
 
   const std::string& buffer() const { return buffer_; }
   std::string take_buffer() { return std::move(buffer_); }
@@ -96,23 +119,16 @@ class BoundedCacheWriter {
 };
 
 // Sink adapter over a BoundedCacheWriter.
-class BoundedSink {
+class BoundedSink final : public ByteSink {
  public:
   explicit BoundedSink(BoundedCacheWriter& writer) : writer_(&writer) {}
-  bool put(std::string_view bytes) {
-    auto written = writer_->write(bytes);
-    if (!written) {
-      error_ = std::move(written).error();
-      return false;
-    }
-    return true;
-  }
-  bool put(char byte) { return put(std::string_view(&byte, 1)); }
-  std::string_view error() const { return error_; }
+  using ByteSink::put;
+  bool put(std::string_view bytes) override;
+  std::string_view error() const override { return error_; }
 
  private:
   BoundedCacheWriter* writer_;
   std::string error_;
 };
 
-}  // namespace pcb::json
+}  // namespace serialization

@@ -1,28 +1,31 @@
 // The written form of the gfx carriers that board texts and code marks embed: members in ascending
 // byte order with "kind" at its sorted place, absent optional members left out, unions as the bare
 // variant object, enumerations as their spellings, and the same bytes in every sink.
-#include "data_models/data_models/pcb/contracts/gfx_json.hpp"
+#include "data_models/data_models/gfx/contracts/gfx_json.hpp"
 
 #include <gtest/gtest.h>
-
-#include "data_models/data_models/pcb/contracts/pcb_carriers.hpp"
 
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "base/json_parse.hpp"
+#include "data_models/data_models/serialization/json_reader.hpp"
+#include "data_models/data_models/serialization/json_writer.hpp"
+#include "data_models/data_models/serialization/record_codec.hpp"
+
 namespace gfx {
 namespace {
 
-using pcb::json::to_json_text;
+using serialization::to_json_text;
 
 GfxArgbColor color(std::string_view text) { return GfxArgbColor::try_from(text).value(); }
 
 // Every spelling of an enumeration in declaration order, checked against its value index.
 template <class E>
 void expect_spellings(const std::vector<std::string>& spellings) {
-  ASSERT_EQ(pcb::json::EnumTexts<E>::texts.size(), spellings.size());
+  ASSERT_EQ(serialization::enum_rows<E>().size(), spellings.size());
   for (std::size_t i = 0; i < spellings.size(); ++i) {
     EXPECT_EQ(to_json_text(static_cast<E>(i)), "\"" + spellings[i] + "\"") << spellings[i];
   }
@@ -84,12 +87,17 @@ TEST(GfxJson, StrokesWithAndWithoutMiterLimit) {
       {4.0, R"("miter_limit":4.0,)"},
       {0.5, R"("miter_limit":0.5,)"},  // below the contract's minimum, written unchanged
       {1.25, R"("miter_limit":1.25,)"},
-      {std::numeric_limits<double>::infinity(), R"("miter_limit":null,)"},
-      {std::nan(""), R"("miter_limit":null,)"},
   };
   for (const Case& c : cases) {
     outline.miter_limit = c.miter_limit;
     EXPECT_EQ(to_json_text(GfxStroke{outline}), head + c.member + tail) << c.member;
+  }
+  // A miter limit that is not finite would not read back: the writer refuses it, naming it.
+  for (double limit : {std::numeric_limits<double>::infinity(), std::nan("")}) {
+    outline.miter_limit = limit;
+    std::string out;
+    EXPECT_EQ(serialization::append_json_text(GfxStroke{outline}, out).error(),
+              "miter_limit: not a finite number");
   }
   EXPECT_EQ(to_json_text(GfxStroke{GfxStrokeNone{}}), R"({"kind":"none"})");
 
@@ -333,15 +341,15 @@ TEST(GfxJson, EverySinkReceivesTheSameBytes) {
   const std::string expected = to_json_text(mark);
 
   ChunkConsumer one_byte;
-  pcb::json::StreamSink stream(one_byte);
-  pcb::json::JsonWriter stream_writer(stream);
-  ASSERT_TRUE(pcb::json::write_json(mark, stream_writer).has_value());
+  serialization::StreamSink stream(one_byte);
+  serialization::JsonWriter stream_writer(stream);
+  ASSERT_TRUE(serialization::write_json(mark, stream_writer).has_value());
   EXPECT_EQ(one_byte.taken, expected);
 
-  pcb::json::BoundedCacheWriter cache(1 << 20);
-  pcb::json::BoundedSink bounded(cache);
-  pcb::json::JsonWriter bounded_writer(bounded);
-  ASSERT_TRUE(pcb::json::write_json(mark, bounded_writer).has_value());
+  serialization::BoundedCacheWriter cache(1 << 20);
+  serialization::BoundedSink bounded(cache);
+  serialization::JsonWriter bounded_writer(bounded);
+  ASSERT_TRUE(serialization::write_json(mark, bounded_writer).has_value());
   EXPECT_EQ(cache.buffer(), expected);
 }
 
@@ -352,10 +360,10 @@ TEST(GfxJson, ByteBoundAtANestedClosingBraceStopsEverything) {
   const std::size_t brace = expected.find(R"("uniform_height"})") + 16;
   ASSERT_EQ(expected[brace], '}');
 
-  pcb::json::BoundedCacheWriter cache(static_cast<std::int64_t>(brace));
-  pcb::json::BoundedSink bounded(cache);
-  pcb::json::JsonWriter writer(bounded);
-  auto result = pcb::json::write_json(style, writer);
+  serialization::BoundedCacheWriter cache(static_cast<std::int64_t>(brace));
+  serialization::BoundedSink bounded(cache);
+  serialization::JsonWriter writer(bounded);
+  auto result = serialization::write_json(style, writer);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "import cache byte bound exceeded");
   EXPECT_TRUE(cache.exceeded());
@@ -363,11 +371,90 @@ TEST(GfxJson, ByteBoundAtANestedClosingBraceStopsEverything) {
   EXPECT_EQ(cache.buffer(), expected.substr(0, brace));
 }
 
+// The gfx records read back through their own checks: the colour is made by its pattern check,
+// and the declared bounds of sizes, margins and the line spacing are refused with their messages.
+GfxCodeMark captioned_mark() {
+  GfxCodeMark mark = qr_mark();
+  mark.margins = {.bottom_nm = 0, .left_nm = 1, .right_nm = 2, .top_nm = 3};
+  GfxTextStyle style = kicad_text_style();
+  style.text_paint = GfxPaintArgb{color("#80123456")};
+  style.shape_appearance = GfxShapeAppearance{
+      .appearance = {GfxFillNone{}, GfxStrokeOutline{.cap = GfxStrokeCap::square,
+                                                     .miter_limit = 4.0,
+                                                     .paint = GfxPaintLayerMaterial{},
+                                                     .width_nm = 1}},
+      .shape = GfxBoxShapeChamferedRect{5}};
+  mark.caption = GfxCodeCaptionBelow{
+      .gap_nm = 7,
+      .layout =
+          GfxTextLayoutFixed{
+              .bounds_basis = GfxTextBoundsBasis::windowsFontCell,
+              .box = {1, 2},
+              .flow = GfxTextFlowWordWrap{.line_spacing =
+                                              GfxLineSpacing{GfxLineSpacingMultiplier{1.5}}},
+              .margins = {}},
+      .style = style};
+  mark.sizing = GfxCodeSizingLinearWidth{.height_nm = 3, .min_bar_width_nm = 1};
+  mark.symbology = GfxCodeSymbologyDataMatrix{GfxDataMatrixShape::auto_};
+  return mark;
+}
+
+base::Result<GfxCodeMark> read_mark(const std::string& text) {
+  auto value = base::parse_json(text, {});
+  if (!value) return base::fail(value.error());
+  return serialization::read_value<GfxCodeMark>(*value);
+}
+
+TEST(GfxJson, CodeMarkReadsBackToTheSameRecord) {
+  const GfxCodeMark mark = captioned_mark();
+  const std::string text = to_json_text(mark);
+  auto read = read_mark(text);
+  ASSERT_TRUE(read.has_value()) << read.error();
+  EXPECT_EQ(*read, mark);
+  EXPECT_EQ(to_json_text(*read), text);
+}
+
+TEST(GfxJson, ReaderRefusesValuesOutsideTheirBounds) {
+  const std::string text = to_json_text(captioned_mark());
+  auto replaced = [&](std::string_view from, std::string_view to) {
+    std::string changed = text;
+    std::size_t at = changed.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) changed.replace(at, from.size(), to);
+    return changed;
+  };
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {replaced(R"("width_nm":1)", R"("width_nm":0)"),
+       "caption: style: shape_appearance: appearance: stroke: width_nm: value must be positive"},
+      {replaced(R"("chamfer_nm":5)", R"("chamfer_nm":-5)"),
+       "caption: style: shape_appearance: shape: chamfer_nm: value must be positive"},
+      {replaced(R"("left_nm":1)", R"("left_nm":-1)"),
+       "margins: left_nm: value must be nonnegative"},
+      {replaced(R"("gap_nm":7)", R"("gap_nm":-1)"), "caption: gap_nm: value must be nonnegative"},
+      {replaced(R"("value":1.5)", R"("value":0)"),
+       "caption: layout: flow: line_spacing: value: value must be finite and positive"},
+      {replaced(R"("min_bar_width_nm":1)", R"("min_bar_width_nm":0)"),
+       "sizing: min_bar_width_nm: value must be positive"},
+      {replaced("#80123456", "#80abcdef"),
+       "caption: style: text_paint: color: doesn't match pattern \"^#[0-9A-F]{8}$\""},
+  };
+  for (const auto& c : cases) {
+    auto read = read_mark(c.text);
+    ASSERT_FALSE(read.has_value()) << c.message;
+    EXPECT_EQ(read.error(), c.message);
+  }
+  // Margins and a gap of zero are inside their bounds.
+  EXPECT_TRUE(read_mark(replaced(R"("gap_nm":7)", R"("gap_nm":0)")).has_value());
+}
+
 }  // namespace
 }  // namespace gfx
 
-namespace pcb {
-namespace {
+namespace gfx_holder_test {
 
 // A board-style record that holds the gfx records as owned members, described like the board's
 // text and code-mark records: the gfx values are written in place under their member names.
@@ -377,13 +464,9 @@ struct TextAndMarkHolder {
   gfx::GfxTextStyle style;
   std::optional<bool> visible;
 };
-constexpr auto json_fields(std::type_identity<TextAndMarkHolder>) {
-  using Self = TextAndMarkHolder;
-  return json::FieldList<json::Field<"code_mark", &Self::code_mark>,
-                         json::Field<"layout", &Self::layout>, json::Field<"style", &Self::style>,
-                         json::Literal<"type", "test.holder">,
-                         json::Field<"visible", &Self::visible>>{};
-}
+SERIAL_RECORD(TextAndMarkHolder, SERIAL_FIELD(code_mark), SERIAL_FIELD(layout), SERIAL_FIELD(style),
+              SERIAL_LITERAL(type, "test.holder"), SERIAL_FIELD(visible))
+SERIAL_DEFINE(TextAndMarkHolder)
 
 TEST(GfxJson, BoardRecordsEmbedTheGfxRecordsAsPlainValues) {
   TextAndMarkHolder holder{
@@ -398,12 +481,11 @@ TEST(GfxJson, BoardRecordsEmbedTheGfxRecordsAsPlainValues) {
                                              .glyph_sizing = gfx::GfxGlyphSizingUniformHeight{9}}}};
   holder.visible = false;
   EXPECT_EQ(
-      json::to_json_text(holder),
+      serialization::to_json_text(holder),
       R"({"code_mark":{"caption":{"kind":"none"},"margins":{"bottom_nm":0,"left_nm":0,"right_nm":0,"top_nm":0},"sizing":{"kind":"module_width","module_width_nm":1},"style":{"polarity":"normal","shape_appearance":{"appearance":{"fill":{"kind":"none"},"stroke":{"kind":"none"}},"shape":{"kind":"rect"}}},"symbology":{"kind":"code128"}},)"
       R"("layout":{"flow":{"kind":"single_line"},"kind":"auto","margins":{"bottom_nm":0,"left_nm":0,"right_nm":0,"top_nm":0}},)"
       R"("style":{"decorations":{"strikeout":false,"underline":false},"font":{"family":"F","glyph_sizing":{"height_nm":9,"kind":"uniform_height"},"kind":"truetype","posture":"upright","weight":"regular"},"text_composite":"source_over","text_paint":{"kind":"layer_material"}},)"
       R"("type":"test.holder","visible":false})");
 }
 
-}  // namespace
-}  // namespace pcb
+}  // namespace gfx_holder_test
