@@ -108,6 +108,44 @@ void PcbBoardBuilder::append_net_class(PcbNetClass net_class) {
   board.net_classes->push_back(std::move(net_class));
 }
 
+namespace {
+constexpr std::size_t kAmbiguousFeature = static_cast<std::size_t>(-1);
+
+const UuidV7& feature_id(const PcbBoardFeature& feature) {
+  return std::visit([](const auto& record) -> const UuidV7& { return record.id; },
+                    feature.as_variant());
+}
+}  // namespace
+
+void PcbBoardBuilder::sync_feature_index() {
+  const std::size_t count = board.features ? board.features->size() : 0;
+  if (count < indexed_features_) {
+    feature_positions_.clear();
+    indexed_features_ = 0;
+  }
+  for (; indexed_features_ < count; ++indexed_features_) {
+    const auto [entry, inserted] = feature_positions_.emplace(
+        feature_id((*board.features)[indexed_features_]), indexed_features_);
+    if (!inserted) entry->second = kAmbiguousFeature;
+  }
+}
+
+PcbBoardBuilder::FeatureMatch PcbBoardBuilder::find_feature(const UuidV7& id) {
+  sync_feature_index();
+  auto found = feature_positions_.find(id);
+  // A list replaced behind the index's back: index it afresh once.
+  if (found != feature_positions_.end() && found->second != kAmbiguousFeature &&
+      feature_id((*board.features)[found->second]) != id) {
+    feature_positions_.clear();
+    indexed_features_ = 0;
+    sync_feature_index();
+    found = feature_positions_.find(id);
+  }
+  if (found == feature_positions_.end()) return {};
+  if (found->second == kAmbiguousFeature) return {std::nullopt, true};
+  return {found->second, false};
+}
+
 PcbFootprintBuilder::PcbFootprintBuilder(PcbFootprintDefinition definition_in,
                                          UuidV7Allocator& allocator)
     : definition(std::move(definition_in)), allocator_(&allocator) {}

@@ -75,13 +75,26 @@ class PcbBoardBuilder {
   void append_net(PcbNet net);
   void append_net_class(PcbNetClass net_class);
 
+  // The board feature with this identity: its position, or none; `ambiguous` when several
+  // features carry it. Features are only appended during an import, so the index catches up with
+  // the list on each call instead of scanning it.
+  struct FeatureMatch {
+    std::optional<std::size_t> position;
+    bool ambiguous = false;
+  };
+  FeatureMatch find_feature(const UuidV7& id);
+
  private:
   void sync_indexes();
+  void sync_feature_index();
 
   UuidV7Allocator* allocator_{};
   std::unordered_map<UuidV7, std::size_t, UuidHash> net_positions_{};
   std::unordered_map<UuidV7, std::size_t, UuidHash> class_positions_{};
   std::vector<std::unordered_set<UuidV7, UuidHash>> class_members_{};
+  // Feature identity to position; a repeated identity maps to kAmbiguous.
+  std::unordered_map<UuidV7, std::size_t, UuidHash> feature_positions_{};
+  std::size_t indexed_features_ = 0;
 };
 
 // One reusable footprint definition under authoring; its `definition.id` owns its handles. Local
