@@ -5,7 +5,7 @@
 
 #include "base/json_parse.hpp"
 #include "data_models/data_models/pcb/contracts/canonical_json.hpp"
-#include "data_models/model_ops/pcb/authoring/blank_text.hpp"
+#include "base/unicode_space.hpp"
 #include "data_models/model_ops/pcb/authoring/context.hpp"
 #include "data_models/model_ops/pcb/authoring/pours.hpp"
 
@@ -136,7 +136,7 @@ class BoardIndex {
       return refuse("cache net reference is missing or ambiguous");
     }
     const std::optional<std::string>& name = found->second->name;
-    if (!name || authoring::is_blank_text(*name)) {
+    if (!name || base::is_blank(*name)) {
       return std::unexpected(BoardAuthoringError::unstable_identity(
           "stable cache net identity requires an actual nonblank name"));
     }

@@ -5,7 +5,7 @@
 
 #include "data_models/model_ops/geom/semantic/validate_geometry.hpp"
 #include "data_models/model_ops/pcb/authoring/batches.hpp"
-#include "data_models/model_ops/pcb/authoring/blank_text.hpp"
+#include "base/unicode_space.hpp"
 
 namespace pcb::pours {
 
@@ -64,7 +64,7 @@ AuthoringResult<UuidV7> add_copper_pour(PcbBoardBuilder& board, CopperPourReques
 }
 
 AuthoringResult<UuidV7> realize_pour(PcbBoardBuilder& board, PourRealizationRequest request) {
-  if (authoring::is_blank_text(request.gen_key) || request.inputs.empty() ||
+  if (base::is_blank(request.gen_key) || request.inputs.empty() ||
       request.inputs.front().kind == PourInputKind::cutout) {
     return refuse("pour realization requires generator identity and a primary pour");
   }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "data_models/model_ops/pcb/authoring/blank_text.hpp"
+#include "base/unicode_space.hpp"
 #include "data_models/model_ops/pcb/authoring/pours.hpp"
 #include "data_models/model_ops/pcb/tests/board_fixture.hpp"
 
@@ -176,10 +176,10 @@ TEST_F(Pours, ARealizationListsItsInputsInOrderAndKeepsFragmentEvidence) {
 
 TEST(BlankText, OnlyUnicodeWhiteSpaceIsBlank) {
   for (const std::string text : {"", " ", "\t\n\r\v\f", "\u00a0\u2003\u3000", "\u0085"}) {
-    EXPECT_TRUE(authoring::is_blank_text(text)) << text;
+    EXPECT_TRUE(base::is_blank(text)) << text;
   }
   for (const std::string text : {" a ", "\u200b", "\xc2", "x"}) {
-    EXPECT_FALSE(authoring::is_blank_text(text)) << text;
+    EXPECT_FALSE(base::is_blank(text)) << text;
   }
 }
 
