@@ -13,6 +13,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/model_resolution/model_search.hpp"
 #include "data_models/data_models/pcb/contracts/pcb_carriers.hpp"
 #include "data_models/model_ops/pcb/authoring/context.hpp"
+#include "data_models/model_ops/pcb/authoring/land_presence.hpp"
 #include "data_models/transforms/importers/kicad/pcb/import_error.hpp"
 #include "data_models/transforms/importers/kicad/pcb/import_json.hpp"
 #include "data_models/transforms/importers/kicad/pcb/receipts.hpp"
@@ -23,6 +24,12 @@
 namespace kicad_import::pad_import {
 struct SourceFacts;
 }  // namespace kicad_import::pad_import
+namespace kicad {
+struct BoardPlotterIr;
+}  // namespace kicad
+namespace kicad_import::zones {
+struct ZoneImportOutcome;
+}  // namespace kicad_import::zones
 
 namespace kicad_import {
 
@@ -186,6 +193,13 @@ struct ImportSession {
   StageCounts zone_counts;
   StageCounts artwork_counts;
   std::uint64_t model_resources = 0;
+  // The board plotter's output, which the component stage leaves for the routing stage (affected
+  // vias) and the artwork stage (patterned strokes, board text).
+  std::unique_ptr<kicad::BoardPlotterIr> source_plot;
+  // Land presence requests of affected vias (stage 4) and pads (stage 7), resolved at the end.
+  std::vector<pcb::authoring::LandPresenceRequest> land_presence_requests;
+  // What the zone stage leaves for the artwork and finalize stages.
+  std::unique_ptr<zones::ZoneImportOutcome> zone_outcome;
 };
 
 // One stage body; the component stage also receives the observation record (null when no one

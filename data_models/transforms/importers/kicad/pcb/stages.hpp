@@ -11,5 +11,7 @@ ImportStatus source_context(ImportSession& session);
 ImportStatus construction(ImportSession& session);
 // Stage 2: nets, net classes and the solder mask rule.
 ImportStatus connectivity_defaults(ImportSession& session);
+// Stage 4: routes, then vias.
+ImportStatus routing(ImportSession& session);
 
 }  // namespace kicad_import::stages
