@@ -242,6 +242,11 @@ ImportResult<PadLandShape> pad_land_shape(const kicad::pcb::TypedPad& pad, doubl
   auto shaped = shaped_area(pad, *w, *h);
   if (!shaped) return std::unexpected(std::move(shaped).error());
   if (auto valid = geom::semantic::validate_geometry(geom::GeomValue(shaped->area)); !valid) {
+    // KiCad draws a trapezoid whose taper reaches its full side as a triangle: valid source that
+    // the canonical trapezoid cannot carry, so the pad is refused rather than the board.
+    if (std::holds_alternative<geom::GeomTrapezoid2D>(shaped->area)) {
+      return std::unexpected(unsupported("pad geometry: " + valid.error()));
+    }
     return std::unexpected(invalid("pad geometry: " + valid.error()));
   }
   auto offset = mm_point_to_nm(offset_x_mm, offset_y_mm);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/board_plotter_ir.hpp"
 #include "data_models/transforms/importers/kicad/pcb/source_facts.hpp"
 #include "data_models/transforms/importers/kicad/pcb/stages.hpp"
 
@@ -124,13 +125,11 @@ const ImportStages& builtin_import_stages() {
       &stages::source_context,
       &stages::construction,
       &stages::connectivity_defaults,
-      [](ImportSession&, ComponentStageObservation*) {
-        return unbuilt_stage(kImportStageNames[3]);
-      },
+      &stages::components,
       [](ImportSession&) { return unbuilt_stage(kImportStageNames[4]); },
       [](ImportSession&) { return unbuilt_stage(kImportStageNames[5]); },
       [](ImportSession&) { return unbuilt_stage(kImportStageNames[6]); },
-      [](ImportSession&) { return unbuilt_stage(kImportStageNames[7]); },
+      &stages::remaining_relationships,
       [](ImportSession&) { return unbuilt_stage(kImportStageNames[8]); },
   };
   return stages;
