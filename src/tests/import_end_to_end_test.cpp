@@ -111,7 +111,7 @@ TEST_F(ImportEndToEnd, ProjectSelectsItsBoardAndReachesTheFirstUnbuiltStage) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
-              "tarn: unsupported native KiCad mapping: import stage components is not "
+              "tarn: unsupported native KiCad mapping: import stage zones is not "
               "available yet\n");
     EXPECT_FALSE(fs::exists(dir_ / "x.json"));
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/document.hpp"
 #include "data_models/data_models/pcb/contracts/pcb_carriers.hpp"
@@ -12,16 +13,19 @@
 
 namespace kicad_import {
 
+// The canonical net of a board item from the net code and name it carries: code 0 or an empty
+// name mean no net, an unknown code or name is "unknown net code" / "unknown net name" (the code
+// looked up first), and two references that disagree are "net code/name disagree".
+ImportResult<std::optional<pcb::UuidV7>> resolve_item_net(
+    const kicad::PcbNetRef& net, const std::map<std::int64_t, pcb::UuidV7>& by_code,
+    const import_hashmap::TextKeyedMap<pcb::UuidV7>& by_name);
+
 // The board's nets as the nets stage indexed them.
 struct NetMaps {
   const std::map<std::int64_t, pcb::UuidV7>* by_code = nullptr;
   const import_hashmap::TextKeyedMap<pcb::UuidV7>* by_name = nullptr;
 };
 
-// The canonical net of a board item from the code and the name its net form carries: code 0 and
-// an empty name mean no net; an unknown code ("unknown net code", looked up first) or name
-// ("unknown net name"), or a code and a name that disagree ("net code/name disagree"), are invalid
-// input.
 ImportResult<std::optional<pcb::UuidV7>> resolve_item_net(const kicad::PcbNetRef& reference,
                                                           const NetMaps& nets);
 

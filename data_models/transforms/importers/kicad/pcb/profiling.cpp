@@ -126,13 +126,11 @@ const ImportStages& builtin_import_stages() {
       &stages::source_context,
       &stages::construction,
       &stages::connectivity_defaults,
-      [](ImportSession&, ComponentStageObservation*) {
-        return unbuilt_stage(kImportStageNames[3]);
-      },
+      &stages::components,
       &stages::routing,
       [](ImportSession&) { return unbuilt_stage(kImportStageNames[5]); },
       [](ImportSession&) { return unbuilt_stage(kImportStageNames[6]); },
-      [](ImportSession&) { return unbuilt_stage(kImportStageNames[7]); },
+      &stages::remaining_relationships,
       [](ImportSession&) { return unbuilt_stage(kImportStageNames[8]); },
   };
   return stages;

@@ -24,12 +24,13 @@
 namespace kicad_import::pad_import {
 struct SourceFacts;
 }  // namespace kicad_import::pad_import
-namespace kicad {
-struct BoardPlotterIr;
-}  // namespace kicad
 namespace kicad_import::zones {
 struct ZoneImportOutcome;
 }  // namespace kicad_import::zones
+
+namespace kicad {
+struct BoardPlotterIr;
+}  // namespace kicad
 
 namespace kicad_import {
 
@@ -193,10 +194,11 @@ struct ImportSession {
   StageCounts zone_counts;
   StageCounts artwork_counts;
   std::uint64_t model_resources = 0;
-  // The board plotter's output, which the component stage leaves for the routing stage (affected
-  // vias) and the artwork stage (patterned strokes, board text).
-  std::unique_ptr<kicad::BoardPlotterIr> source_plot;
-  // Land presence requests of affected vias (stage 4) and pads (stage 7), resolved at the end.
+  // Left by the component stage for later stages: the board plotter's reading of the source
+  // (affected vias, patterned strokes) and the copper layers of the affected pads by pad UUID.
+  std::shared_ptr<const kicad::BoardPlotterIr> source_plot;
+  std::map<std::string, std::vector<std::string>> affected_source_pads;
+  // Land-presence requests of pads and vias, resolved by the final stage.
   std::vector<pcb::authoring::LandPresenceRequest> land_presence_requests;
   // What the zone stage leaves for the artwork and finalize stages.
   std::unique_ptr<zones::ZoneImportOutcome> zone_outcome;

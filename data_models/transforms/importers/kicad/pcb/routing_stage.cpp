@@ -1,7 +1,7 @@
 #include <utility>
 
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/board_plotter_ir.hpp"
-#include "data_models/transforms/importers/kicad/pcb/affected_vias.hpp"
+#include "data_models/transforms/importers/kicad/pcb/affected_pads.hpp"
 #include "data_models/transforms/importers/kicad/pcb/routes.hpp"
 #include "data_models/transforms/importers/kicad/pcb/stages.hpp"
 #include "data_models/transforms/importers/kicad/pcb/vias.hpp"

@@ -114,7 +114,7 @@ std::optional<std::array<std::uint8_t, 16>> parse_any_uuid(std::string_view text
 ImportResult<ViaImport> import_vias(pcb::authoring::PcbBoardBuilder& board,
                                     const pad_import::SourceFacts& facts,
                                     const import_hashmap::TextKeyedMap<UuidV7>& layers,
-                                    const pad_import::AffectedLayers& affected,
+                                    const pad_import::AffectedLayerMap& affected,
                                     const NetMaps& nets) {
   auto setup = kicad::pcb::read_board_setup(facts.document);
   if (!setup) return std::unexpected(KicadImportError::from_source_error(std::move(setup).error()));

@@ -6,7 +6,7 @@
 
 #include "data_models/model_ops/pcb/authoring/context.hpp"
 #include "data_models/model_ops/pcb/authoring/land_presence.hpp"
-#include "data_models/transforms/importers/kicad/pcb/affected_vias.hpp"
+#include "data_models/transforms/importers/kicad/pcb/affected_pads.hpp"
 #include "data_models/transforms/importers/kicad/pcb/item_nets.hpp"
 #include "data_models/transforms/importers/kicad/pcb/receipts.hpp"
 #include "data_models/transforms/importers/kicad/pcb/source_facts.hpp"
@@ -28,7 +28,7 @@ struct ViaImport {
 ImportResult<ViaImport> import_vias(pcb::authoring::PcbBoardBuilder& board,
                                     const pad_import::SourceFacts& facts,
                                     const import_hashmap::TextKeyedMap<pcb::UuidV7>& layers,
-                                    const pad_import::AffectedLayers& affected,
+                                    const pad_import::AffectedLayerMap& affected,
                                     const NetMaps& nets);
 
 // The UUID of any version in one of its four textual forms (32 hexadecimal digits, hyphenated,

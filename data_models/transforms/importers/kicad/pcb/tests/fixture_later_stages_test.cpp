@@ -17,8 +17,8 @@ namespace kicad_import {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_sexpr::Node;
-using testing_sexpr::Parser;
+using test::Node;
+using test::Parser;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

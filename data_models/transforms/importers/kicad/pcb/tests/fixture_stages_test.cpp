@@ -22,9 +22,9 @@ namespace kicad_import {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_sexpr::Node;
-using testing_sexpr::Parser;
-using testing_sexpr::walk;
+using test::Node;
+using test::Parser;
+using test::walk;
 
 // ---- Counts from the text -----------------------------------------------------------------
 
@@ -217,11 +217,11 @@ TEST(FixtureBoards, StagesZeroToTwoAgreeWithTheBoardText) {
     const std::size_t rings = 1 + (profile.region->holes ? profile.region->holes->size() : 0);
     EXPECT_EQ(rings, outline_loops(root));
 
-    // And the whole import stops at the component stage's gate.
+    // And the whole import runs the component stage and stops at the routing stage's gate.
     auto full = profiling::import_board_with_stage_timings(inputs, nullptr, nullptr);
     ASSERT_FALSE(full);
     EXPECT_EQ(full.error().to_string(),
-              "unsupported native KiCad mapping: import stage components is not available yet");
+              "unsupported native KiCad mapping: import stage zones is not available yet");
   }
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "data_models/transforms/importers/kicad/pcb/affected_vias.hpp"
+#include "data_models/transforms/importers/kicad/pcb/affected_pads.hpp"
 #include "data_models/transforms/importers/kicad/pcb/item_nets.hpp"
 #include "data_models/transforms/importers/kicad/pcb/route_layers.hpp"
 #include "data_models/transforms/importers/kicad/pcb/via_span.hpp"
@@ -303,7 +303,7 @@ TEST(AffectedVias, EachAffectedViaNeedsOneMatchingFact) {
                                                  {{"B.Cu"}, std::string("b"), 100, 110}};
   const auto mapped = pad_import::map_affected_source_vias(facts, vias);
   ASSERT_TRUE(mapped) << mapped.error().to_string();
-  EXPECT_EQ(*mapped, (pad_import::AffectedLayers{{"a", {"F.Cu", "In1.Cu"}}, {"b", {"B.Cu"}}}));
+  EXPECT_EQ(*mapped, (pad_import::AffectedLayerMap{{"a", {"F.Cu", "In1.Cu"}}, {"b", {"B.Cu"}}}));
 
   const auto error = [&](std::vector<kicad::pcb::TypedVia> v, std::vector<kicad::ViaLayerSet> f) {
     const auto result = pad_import::map_affected_source_vias(f, v);

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-// A minimal S-expression tree of a board text, for tests that count source items independently
-// of the board reader.
-namespace kicad_import::testing_sexpr {
+// A minimal S-expression tree of a board text, built by the fixture tests on their own so that
+// their counts do not come from the board reader under test.
+namespace kicad_import::test {
 
 struct Node {
   std::string atom;  // for an atom: its text (strings unquoted); for a list: empty
@@ -76,4 +76,4 @@ inline void walk(const Node& node, const std::function<void(const Node&)>& visit
   for (const Node& c : node.children) walk(c, visit);
 }
 
-}  // namespace kicad_import::testing_sexpr
+}  // namespace kicad_import::test

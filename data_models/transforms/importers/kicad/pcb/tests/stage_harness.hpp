@@ -21,7 +21,7 @@ inline ImportStatus plot_only_components(ImportSession& session, ComponentStageO
   auto plot =
       kicad::build_board_plotter_ir(session.source_facts->document, kicad::BoardPlotterLimits{});
   if (!plot) return std::unexpected(KicadImportError::from_source_error(std::move(plot).error()));
-  session.source_plot = std::make_unique<kicad::BoardPlotterIr>(std::move(*plot));
+  session.source_plot = std::make_shared<const kicad::BoardPlotterIr>(std::move(*plot));
   return {};
 }
 
