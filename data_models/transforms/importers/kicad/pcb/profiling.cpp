@@ -128,8 +128,8 @@ const ImportStages& builtin_import_stages() {
       &stages::connectivity_defaults,
       &stages::components,
       &stages::routing,
-      [](ImportSession&) { return unbuilt_stage(kImportStageNames[5]); },
-      [](ImportSession&) { return unbuilt_stage(kImportStageNames[6]); },
+      &stages::zones,
+      &stages::artwork,
       &stages::remaining_relationships,
       [](ImportSession&) { return unbuilt_stage(kImportStageNames[8]); },
   };

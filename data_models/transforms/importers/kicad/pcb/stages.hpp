@@ -15,6 +15,10 @@ ImportStatus connectivity_defaults(ImportSession& session);
 ImportStatus components(ImportSession& session, ComponentStageObservation* observation);
 // Stage 4: routes, then vias.
 ImportStatus routing(ImportSession& session);
+// Stage 5: zones with their cached fills, and keepouts.
+ImportStatus zones(ImportSession& session);
+// Stage 6: board graphics, board text, dimensions and zone artwork.
+ImportStatus artwork(ImportSession& session);
 // Stage 7: the land-presence requests of the pads whose lands the source decides per layer.
 ImportStatus remaining_relationships(ImportSession& session);
 

@@ -30,10 +30,6 @@ std::string plain_decimal(double value) {
   return std::string(buffer, result.ptr);
 }
 
-std::string optional_debug(const std::optional<std::string>& text) {
-  return text ? "Some(" + kicad::quote_snippet(*text) + ")" : std::string("None");
-}
-
 // The copper layers of the primary stackup in physical order.
 ImportResult<std::vector<UuidV7>> physical_copper_order(const pcb::PcbConstruction& construction) {
   const pcb::PcbStackup* primary = nullptr;
@@ -169,7 +165,7 @@ ImportResult<ViaImport> import_vias(pcb::authoring::PcbBoardBuilder& board,
       return std::unexpected(unsupported("advanced-machining vias"));
     }
     if (via.free) {
-      result.limitations.push_back("via " + optional_debug(via.uuid) + " at (" +
+      result.limitations.push_back("via " + debug_optional(via.uuid) + " at (" +
                                    plain_decimal(via.at.x) + ", " + plain_decimal(via.at.y) +
                                    ") mm: geometry and current net mapped; KiCad free-via editor "
                                    "net-update policy is not represented in PCB A0");

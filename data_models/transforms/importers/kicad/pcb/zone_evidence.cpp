@@ -37,10 +37,6 @@ ImportResult<JsonValue> island_area_nm2(double mm2) {
 
 }  // namespace
 
-std::string optional_debug(const std::optional<std::string>& text) {
-  return text ? "Some(" + kicad::quote_snippet(*text) + ")" : std::string("None");
-}
-
 ImportResult<std::vector<std::string>> resolve_zone_copper_layers(
     const std::vector<std::string>& names,
     const import_hashmap::TextKeyedMap<pcb::UuidV7>& layers) {

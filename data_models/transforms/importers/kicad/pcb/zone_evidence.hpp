@@ -44,7 +44,4 @@ pcb::JsonMap evidence_map_into_object(base::JsonValue object);
 ImportResult<base::JsonValue> zone_layer_properties_to_json(
     const std::vector<kicad::pcb::TypedZoneLayerProperty>& properties);
 
-// "Some(\"…\")" with the text quoted and escaped, or "None".
-std::string optional_debug(const std::optional<std::string>& text);
-
 }  // namespace kicad_import::zones

@@ -47,10 +47,9 @@ ImportStatus import_keepouts(pcb::authoring::PcbBoardBuilder& board,
   if (!scope) return std::unexpected(std::move(scope).error());
   auto outline = zone_outline::checked_zone_outline(zone);
   if (!outline) {
-    return std::unexpected(KicadImportError::located("keepout zone " + std::to_string(zone_index) +
-                                                         " (" + zones::optional_debug(zone.uuid) +
-                                                         ")",
-                                                     std::move(outline).error()));
+    return std::unexpected(KicadImportError::located(
+        "keepout zone " + std::to_string(zone_index) + " (" + debug_optional(zone.uuid) + ")",
+        std::move(outline).error()));
   }
   std::vector<pcb::UuidV7> layer_refs;
   layer_refs.reserve(scope->size());

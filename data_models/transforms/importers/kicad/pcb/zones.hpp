@@ -45,4 +45,19 @@ struct ZoneImportOutcome {
   std::vector<ZoneArtworkCandidate> artwork_candidates;
 };
 
+// The whole zone stage over the document's zones (none unless zones were read).
+ImportResult<ZoneImportOutcome> import_zones(
+    pcb::authoring::PcbBoardBuilder& board, const kicad::TypedPcbDocument& document,
+    const import_hashmap::TextKeyedMap<pcb::UuidV7>& layers, const NetMaps& nets);
+
+// A rule area that only restricts placement: an enabled placement rule, no cached fill and a
+// keepout that allows everything.
+bool is_placement_only_rule_area(const kicad::pcb::TypedZone& zone);
+
+// The omission of one cached fill ("zones[Z].filled_polygons[F]"), owned by the zone.
+pcb::PcbImportDiagnostic fill_cache_omitted_diagnostic(const kicad::pcb::TypedZone& zone,
+                                                       std::uint64_t zone_index,
+                                                       std::uint64_t fill_index,
+                                                       std::string_view layer);
+
 }  // namespace kicad_import::zones
