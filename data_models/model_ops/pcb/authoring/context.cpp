@@ -126,6 +126,8 @@ void PcbBoardBuilder::sync_feature_index() {
     feature_positions_.clear();
     indexed_features_ = 0;
   }
+  // A catch-up that more than doubles the index is sized once rather than grown step by step.
+  if (count - indexed_features_ > feature_positions_.size()) feature_positions_.reserve(count);
   for (; indexed_features_ < count; ++indexed_features_) {
     const auto [entry, inserted] = feature_positions_.emplace(
         feature_id((*board.features)[indexed_features_]), indexed_features_);
