@@ -3,7 +3,7 @@
 
 #include "base/json_write.hpp"
 #include "base/sha256.hpp"
-#include "data_models/data_models/pcb/contracts/json_value_form.hpp"
+#include "data_models/data_models/serialization/json_value_form.hpp"
 #include "data_models/transforms/importers/kicad/pcb/graphics.hpp"
 #include "data_models/transforms/importers/kicad/pcb/units.hpp"
 #include "data_models/transforms/importers/pcb_support/import_support.hpp"

@@ -5,7 +5,7 @@
 
 #include "base/json_write.hpp"
 #include "base/uuid_v7.hpp"
-#include "data_models/data_models/pcb/contracts/json_value_form.hpp"
+#include "data_models/data_models/serialization/json_value_form.hpp"
 #include "data_models/model_ops/pcb/authoring/footprint_pads.hpp"
 
 namespace kicad_import::pads {
