@@ -167,8 +167,7 @@ TEST(ImportDriver, StopsAtTheFirstStageThisBuildCannotRun) {
   EXPECT_EQ(result.error().to_string(),
             "unsupported native KiCad mapping: import stage routing is not available yet");
   // The component stage's eight steps are reported, in slot order, before the stage itself.
-  EXPECT_EQ(run.observed.stages,
-            (std::vector<int>{0, 1, 2, 9, 10, 11, 12, 13, 14, 15, 16, 3, 4}));
+  EXPECT_EQ(run.observed.stages, (std::vector<int>{0, 1, 2, 9, 10, 11, 12, 13, 14, 15, 16, 3, 4}));
   EXPECT_EQ(run.observed.observer_calls, 1);
 }
 
