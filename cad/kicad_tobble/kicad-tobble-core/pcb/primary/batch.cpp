@@ -8,13 +8,20 @@ namespace batch {
 
 Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
                                             std::uint64_t footprint_index) {
-  PCB_TRY(forms, select_primary_source_forms(document, footprint_index));
+  // The source forms are checked first so a refusal of the footprint keeps its precedence.
+  PCB_CHECK(select_primary_source_forms(document, footprint_index));
   PCB_TRY(settings, read_pcb_general_settings(document));
-  PCB_TRY(events, collect_primary_events(document, forms, settings.version));
+  return read_primary_fields(document, footprint_index, settings.version);
+}
+
+Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
+                                            std::uint64_t footprint_index, std::int64_t version) {
+  PCB_TRY(forms, select_primary_source_forms(document, footprint_index));
+  PCB_TRY(events, collect_primary_events(document, forms, version));
   PCB_TRY(footprint, read_footprint_form(document.source, document.footprints[footprint_index],
                                          document.limits));
   PrimaryFieldBatch out;
-  out.version = settings.version;
+  out.version = version;
   constexpr PrimaryRole kRoles[] = {PrimaryRole::Reference, PrimaryRole::Value,
                                     PrimaryRole::Description};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -26,8 +33,8 @@ Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
       out.raw_values[std::string(role)] = event.record.value;
     }
     out.slots[i] = {std::string(role),
-                    fold_effective_primary_field(document.source, of_role, footprint,
-                                                 settings.version, role, document.limits)};
+                    fold_effective_primary_field(document.source, of_role, footprint, version, role,
+                                                 document.limits)};
   }
   return out;
 }

@@ -1,6 +1,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/layer_passes.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
@@ -51,6 +52,8 @@ PlotResult<std::vector<PadLayerSet>> plot_pad_layer_sets(const TypedPcbDocument&
   std::vector<PadLayerSet> out;
   if (!family::has(document.selection, family::kPads)) return out;
   std::uint64_t visited = 0;
+  // The board header is read once, at the first pad that needs its mask clearance.
+  std::optional<pcb::PcbGeneralSettings> general;
   for (const auto& entry : document.pads) {
     auto pad = pcb::read_pcb_pad_form_with_net(document, entry);
     if (visited++ >= limits.max_items) {
@@ -62,8 +65,11 @@ PlotResult<std::vector<PadLayerSet>> plot_pad_layer_sets(const TypedPcbDocument&
       return std::unexpected(plot_error_unlocated(
           "Pad owner is absent", source_kind::kMissingFamilies, source_stage::kSemantic));
     }
-    auto general = pcb::read_pcb_general_settings(document);
-    if (!general) return std::unexpected(std::move(general).error());
+    if (!general) {
+      auto read = pcb::read_pcb_general_settings(document);
+      if (!read) return std::unexpected(std::move(read).error());
+      general = std::move(*read);
+    }
     const pcb::TypedFootprint& footprint = footprints[pad->footprint_index];
     const double margin = footprint.solder_mask_margin.value_or(general->pad_to_mask_clearance);
     const double rotation_offset = footprint.at_angle ? -*footprint.at_angle : 0.0;
