@@ -400,12 +400,11 @@ TEST_F(ImportRefusals, KicadBoardReachesTheFirstUnbuiltStage) {
               names.first.end());
     // A board without footprints runs every component step but the two per-footprint ones.
     EXPECT_EQ(names.second,
-              (std::vector<std::string>{"components", "components.footprint_resource_specs",
-                                        "components.model_append", "components.model_identity",
-                                        "components.occurrence_binding",
-                                        "components.resource_setup", "components.source_plot",
-                                        "connectivity_defaults", "construction", "routing",
-                                        "source_context"}));
+              (std::vector<std::string>{
+                  "components", "components.footprint_resource_specs", "components.model_append",
+                  "components.model_identity", "components.occurrence_binding",
+                  "components.resource_setup", "components.source_plot", "connectivity_defaults",
+                  "construction", "routing", "source_context"}));
   }
 }
 
