@@ -28,7 +28,7 @@ const PcbLayerDefinition* find_layer(const PcbBoardBuilder& board, const UuidV7&
 AuthoringStatus check_copper_layer_and_net(PcbBoardBuilder& board, const UuidV7& layer,
                                            const std::optional<UuidV7>& net) {
   const PcbLayerDefinition* definition = find_layer(board, layer);
-  if (!definition || !is_copper_layer(*definition)) {
+  if (!definition || !layer_counts_as_copper(*definition)) {
     return std::unexpected(
         BoardAuthoringError::about(BoardAuthoringError::Kind::LayerNotCopper, layer));
   }
@@ -50,18 +50,6 @@ void append_feature(PcbBoardBuilder& board, Feature feature) {
 }
 
 }  // namespace
-
-bool is_copper_layer_key(std::string_view key) {
-  if (key == "copper.top" || key == "copper.bottom") return true;
-  constexpr std::string_view kInner = "copper.inner.";
-  if (!key.starts_with(kInner)) return false;
-  const std::string_view number = key.substr(kInner.size());
-  if (number.empty() || number.front() == '0') return false;
-  for (const char ch : number) {
-    if (ch < '0' || ch > '9') return false;
-  }
-  return true;
-}
 
 AuthoringResult<geom::GeomArea2D> check_copper_area(geom::GeomArea2D area) {
   if (!accepted(geom::GeomValue(area))) return refused("invalid copper area");
@@ -255,7 +243,7 @@ AuthoringResult<std::optional<std::string>> resolve_embedded_font_uri(
 
 AuthoringResult<UuidV7> realize_footprint_text(PcbFootprintBuilder& footprint,
                                                const AuthoringHandle& text,
-                                               TextRealizationInput input,
+                                               TextRealizationRequest input,
                                                const FootprintTextFingerprint& fingerprint) {
   PcbFootprintDefinition& definition = footprint.definition;
   if (!(text.owner == definition.id)) return refused("text handle belongs to another footprint");
@@ -278,7 +266,7 @@ AuthoringResult<UuidV7> realize_footprint_text(PcbFootprintBuilder& footprint,
       }
     }
   }
-  auto fragments = validate_text_fragments(std::move(input.geom));
+  auto fragments = validate_text_fragments(std::move(input.fragments));
   if (!fragments) return std::unexpected(std::move(fragments).error());
   const std::span<const PcbEmbeddedFile> own_files =
       definition.embedded_files ? std::span<const PcbEmbeddedFile>(*definition.embedded_files)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data_models/data_models/pcb/contracts/pcb_carriers.hpp"
+#include "data_models/model_ops/pcb/authoring/board_text_realization.hpp"
 #include "data_models/model_ops/pcb/authoring/context.hpp"
 #include "data_models/model_ops/pcb/authoring/validators.hpp"
 
@@ -14,10 +15,6 @@
 // texts of footprint definitions with their realizations. Each operation checks its request first
 // and only then draws the new record's identity, so a refusal changes nothing.
 namespace pcb::authoring {
-
-// "copper.top", "copper.bottom" or "copper.inner." and a positive decimal without sign or leading
-// zero.
-bool is_copper_layer_key(std::string_view key);
 
 // The area unchanged when the kernel accepts it; else "invalid copper area" or "invalid graphic
 // area".
@@ -89,21 +86,11 @@ AuthoringResult<AuthoringHandle> bind_board_text(PcbBoardBuilder& board, const U
 AuthoringResult<AuthoringHandle> add_footprint_text(PcbFootprintBuilder& footprint,
                                                     PcbLayerKey layer_key, TextRequest request);
 
-struct TextRealizationInput {
-  std::string gen_key{};
-  std::vector<TextFragmentDraft> geom{};
-  std::optional<std::string> generator_version{};
-  std::optional<std::string> presented_text{};
-  std::optional<JsonMap> metadata{};
-  std::optional<JsonMap> native_ctx{};
-  std::optional<JsonMap> passthrough{};
-};
-
 // The fingerprint of a footprint text's semantic realization input ("sha256:" and 64 digits),
 // given the text, the realization input and the digest of the text's embedded font. The import
 // supplies it; it does not fail.
 using FootprintTextFingerprint = std::function<std::string(
-    const PcbLocalText&, const TextRealizationInput&, const std::optional<std::string>&)>;
+    const PcbLocalText&, const TextRealizationRequest&, const std::optional<std::string>&)>;
 
 // The digest of the embedded font a style names ("embed://" and a file identity), looked up in
 // both lists: nothing for another font or no match, the hash after "sha256:" for one match, and
@@ -116,7 +103,7 @@ AuthoringResult<std::optional<std::string>> resolve_embedded_font_uri(
 // copper key and graphic elsewhere, the input fingerprint only with a presented text.
 AuthoringResult<UuidV7> realize_footprint_text(PcbFootprintBuilder& footprint,
                                                const AuthoringHandle& text,
-                                               TextRealizationInput input,
+                                               TextRealizationRequest input,
                                                const FootprintTextFingerprint& fingerprint);
 
 }  // namespace pcb::authoring

@@ -17,16 +17,6 @@ std::unexpected<BoardAuthoringError> refuse(std::string_view text) {
 
 }  // namespace
 
-bool layer_counts_as_copper(const PcbLayerDefinition& layer) {
-  const std::optional<bool> flag = layer.is_copper && std::holds_alternative<bool>(*layer.is_copper)
-                                       ? std::optional<bool>(std::get<bool>(*layer.is_copper))
-                                       : std::nullopt;
-  if (flag == false) return false;
-  if (layer.family) return *layer.family == PcbLayerFamily::copper;
-  if (flag == true) return true;
-  return is_copper_layer_key(layer.layer_key.text());
-}
-
 std::string board_text_realization_input(const PcbBoardText& text, std::string_view presented_text,
                                          std::string_view gen_key,
                                          const std::optional<std::string>& generator_version,

@@ -22,11 +22,6 @@ struct TextRealizationRequest {
   std::optional<JsonMap> passthrough;
 };
 
-// Whether a layer counts as copper for its realization fragments: not when `is_copper` is false;
-// by its family when it has one; else when `is_copper` is true; else by its key naming one copper
-// layer.
-bool layer_counts_as_copper(const PcbLayerDefinition& layer);
-
 // Adds the realization of the board text `text` (a handle issued by this board); every refusal
 // comes before an identity is drawn. Returns the realization's identity.
 AuthoringResult<UuidV7> attach_text_realization(PcbBoardBuilder& board, const AuthoringHandle& text,

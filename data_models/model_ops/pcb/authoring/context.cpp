@@ -2,15 +2,41 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <variant>
 
 #include "data_models/model_ops/pcb/authoring/validators.hpp"
 
 namespace pcb::authoring {
 
-bool is_copper_layer(const PcbLayerDefinition& layer) {
-  return layer.family == PcbLayerFamily::copper;
+bool layer_counts_as_copper(const PcbLayerDefinition& layer) {
+  const std::optional<bool> flag = layer.is_copper && std::holds_alternative<bool>(*layer.is_copper)
+                                       ? std::optional<bool>(std::get<bool>(*layer.is_copper))
+                                       : std::nullopt;
+  if (flag == false) return false;
+  if (layer.family) return *layer.family == PcbLayerFamily::copper;
+  if (flag == true) return true;
+  return is_copper_layer_key(layer.layer_key.text());
+}
+
+bool is_copper_layer_key(std::string_view key) {
+  if (key == "copper.top" || key == "copper.bottom") return true;
+  constexpr std::string_view kInner = "copper.inner.";
+  if (!key.starts_with(kInner)) return false;
+  const std::string_view digits = key.substr(kInner.size());
+  if (digits.empty() || digits.front() == '0') return false;
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  return true;
 }
 
 std::size_t UuidHash::operator()(const UuidV7& id) const {

@@ -20,8 +20,15 @@
 namespace pcb::authoring {
 
 // The one rule by which a layer counts as copper, wherever board authoring or the importer asks:
-// its family is copper. `kind`, `is_copper` and `copper_order` are not consulted.
-bool is_copper_layer(const PcbLayerDefinition& layer);
+// an explicit `is_copper` of false says no; otherwise the family decides when there is one; without
+// a family an explicit true says yes, and with neither the key must name one copper layer. An
+// imported layer carries both its family and a matching flag; a saved board may carry either.
+bool layer_counts_as_copper(const PcbLayerDefinition& layer);
+
+// Whether a layer key text is a canonical copper layer key: "copper.top", "copper.bottom" or
+// "copper.inner." and a positive decimal in canonical form (no sign, no leading zero) that fits
+// an unsigned 64-bit number.
+bool is_copper_layer_key(std::string_view key);
 
 // Hash of an identity for lookups (never for an order).
 struct UuidHash {

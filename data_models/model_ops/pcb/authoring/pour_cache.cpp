@@ -4,8 +4,8 @@
 #include <unordered_set>
 
 #include "base/json_parse.hpp"
-#include "data_models/data_models/pcb/contracts/canonical_json.hpp"
 #include "base/unicode_space.hpp"
+#include "data_models/data_models/pcb/contracts/canonical_json.hpp"
 #include "data_models/model_ops/pcb/authoring/context.hpp"
 #include "data_models/model_ops/pcb/authoring/pours.hpp"
 

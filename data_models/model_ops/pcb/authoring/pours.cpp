@@ -3,9 +3,9 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/unicode_space.hpp"
 #include "data_models/model_ops/geom/semantic/validate_geometry.hpp"
 #include "data_models/model_ops/pcb/authoring/batches.hpp"
-#include "base/unicode_space.hpp"
 
 namespace pcb::pours {
 
@@ -22,7 +22,7 @@ AuthoringStatus require_copper_layer(const PcbBoardBuilder& board, const UuidV7&
   const auto& registry = board.board.construction.layer_registry;
   if (registry) {
     for (const PcbLayerDefinition& definition : *registry) {
-      if (definition.id == layer && authoring::is_copper_layer(definition)) return {};
+      if (definition.id == layer && authoring::layer_counts_as_copper(definition)) return {};
     }
   }
   return std::unexpected(BoardAuthoringError::about(Kind::LayerNotCopper, layer));

@@ -90,20 +90,4 @@ PcbIpc4761ViaClassification classify_ipc4761_via_treatment(
   return two_features(pairs[0], pairs[1]);
 }
 
-bool is_concrete_copper_layer_key(std::string_view key) {
-  if (key == "copper.top" || key == "copper.bottom") return true;
-  constexpr std::string_view prefix = "copper.inner.";
-  if (!key.starts_with(prefix)) return false;
-  const std::string_view digits = key.substr(prefix.size());
-  if (digits.empty() || digits.front() == '0') return false;
-  std::uint64_t value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return false;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return false;
-    value = value * 10 + digit;
-  }
-  return true;
-}
-
 }  // namespace pcb::authoring

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "data_models/data_models/pcb/contracts/pcb_carriers.hpp"
+#include "data_models/model_ops/pcb/authoring/context.hpp"
 
 // Two classifiers of source data that the import and board authoring share: the IPC-4761 type a
 // list of via treatment features describes, and whether a layer key names exactly one copper
@@ -14,9 +15,5 @@ namespace pcb::authoring {
 // source references play no part. Never "unknown".
 PcbIpc4761ViaClassification classify_ipc4761_via_treatment(
     std::span<const PcbViaTreatmentFeature> features);
-
-// True for "copper.top", "copper.bottom" and "copper.inner.N" with N a positive decimal written
-// without sign or leading zero that fits in 64 unsigned bits; false for every other text.
-bool is_concrete_copper_layer_key(std::string_view key);
 
 }  // namespace pcb::authoring

@@ -83,7 +83,7 @@ AuthoringResult<std::vector<PhysicalCopperLayer>> physical_copper_stackup(
     if (!layer.layer_ref) continue;
     for (const PcbLayerDefinition& definition : *construction.layer_registry) {
       if (definition.id != *layer.layer_ref) continue;
-      if (authoring::is_copper_layer(definition)) {
+      if (authoring::layer_counts_as_copper(definition)) {
         order.push_back({definition.id, definition.layer_key.text()});
         break;
       }

@@ -153,19 +153,19 @@ TEST(TextAuthoring, FootprintTextRealizations) {
   const AuthoringHandle silk = add_text("silkscreen.top");
   const AuthoringHandle copper = add_text("copper.top");
   int fingerprints = 0;
-  const FootprintTextFingerprint fingerprint = [&](const PcbLocalText&, const TextRealizationInput&,
+  const FootprintTextFingerprint fingerprint = [&](const PcbLocalText&, const TextRealizationRequest&,
                                                    const std::optional<std::string>& font) {
     ++fingerprints;
     EXPECT_FALSE(font);
     return "sha256:" + std::string(64, 'a');
   };
   const auto input = [](std::string gen_key, std::optional<std::string> presented) {
-    TextRealizationInput in{.gen_key = std::move(gen_key), .geom = {}};
-    in.geom.push_back({.geometry = geom::GeomArea2D(geom::GeomDisk2D{.center = {}, .radius = 3})});
+    TextRealizationRequest in{.gen_key = std::move(gen_key), .fragments = {}};
+    in.fragments.push_back({.geometry = geom::GeomArea2D(geom::GeomDisk2D{.center = {}, .radius = 3})});
     in.presented_text = std::move(presented);
     return in;
   };
-  const auto realize = [&](const AuthoringHandle& handle, TextRealizationInput in) {
+  const auto realize = [&](const AuthoringHandle& handle, TextRealizationRequest in) {
     return outcome(realize_footprint_text(footprint, handle, std::move(in), fingerprint));
   };
   EXPECT_EQ(realize(silk, input(" \t", "R1")), "text realization requires a generator identity");

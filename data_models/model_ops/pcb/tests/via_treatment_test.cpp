@@ -56,13 +56,13 @@ TEST(ViaTreatmentClassification, FeaturesNameTheirTypeInAnyOrder) {
 TEST(ConcreteCopperLayerKey, OnlyOneNamedCopperLayer) {
   for (const std::string key : {"copper.top", "copper.bottom", "copper.inner.1", "copper.inner.12",
                                 "copper.inner.18446744073709551615"}) {
-    EXPECT_TRUE(is_concrete_copper_layer_key(key)) << key;
+    EXPECT_TRUE(is_copper_layer_key(key)) << key;
   }
   for (const std::string key :
        {"copper.all", "copper.inner.all", "copper.inner.", "copper.inner.0", "copper.inner.012",
         "copper.inner.+3", "copper.inner.-3", "copper.inner.18446744073709551616", "Copper.top",
         "copper.inner.1x", "silkscreen.top"}) {
-    EXPECT_FALSE(is_concrete_copper_layer_key(key)) << key;
+    EXPECT_FALSE(is_copper_layer_key(key)) << key;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/cursor.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/plotter_entry.hpp"
 #include "data_models/transforms/importers/kicad/pcb/affected_pads.hpp"
 #include "data_models/transforms/importers/kicad/pcb/source_facts.hpp"
@@ -100,23 +101,25 @@ ImportStatus append_component_models() { return {}; }
 ImportResult<std::vector<std::vector<kicad::sexpr::ProjectedForm>>> footprint_zone_forms(
     const kicad::TypedPcbDocument& document) {
   std::vector<std::vector<kicad::sexpr::ProjectedForm>> zones(document.footprints.size());
-  if (document.footprints.empty()) return zones;
-  kicad::sexpr::FormSelector selector;
-  selector.heads = std::set<std::string, std::less<>>{"zone"};
-  selector.paths = std::set<std::vector<std::string>>{{"kicad_pcb", "footprint", "zone"}};
-  auto forms = kicad::sexpr::project_forms(document.source, selector, {});
-  if (!forms) return std::unexpected(KicadImportError::from_source_error(std::move(forms).error()));
-  // Footprint forms are in document order, so the owner of a zone is the last footprint starting
-  // before it.
-  for (kicad::sexpr::ProjectedForm& zone : *forms) {
-    const auto owner =
-        std::upper_bound(document.footprints.begin(), document.footprints.end(), zone.span.start,
-                         [](std::uint64_t at, const kicad::PcbFootprintEntry& footprint) {
-                           return at < footprint.form.span.start;
-                         });
-    if (owner == document.footprints.begin()) continue;
-    const auto index = static_cast<std::size_t>(owner - document.footprints.begin() - 1);
-    zones[index].push_back(std::move(zone));
+  const std::string_view source = document.source;
+  for (std::size_t k = 0; k < document.footprints.size(); ++k) {
+    const kicad::sexpr::ProjectedForm& form = document.footprints[k].form;
+    const std::string_view text = source.substr(form.span.start, form.span.end - form.span.start);
+    // Most footprints hold no zone; only those whose text has a zone head are read for it.
+    bool candidate = false;
+    for (std::size_t at = text.find("(zone"); at != std::string_view::npos && !candidate;
+         at = text.find("(zone", at + 1)) {
+      const char next = at + 5 < text.size() ? text[at + 5] : ')';
+      candidate = next == ' ' || next == '\n' || next == '\t' || next == '\r' || next == ')';
+    }
+    if (!candidate) continue;
+    auto children =
+        kicad::pcb::project_child_forms(source, form, kicad::pcb::kNoBound, document.limits);
+    if (!children)
+      return std::unexpected(KicadImportError::from_source_error(std::move(children).error()));
+    for (kicad::sexpr::ProjectedForm& child : *children) {
+      if (child.head == "zone") zones[k].push_back(std::move(child));
+    }
   }
   return zones;
 }

@@ -19,16 +19,44 @@ struct ImportedPad {
   pads::PadImportResult pad;
 };
 
-// Designator bytes, then x, y, rotation (both zeros equal) and the padstack's content text.
-bool imported_pad_less(const ImportedPad& a, const ImportedPad& b) {
-  const pads::PadImportResult& x = a.pad;
-  const pads::PadImportResult& y = b.pad;
-  if (x.designator != y.designator) return import_order::text_less(x.designator, y.designator);
-  if (x.x_nm != y.x_nm) return x.x_nm < y.x_nm;
-  if (x.y_nm != y.y_nm) return x.y_nm < y.y_nm;
-  const auto rotation = [](double r) { return import_order::total_order_key(r == 0.0 ? 0.0 : r); };
-  if (rotation(x.rot_deg) != rotation(y.rot_deg)) return rotation(x.rot_deg) < rotation(y.rot_deg);
-  return import_order::text_less(x.content_text, y.content_text);
+std::int64_t rotation_key(double rotation) {
+  return import_order::total_order_key(rotation == 0.0 ? 0.0 : rotation);
+}
+
+// Designator bytes, then x, y and rotation (both zeros equal).
+int placement_order(const pads::PadImportResult& x, const pads::PadImportResult& y) {
+  if (x.designator != y.designator)
+    return import_order::text_less(x.designator, y.designator) ? -1 : 1;
+  if (x.x_nm != y.x_nm) return x.x_nm < y.x_nm ? -1 : 1;
+  if (x.y_nm != y.y_nm) return x.y_nm < y.y_nm ? -1 : 1;
+  if (rotation_key(x.rot_deg) != rotation_key(y.rot_deg)) {
+    return rotation_key(x.rot_deg) < rotation_key(y.rot_deg) ? -1 : 1;
+  }
+  return 0;
+}
+
+// Then the padstack's content text, which is written only for pads that tie on the rest.
+ImportStatus sort_imported_pads(std::vector<ImportedPad>& imported) {
+  std::stable_sort(
+      imported.begin(), imported.end(),
+      [](const ImportedPad& a, const ImportedPad& b) { return placement_order(a.pad, b.pad) < 0; });
+  for (std::size_t first = 0; first < imported.size();) {
+    std::size_t end = first + 1;
+    while (end < imported.size() && placement_order(imported[first].pad, imported[end].pad) == 0) {
+      ++end;
+    }
+    if (end - first > 1) {
+      for (std::size_t i = first; i < end; ++i)
+        TARN_TRY_STATUS(pads::fill_content_text(imported[i].pad));
+      std::stable_sort(imported.begin() + static_cast<std::ptrdiff_t>(first),
+                       imported.begin() + static_cast<std::ptrdiff_t>(end),
+                       [](const ImportedPad& a, const ImportedPad& b) {
+                         return import_order::text_less(*a.pad.content_text, *b.pad.content_text);
+                       });
+    }
+    first = end;
+  }
+  return {};
 }
 
 std::string owner_text(const kicad::pcb::TypedFootprint& footprint) {
@@ -116,7 +144,7 @@ ImportResult<FootprintDefinitionBuild> import_footprint_pads_and_graphics(
                                                      std::move(outcome).error()));
   }
 
-  std::stable_sort(imported.begin(), imported.end(), imported_pad_less);
+  TARN_TRY_STATUS(sort_imported_pads(imported));
   FootprintDefinitionBuild build;
   build.pad_receipts.reserve(imported.size());
   for (ImportedPad& pad : imported) {

@@ -86,16 +86,3 @@ std::optional<std::string> keep_sha256_text(const std::optional<std::string>& te
 }
 
 }  // namespace kicad_import::model_resources
-
-namespace kicad_import::stroke_text {
-
-pcb::authoring::TextRealizationInput newstroke_realization_source(
-    std::vector<pcb::authoring::TextFragmentDraft> fragments, std::string presented_text) {
-  return pcb::authoring::TextRealizationInput{
-      .gen_key = std::string(kStrokeTextGenerator),
-      .geom = std::move(fragments),
-      .generator_version = std::string(kStrokeTextGeneratorVersion),
-      .presented_text = std::move(presented_text)};
-}
-
-}  // namespace kicad_import::stroke_text

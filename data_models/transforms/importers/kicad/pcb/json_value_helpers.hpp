@@ -61,14 +61,3 @@ namespace kicad_import::model_resources {
 std::optional<std::string> keep_sha256_text(const std::optional<std::string>& text);
 
 }  // namespace kicad_import::model_resources
-
-namespace kicad_import::stroke_text {
-
-inline constexpr std::string_view kStrokeTextGenerator = "kicad.stroke_text";
-inline constexpr std::string_view kStrokeTextGeneratorVersion = "kicad-tobble-newstroke-v1";
-
-// The realization request of a text drawn in the built-in stroke font; takes both inputs over.
-pcb::authoring::TextRealizationInput newstroke_realization_source(
-    std::vector<pcb::authoring::TextFragmentDraft> fragments, std::string presented_text);
-
-}  // namespace kicad_import::stroke_text

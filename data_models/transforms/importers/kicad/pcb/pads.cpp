@@ -220,18 +220,29 @@ ImportResult<PadImportResult> import_pad(const kicad::pcb::TypedPad& pad,
   auto implied = source_layers_implied(pad, draft, mirrored, table);
   if (!implied) return std::unexpected(std::move(implied).error());
   if (*implied) native_ctx->erase("layers");
-  auto content = admit_padstack_content(draft);
-  if (!content) return std::unexpected(std::move(content).error());
+  // The admission checks run now; the content text, which only orders pads that tie on their
+  // designator and placement, is written by `fill_content_text` when a footprint needs it.
+  if (auto admitted = pcb::authoring::validate_padstack(draft); !admitted) {
+    return std::unexpected(KicadImportError::authoring(std::move(admitted).error()));
+  }
 
   PadImportResult result{.geometry = std::move(*geometry),
                          .padstack = std::move(draft),
                          .designator = pad.number,
                          .native_ctx = std::move(*native_ctx),
-                         .content_text = std::move(*content)};
+                         .content_text = std::nullopt};
   result.x_nm = result.geometry.placement.x_nm;
   result.y_nm = result.geometry.placement.y_nm;
   result.rot_deg = result.geometry.placement.rot_deg;
   return result;
+}
+
+ImportStatus fill_content_text(PadImportResult& pad) {
+  if (pad.content_text) return {};
+  auto content = admit_padstack_content(pad.padstack);
+  if (!content) return std::unexpected(std::move(content).error());
+  pad.content_text = std::move(*content);
+  return {};
 }
 
 }  // namespace kicad_import::pads

@@ -54,13 +54,18 @@ struct PadImportResult {
   std::int64_t y_nm = 0;
   double rot_deg = 0;
   pcb::JsonMap native_ctx{};
-  // The padstack's canonical JSON without identities, keys and evidence members.
-  std::string content_text{};
+  // The padstack's canonical JSON without identities, keys and evidence members; written on
+  // demand (`fill_content_text`), since it only orders pads equal in designator and placement.
+  std::optional<std::string> content_text{};
 };
 
+// Imports the pad; its padstack draft has passed the admission checks.
 ImportResult<PadImportResult> import_pad(const kicad::pcb::TypedPad& pad,
                                          const kicad::pcb::TypedFootprint& footprint,
                                          const PadImportContext& context, bool mirrored);
+
+// Writes the pad's content text unless it has one.
+ImportStatus fill_content_text(PadImportResult& pad);
 
 // The canonical copper selectors of the pad's layer names, in order of first appearance.
 ImportResult<std::vector<std::string>> pad_copper_selectors(std::span<const std::string> layers,

@@ -51,7 +51,7 @@ ImportResult<std::vector<UuidV7>> physical_copper_order(const pcb::PcbConstructi
   std::unordered_map<UuidV7, bool, pcb::authoring::UuidHash> copper;
   if (construction.layer_registry) {
     for (const pcb::PcbLayerDefinition& layer : *construction.layer_registry) {
-      copper.emplace(layer.id, pcb::authoring::is_copper_layer(layer));
+      copper.emplace(layer.id, pcb::authoring::layer_counts_as_copper(layer));
     }
   }
   std::vector<UuidV7> order;

@@ -258,13 +258,17 @@ TEST(PadAdmission, ContentTextIgnoresPlacementAndIdentity) {
   const auto rb = import_pad(b, {}, kContext, false);
   const auto rc = import_pad(c, {}, kContext, false);
   ASSERT_TRUE(ra && rb && rc);
-  EXPECT_EQ(ra->content_text, rb->content_text);
-  EXPECT_NE(ra->content_text, rc->content_text);
+  const std::string ta = *admit_padstack_content(ra->padstack);
+  EXPECT_EQ(ta, *admit_padstack_content(rb->padstack));
+  EXPECT_NE(ta, *admit_padstack_content(rc->padstack));
   for (const char* member :
        {"\"id\"", "\"key\"", "\"cut_key\"", "native_ctx", "metadata", "passthrough"}) {
-    EXPECT_EQ(ra->content_text.find(member), std::string::npos) << member;
+    EXPECT_EQ(ta.find(member), std::string::npos) << member;
   }
-  EXPECT_NE(ra->content_text.find("\"name\":\"1\""), std::string::npos);
+  EXPECT_NE(ta.find("\"name\":\"1\""), std::string::npos);
+  pads::PadImportResult filled = *ra;
+  ASSERT_TRUE(fill_content_text(filled));
+  EXPECT_EQ(filled.content_text, ta);
 
   // Members of every object come out in ascending key order.
   base::JsonValue value = base::JsonValue::object(
