@@ -307,6 +307,30 @@ constexpr std::array<std::string_view, 11> kCompanionNames = {
     "version", "identity", "canonical_bytes", "canonical_sha256", "options",    "layers",
     "pads",    "vias",     "counts",          "limitations",      "diagnostics"};
 
+constexpr std::array<std::string_view, 1> kOptionNames = {"profile"};
+
+// The profile's text, or an object with one member named by that text and holding null.
+base::Result<ImportProfile> read_profile(const JsonValue& value) {
+  std::string_view text;
+  if (value.is_string()) {
+    text = value.as_string();
+  } else if (const base::JsonObject* tagged = value.if_object();
+             tagged != nullptr && tagged->size() == 1 && tagged->front().second.is_null()) {
+    text = tagged->front().first;
+  } else {
+    return base::fail("expected value");
+  }
+  return parse_import_profile(text);
+}
+
+base::Result<ImportOptions> read_options(const JsonValue& value) {
+  auto slots = record_members(value, {"struct ImportOptions", kOptionNames, 0});
+  if (!slots) return base::fail(std::move(slots).error());
+  auto profile = read_profile(*(*slots)[0]);
+  if (!profile) return base::fail(std::move(profile).error());
+  return ImportOptions{*profile};
+}
+
 #define COMPANION_READ(target, expr)                                     \
   do {                                                                   \
     auto read_value_ = (expr);                                           \
@@ -362,7 +386,7 @@ base::Result<Companion> read_companion(const JsonValue& value) {
   COMPANION_READ(c.identity, read_string(*s[1]));
   COMPANION_READ(c.canonical_bytes, read_u64(*s[2]));
   COMPANION_READ(c.canonical_sha256, read_string(*s[3]));
-  COMPANION_READ(c.options, read_import_options(*s[4]));
+  COMPANION_READ(c.options, read_options(*s[4]));
   COMPANION_READ(c.layers, read_list<LayerReceipt>(*s[5], read_layer));
   COMPANION_READ(c.pads, read_list<PadReceipt>(*s[6], read_pad));
   COMPANION_READ(c.vias, read_list<ViaReceipt>(*s[7], read_via));
