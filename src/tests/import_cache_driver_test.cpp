@@ -14,6 +14,7 @@
 #include "data_models/transforms/importers/kicad/pcb/tests/finalize_stand_in.hpp"
 #include "src/import_cache.hpp"
 #include "src/import_cache_store.hpp"
+#include "src/tests/board_identity_text.hpp"
 #include "src/tests/publish_test_support.hpp"
 
 // The cached native import on real boards (temporary copies), with a stand-in last import stage:
@@ -24,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using publish_test::TempDirTest;
+using testing::without_identities;
 
 constexpr std::string_view kFixtures = TARN_FIXTURES_DIR "/kicad/";
 
@@ -32,34 +34,6 @@ std::string slurp(const fs::path& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-bool is_uuid_at(std::string_view text, std::size_t at) {
-  if (at + 36 > text.size()) return false;
-  for (std::size_t i = 0; i < 36; ++i) {
-    const char c = text[at + i];
-    const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
-    if (hyphen ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
-
-// The board text with every identity replaced by the order of its first appearance: two imports
-// of one source agree in this form, although each import makes new identities.
-std::string without_identities(std::string_view text) {
-  std::map<std::string, std::size_t, std::less<>> seen;
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    if (is_uuid_at(text, i)) {
-      const auto [at, added] = seen.emplace(std::string(text.substr(i, 36)), seen.size());
-      out += "#" + std::to_string(at->second);
-      i += 36;
-    } else {
-      out += text[i++];
-    }
-  }
-  return out;
 }
 
 struct ImportRun {
