@@ -9,6 +9,7 @@
 
 #include "base/json_parse.hpp"
 #include "base/json_text.hpp"
+#include "base/utf8.hpp"
 
 namespace pcb::companion {
 
@@ -147,10 +148,6 @@ base::Status write_companion(CompanionWriter& w, const Companion& c) {
   return w.sink().end_object(false);
 }
 
-// ---- Reading --------------------------------------------------------------------------------
-
-using base::JsonValue;
-
 std::string backquoted(std::string_view name) { return "`" + std::string(name) + "`"; }
 
 // "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
@@ -169,85 +166,6 @@ bool is_integer_text(std::string_view text) {
   return text.find_first_of(".eE") == std::string_view::npos;
 }
 
-// How a found value is named in a type error.
-std::string describe(const JsonValue& value) {
-  switch (value.kind()) {
-    case JsonValue::Kind::null:
-      return "null";
-    case JsonValue::Kind::boolean:
-      return std::string("boolean `") + (value.as_bool() ? "true" : "false") + "`";
-    case JsonValue::Kind::number: {
-      const std::string_view text = value.number_text();
-      return (is_integer_text(text) ? "integer `" : "floating point `") + std::string(text) + "`";
-    }
-    case JsonValue::Kind::string:
-      return "string \"" + value.as_string() + "\"";
-    case JsonValue::Kind::array:
-      return "sequence";
-    case JsonValue::Kind::object:
-      return "map";
-  }
-  return "value";
-}
-
-std::string invalid_type(const JsonValue& found, std::string_view expected) {
-  return "invalid type: " + describe(found) + ", expected " + std::string(expected);
-}
-
-template <class T>
-base::Result<T> read_unsigned(const JsonValue& value, std::string_view type_name) {
-  const std::string expected = std::string(type_name);
-  if (!value.is_number() || !is_integer_text(value.number_text())) {
-    return base::fail(invalid_type(value, expected));
-  }
-  const std::string_view text = value.number_text();
-  if (text.starts_with('-')) {
-    return base::fail("invalid value: integer `" + std::string(text) + "`, expected " + expected);
-  }
-  T parsed = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (error != std::errc() || end != text.data() + text.size()) {
-    return base::fail("invalid value: integer `" + std::string(text) + "`, expected " + expected);
-  }
-  return parsed;
-}
-
-base::Result<std::uint64_t> read_u64(const JsonValue& value) {
-  return read_unsigned<std::uint64_t>(value, "u64");
-}
-
-base::Result<std::string> read_string(const JsonValue& value) {
-  if (const std::string* text = value.if_string()) return *text;
-  return base::fail(invalid_type(value, "a string"));
-}
-
-base::Result<std::optional<std::string>> read_optional_string(const JsonValue& value) {
-  if (value.is_null()) return std::optional<std::string>();
-  auto text = read_string(value);
-  if (!text) return base::fail(std::move(text).error());
-  return std::optional<std::string>(std::move(*text));
-}
-
-base::Result<base::UuidV7> read_uuid_v7(const JsonValue& value) {
-  const std::string* text = value.if_string();
-  if (!text) return base::fail(invalid_type(value, "a lowercase hyphenated UUIDv7"));
-  return base::parse_uuid_v7(*text);
-}
-
-template <class T, class Element>
-base::Result<std::vector<T>> read_list(const JsonValue& value, Element element) {
-  const base::JsonArray* items = value.if_array();
-  if (!items) return base::fail(invalid_type(value, "a sequence"));
-  std::vector<T> out;
-  out.reserve(items->size());
-  for (const JsonValue& item : *items) {
-    auto read = element(item);
-    if (!read) return base::fail(std::move(read).error());
-    out.push_back(std::move(*read));
-  }
-  return out;
-}
-
 // One record's member table: names in declaration order, which may be left out, and the
 // expectation texts of its messages.
 struct RecordShape {
@@ -255,45 +173,6 @@ struct RecordShape {
   std::span<const std::string_view> names;
   std::uint64_t optional_mask = 0;  // bit i: member i may be absent
 };
-
-// The member values of one record in declaration order (null pointer: absent).
-using MemberSlots = std::vector<const JsonValue*>;
-
-base::Result<MemberSlots> record_members(const JsonValue& value, const RecordShape& shape) {
-  MemberSlots slots(shape.names.size(), nullptr);
-  if (const base::JsonObject* members = value.if_object()) {
-    for (const base::JsonMember& member : *members) {
-      std::size_t index = shape.names.size();
-      for (std::size_t i = 0; i < shape.names.size(); ++i) {
-        if (shape.names[i] == member.first) index = i;
-      }
-      if (index == shape.names.size()) {
-        return base::fail("unknown field " + backquoted(member.first) + ", expected " +
-                          expected_names(shape.names));
-      }
-      if (slots[index] != nullptr) return base::fail("duplicate field " + backquoted(member.first));
-      slots[index] = &member.second;
-    }
-    for (std::size_t i = 0; i < shape.names.size(); ++i) {
-      if (slots[i] == nullptr && (shape.optional_mask & (1ULL << i)) == 0) {
-        return base::fail("missing field " + backquoted(shape.names[i]));
-      }
-    }
-    return slots;
-  }
-  if (const base::JsonArray* elements = value.if_array()) {
-    const std::size_t n = shape.names.size();
-    if (elements->size() < n) {
-      return base::fail("invalid length " + std::to_string(elements->size()) + ", expected " +
-                        std::string(shape.expectation) + " with " + std::to_string(n) +
-                        (n == 1 ? " element" : " elements"));
-    }
-    if (elements->size() > n) return base::fail("trailing characters");
-    for (std::size_t i = 0; i < n; ++i) slots[i] = &(*elements)[i];
-    return slots;
-  }
-  return base::fail(invalid_type(value, shape.expectation));
-}
 
 constexpr std::array<std::string_view, 2> kLayerNames = {"source_name", "layer_ref"};
 constexpr std::array<std::string_view, 3> kPadNames = {"source_uuid", "component_ref",
@@ -309,97 +188,675 @@ constexpr std::array<std::string_view, 11> kCompanionNames = {
 
 constexpr std::array<std::string_view, 1> kOptionNames = {"profile"};
 
-// The profile's text, or an object with one member named by that text and holding null.
-base::Result<ImportProfile> read_profile(const JsonValue& value) {
-  std::string_view text;
-  if (value.is_string()) {
-    text = value.as_string();
-  } else if (const base::JsonObject* tagged = value.if_object();
-             tagged != nullptr && tagged->size() == 1 && tagged->front().second.is_null()) {
-    text = tagged->front().first;
-  } else {
-    return base::fail("expected value");
+// ---- Reading --------------------------------------------------------------------------------
+
+// A one-pass reader over the companion's bytes. It keeps only its position and the nesting
+// depth; every failure is located where it is found.
+class CompanionReader {
+ public:
+  explicit CompanionReader(std::string_view text) : text_(text) {}
+
+  base::Result<Companion> read_document();
+
+ private:
+  // ---- position and failures
+
+  std::unexpected<std::string> fail(std::string message) const {
+    return fail_at(std::move(message), pos_);
   }
-  return parse_import_profile(text);
-}
+  std::unexpected<std::string> fail_at(std::string message, std::size_t at) const {
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    const std::size_t end = std::min(at, text_.size());
+    for (std::size_t i = 0; i < end; ++i) {
+      if (text_[i] == '\n') {
+        ++line;
+        line_start = i + 1;
+      }
+    }
+    const std::size_t column = end - line_start + (at < text_.size() ? 1 : 0);
+    return std::unexpected(message + " at line " + std::to_string(line) + " column " +
+                           std::to_string(column));
+  }
 
-base::Result<ImportOptions> read_options(const JsonValue& value) {
-  auto slots = record_members(value, {"struct ImportOptions", kOptionNames, 0});
-  if (!slots) return base::fail(std::move(slots).error());
-  auto profile = read_profile(*(*slots)[0]);
-  if (!profile) return base::fail(std::move(profile).error());
-  return ImportOptions{*profile};
-}
+  void skip_whitespace() {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
+                                   text_[pos_] == '\n' || text_[pos_] == '\r')) {
+      ++pos_;
+    }
+  }
+  bool at_end() const { return pos_ >= text_.size(); }
+  char peek() const { return text_[pos_]; }
 
-#define COMPANION_READ(target, expr)                                     \
-  do {                                                                   \
-    auto read_value_ = (expr);                                           \
-    if (!read_value_) return base::fail(std::move(read_value_).error()); \
-    target = std::move(*read_value_);                                    \
-  } while (false)
+  base::Status enter() {
+    if (depth_ + 1 >= kNestingBudget) return fail("recursion limit exceeded");
+    ++depth_;
+    return base::ok();
+  }
+  void leave() { --depth_; }
 
-base::Result<LayerReceipt> read_layer(const JsonValue& value) {
-  auto slots = record_members(value, {"struct LayerReceipt", kLayerNames, 0});
-  if (!slots) return base::fail(std::move(slots).error());
-  LayerReceipt r;
-  COMPANION_READ(r.source_name, read_string(*(*slots)[0]));
-  COMPANION_READ(r.layer_ref, read_uuid_v7(*(*slots)[1]));
-  return r;
-}
+  // ---- scalar tokens
 
-base::Result<PadReceipt> read_pad(const JsonValue& value) {
-  auto slots = record_members(value, {"struct PadReceipt", kPadNames, 0b1});
-  if (!slots) return base::fail(std::move(slots).error());
-  PadReceipt r;
-  if ((*slots)[0] != nullptr) COMPANION_READ(r.source_uuid, read_optional_string(*(*slots)[0]));
-  COMPANION_READ(r.component_ref, read_uuid_v7(*(*slots)[1]));
-  COMPANION_READ(r.member_ref, read_uuid_v7(*(*slots)[2]));
-  return r;
-}
+  static int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
 
-base::Result<ViaReceipt> read_via(const JsonValue& value) {
-  auto slots = record_members(value, {"struct ViaReceipt", kViaNames, 0b10});
-  if (!slots) return base::fail(std::move(slots).error());
-  ViaReceipt r;
-  COMPANION_READ(r.source_index, read_u64(*(*slots)[0]));
-  if ((*slots)[1] != nullptr) COMPANION_READ(r.source_uuid, read_optional_string(*(*slots)[1]));
-  COMPANION_READ(r.source_start, read_u64(*(*slots)[2]));
-  COMPANION_READ(r.source_end, read_u64(*(*slots)[3]));
-  COMPANION_READ(r.member_ref, read_uuid_v7(*(*slots)[4]));
-  return r;
-}
+  static void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
 
-base::Result<Counts> read_counts(const JsonValue& value) {
-  auto slots = record_members(value, {"struct Counts", kCountNames, 0});
-  if (!slots) return base::fail(std::move(slots).error());
-  std::array<std::uint64_t, 9> v{};
-  for (std::size_t i = 0; i < v.size(); ++i) COMPANION_READ(v[i], read_u64(*(*slots)[i]));
-  return Counts{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
-}
+  base::Result<std::uint32_t> read_hex4() {
+    if (pos_ + 4 > text_.size()) {
+      pos_ = text_.size();
+      return fail("EOF while parsing a string");
+    }
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int digit = hex_digit(text_[pos_]);
+      if (digit < 0) return fail("invalid escape");
+      value = value * 16 + static_cast<std::uint32_t>(digit);
+      ++pos_;
+    }
+    return value;
+  }
 
-base::Result<Companion> read_companion(const JsonValue& value) {
-  auto slots = record_members(value, {"struct Companion", kCompanionNames, 0});
-  if (!slots) return base::fail(std::move(slots).error());
-  const MemberSlots& s = *slots;
+  // The string at the cursor (which is at its opening quote), escapes decoded.
+  base::Result<std::string> string_token() {
+    ++pos_;
+    std::string out;
+    for (;;) {
+      const std::size_t run = pos_;
+      while (pos_ < text_.size() && text_[pos_] != '"' && text_[pos_] != '\\' &&
+             static_cast<unsigned char>(text_[pos_]) >= 0x20) {
+        ++pos_;
+      }
+      out.append(text_.substr(run, pos_ - run));
+      if (at_end()) return fail("EOF while parsing a string");
+      const char c = text_[pos_];
+      if (c == '"') {
+        ++pos_;
+        return out;
+      }
+      if (c != '\\')
+        return fail("control character (\\u0000-\\u001F) found while parsing a string");
+      ++pos_;
+      if (at_end()) return fail("EOF while parsing a string");
+      const char e = text_[pos_++];
+      switch (e) {
+        case '"':
+          out.push_back('"');
+          break;
+        case '\\':
+          out.push_back('\\');
+          break;
+        case '/':
+          out.push_back('/');
+          break;
+        case 'b':
+          out.push_back('\b');
+          break;
+        case 'f':
+          out.push_back('\f');
+          break;
+        case 'n':
+          out.push_back('\n');
+          break;
+        case 'r':
+          out.push_back('\r');
+          break;
+        case 't':
+          out.push_back('\t');
+          break;
+        case 'u': {
+          auto first = read_hex4();
+          if (!first) return std::unexpected(std::move(first).error());
+          std::uint32_t cp = *first;
+          if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("lone leading surrogate in hex escape");
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (pos_ + 2 > text_.size() || text_[pos_] != '\\' || text_[pos_ + 1] != 'u') {
+              return fail("unexpected end of hex escape");
+            }
+            pos_ += 2;
+            auto second = read_hex4();
+            if (!second) return std::unexpected(std::move(second).error());
+            if (*second < 0xDC00 || *second > 0xDFFF) return fail("invalid unicode code point");
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (*second - 0xDC00);
+          }
+          append_utf8(out, cp);
+          break;
+        }
+        default:
+          --pos_;
+          return fail("invalid escape");
+      }
+    }
+  }
+
+  // The number at the cursor, as its text.
+  base::Result<std::string_view> number_token() {
+    const std::size_t start = pos_;
+    const auto digits = [&] {
+      const std::size_t from = pos_;
+      while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
+      return pos_ > from;
+    };
+    if (pos_ < text_.size() && text_[pos_] == '-') ++pos_;
+    if (pos_ < text_.size() && text_[pos_] == '0') {
+      ++pos_;
+    } else if (!digits()) {
+      return fail("invalid number");
+    }
+    if (pos_ < text_.size() && text_[pos_] == '.') {
+      ++pos_;
+      if (!digits()) return fail("invalid number");
+    }
+    if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+      ++pos_;
+      if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
+      if (!digits()) return fail("invalid number");
+    }
+    return text_.substr(start, pos_ - start);
+  }
+
+  base::Status literal(std::string_view word) {
+    if (text_.substr(pos_, word.size()) != word) return fail("expected ident");
+    pos_ += word.size();
+    return base::ok();
+  }
+
+  // How the value at the cursor is named in a type error; the cursor does not move.
+  std::string describe_here() {
+    const std::size_t start = pos_;
+    std::string out = "value";
+    switch (peek()) {
+      case '"': {
+        auto text = string_token();
+        out = text ? "string \"" + *text + "\"" : "string";
+        break;
+      }
+      case '[':
+        out = "sequence";
+        break;
+      case '{':
+        out = "map";
+        break;
+      case 't':
+        out = "boolean `true`";
+        break;
+      case 'f':
+        out = "boolean `false`";
+        break;
+      case 'n':
+        out = "null";
+        break;
+      default: {
+        auto number = number_token();
+        if (number) {
+          out = (is_integer_text(*number) ? "integer `" : "floating point `") +
+                std::string(*number) + "`";
+        }
+      }
+    }
+    pos_ = start;
+    return out;
+  }
+
+  std::unexpected<std::string> invalid_type_here(std::string_view expected) {
+    return fail("invalid type: " + describe_here() + ", expected " + std::string(expected));
+  }
+
+  // Moves past one whole value of any kind.
+  base::Status skip_value() {
+    skip_whitespace();
+    if (at_end()) return fail("EOF while parsing a value");
+    switch (peek()) {
+      case '"': {
+        auto text = string_token();
+        if (!text) return std::unexpected(std::move(text).error());
+        return base::ok();
+      }
+      case 't':
+        return literal("true");
+      case 'f':
+        return literal("false");
+      case 'n':
+        return literal("null");
+      case '[':
+        return read_list_elements("a sequence", [&] { return skip_value(); });
+      case '{': {
+        TARN_TRY_STATUS(enter());
+        ++pos_;
+        skip_whitespace();
+        if (!at_end() && peek() == '}') {
+          ++pos_;
+          leave();
+          return base::ok();
+        }
+        for (;;) {
+          skip_whitespace();
+          if (at_end()) return fail("EOF while parsing an object");
+          if (peek() != '"') return fail("key must be a string");
+          auto key = string_token();
+          if (!key) return std::unexpected(std::move(key).error());
+          TARN_TRY_STATUS(colon());
+          TARN_TRY_STATUS(skip_value());
+          skip_whitespace();
+          if (at_end()) return fail("EOF while parsing an object");
+          if (peek() == '}') {
+            ++pos_;
+            leave();
+            return base::ok();
+          }
+          if (peek() != ',') return fail("expected `,` or `}`");
+          ++pos_;
+          skip_whitespace();
+          if (!at_end() && peek() == '}') return fail("trailing comma");
+        }
+      }
+      default: {
+        if (peek() == '-' || (peek() >= '0' && peek() <= '9')) {
+          auto number = number_token();
+          if (!number) return std::unexpected(std::move(number).error());
+          return base::ok();
+        }
+        return fail("expected value");
+      }
+    }
+  }
+
+  base::Status colon() {
+    skip_whitespace();
+    if (at_end()) return fail("EOF while parsing an object");
+    if (peek() != ':') return fail("expected `:`");
+    ++pos_;
+    skip_whitespace();
+    return base::ok();
+  }
+
+  // ---- value readers
+
+  template <class T>
+  base::Result<T> read_unsigned(std::string_view type_name) {
+    skip_whitespace();
+    if (at_end()) return fail("EOF while parsing a value");
+    const std::size_t start = pos_;
+    if (peek() != '-' && (peek() < '0' || peek() > '9')) {
+      if (peek() == 't' || peek() == 'f' || peek() == 'n' || peek() == '"' || peek() == '[' ||
+          peek() == '{') {
+        return invalid_type_here(type_name);
+      }
+      return fail("expected value");
+    }
+    auto number = number_token();
+    if (!number) return std::unexpected(std::move(number).error());
+    const std::string_view text = *number;
+    if (!is_integer_text(text)) {
+      return fail_at("invalid type: floating point `" + std::string(text) + "`, expected " +
+                         std::string(type_name),
+                     start);
+    }
+    T parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (text.starts_with('-') || error != std::errc() || end != text.data() + text.size()) {
+      return fail_at(
+          "invalid value: integer `" + std::string(text) + "`, expected " + std::string(type_name),
+          start);
+    }
+    return parsed;
+  }
+
+  base::Result<std::string> read_string() {
+    skip_whitespace();
+    if (at_end()) return fail("EOF while parsing a value");
+    if (peek() != '"') {
+      if (peek() == '-' || (peek() >= '0' && peek() <= '9') || peek() == 't' || peek() == 'f' ||
+          peek() == 'n' || peek() == '[' || peek() == '{') {
+        return invalid_type_here("a string");
+      }
+      return fail("expected value");
+    }
+    return string_token();
+  }
+
+  base::Result<std::optional<std::string>> read_optional_string() {
+    skip_whitespace();
+    if (!at_end() && peek() == 'n') {
+      TARN_TRY_STATUS(literal("null"));
+      return std::optional<std::string>();
+    }
+    auto text = read_string();
+    if (!text) return std::unexpected(std::move(text).error());
+    return std::optional<std::string>(std::move(*text));
+  }
+
+  base::Result<base::UuidV7> read_uuid_v7() {
+    skip_whitespace();
+    if (at_end()) return fail("EOF while parsing a value");
+    if (peek() != '"') return invalid_type_here("a lowercase hyphenated UUIDv7");
+    const std::size_t start = pos_;
+    auto text = string_token();
+    if (!text) return std::unexpected(std::move(text).error());
+    auto id = base::parse_uuid_v7(*text);
+    if (!id) return fail_at(std::move(id).error(), start);
+    return *id;
+  }
+
+  base::Result<ImportProfile> read_profile() {
+    skip_whitespace();
+    if (at_end()) return fail("EOF while parsing a value");
+    const std::size_t start = pos_;
+    std::string name;
+    if (peek() == '"') {
+      auto text = string_token();
+      if (!text) return std::unexpected(std::move(text).error());
+      name = std::move(*text);
+    } else if (peek() == '{') {
+      // An object with one member named by the profile and holding null.
+      TARN_TRY_STATUS(enter());
+      ++pos_;
+      skip_whitespace();
+      if (at_end() || peek() != '"') return fail("expected value");
+      auto key = string_token();
+      if (!key) return std::unexpected(std::move(key).error());
+      TARN_TRY_STATUS(colon());
+      if (at_end() || peek() != 'n') return fail("expected value");
+      TARN_TRY_STATUS(literal("null"));
+      skip_whitespace();
+      if (at_end() || peek() != '}') return fail("expected value");
+      ++pos_;
+      leave();
+      name = std::move(*key);
+    } else {
+      return fail("expected value");
+    }
+    auto profile = parse_import_profile(name);
+    if (!profile) return fail_at(std::move(profile).error(), start);
+    return *profile;
+  }
+
+  // "[" elements "]" with `element` reading each one at the cursor.
+  template <class Element>
+  base::Status read_list_elements(std::string_view expected, Element element) {
+    skip_whitespace();
+    if (at_end()) return fail("EOF while parsing a value");
+    if (peek() != '[') {
+      if (peek() == '"' || peek() == '{' || peek() == '-' || (peek() >= '0' && peek() <= '9') ||
+          peek() == 't' || peek() == 'f' || peek() == 'n') {
+        return invalid_type_here(expected);
+      }
+      return fail("expected value");
+    }
+    TARN_TRY_STATUS(enter());
+    ++pos_;
+    skip_whitespace();
+    if (!at_end() && peek() == ']') {
+      ++pos_;
+      leave();
+      return base::ok();
+    }
+    for (;;) {
+      TARN_TRY_STATUS(element());
+      skip_whitespace();
+      if (at_end()) return fail("EOF while parsing a list");
+      if (peek() == ']') {
+        ++pos_;
+        leave();
+        return base::ok();
+      }
+      if (peek() != ',') return fail("expected `,` or `]`");
+      ++pos_;
+      skip_whitespace();
+      if (!at_end() && peek() == ']') return fail("trailing comma");
+    }
+  }
+
+  template <class T, class Element>
+  base::Result<std::vector<T>> read_list(Element element) {
+    std::vector<T> out;
+    const base::Status read = read_list_elements("a sequence", [&]() -> base::Status {
+      auto item = element();
+      if (!item) return std::unexpected(std::move(item).error());
+      out.push_back(std::move(*item));
+      return base::ok();
+    });
+    if (!read) return std::unexpected(read.error());
+    return out;
+  }
+
+  // One record in object or positional form; `member(i)` reads member i's value at the cursor.
+  template <class Member>
+  base::Status read_record(const RecordShape& shape, Member member) {
+    skip_whitespace();
+    if (at_end()) return fail("EOF while parsing a value");
+    const std::size_t n = shape.names.size();
+    if (peek() == '{') {
+      TARN_TRY_STATUS(enter());
+      ++pos_;
+      std::uint64_t seen = 0;
+      skip_whitespace();
+      bool first = true;
+      for (;;) {
+        skip_whitespace();
+        if (at_end()) return fail("EOF while parsing an object");
+        if (peek() == '}' && first) break;
+        if (peek() != '"') return fail("key must be a string");
+        const std::size_t key_at = pos_;
+        auto key = string_token();
+        if (!key) return std::unexpected(std::move(key).error());
+        std::size_t index = n;
+        for (std::size_t i = 0; i < n; ++i) {
+          if (shape.names[i] == *key) index = i;
+        }
+        if (index == n) {
+          return fail_at(
+              "unknown field " + backquoted(*key) + ", expected " + expected_names(shape.names),
+              key_at);
+        }
+        if ((seen & (1ULL << index)) != 0)
+          return fail_at("duplicate field " + backquoted(*key), key_at);
+        seen |= 1ULL << index;
+        TARN_TRY_STATUS(colon());
+        TARN_TRY_STATUS(member(index));
+        first = false;
+        skip_whitespace();
+        if (at_end()) return fail("EOF while parsing an object");
+        if (peek() == '}') break;
+        if (peek() != ',') return fail("expected `,` or `}`");
+        ++pos_;
+        skip_whitespace();
+        if (!at_end() && peek() == '}') return fail("trailing comma");
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        if ((seen & (1ULL << i)) == 0 && (shape.optional_mask & (1ULL << i)) == 0) {
+          return fail("missing field " + backquoted(shape.names[i]));
+        }
+      }
+      ++pos_;
+      leave();
+      return base::ok();
+    }
+    if (peek() == '[') {
+      TARN_TRY_STATUS(enter());
+      ++pos_;
+      for (std::size_t i = 0; i < n; ++i) {
+        skip_whitespace();
+        if (at_end()) return fail("EOF while parsing a list");
+        if (peek() == ']') {
+          return fail("invalid length " + std::to_string(i) + ", expected " +
+                      std::string(shape.expectation) + " with " + std::to_string(n) +
+                      (n == 1 ? " element" : " elements"));
+        }
+        if (i > 0) {
+          if (peek() != ',') return fail("expected `,` or `]`");
+          ++pos_;
+          skip_whitespace();
+          if (!at_end() && peek() == ']') return fail("trailing comma");
+        }
+        TARN_TRY_STATUS(member(i));
+      }
+      skip_whitespace();
+      if (at_end()) return fail("EOF while parsing a list");
+      if (peek() == ',') {
+        ++pos_;
+        skip_whitespace();
+        if (!at_end() && peek() == ']') return fail("trailing comma");
+        return fail("trailing characters");
+      }
+      if (peek() != ']') return fail("expected `,` or `]`");
+      ++pos_;
+      leave();
+      return base::ok();
+    }
+    if (peek() == '"' || peek() == '-' || (peek() >= '0' && peek() <= '9') || peek() == 't' ||
+        peek() == 'f' || peek() == 'n') {
+      return invalid_type_here(shape.expectation);
+    }
+    return fail("expected value");
+  }
+
+  // ---- records
+
+  base::Result<LayerReceipt> read_layer() {
+    LayerReceipt r;
+    const base::Status read =
+        read_record({"struct LayerReceipt", kLayerNames, 0}, [&](std::size_t i) {
+          return i == 0 ? assign(r.source_name, read_string())
+                        : assign(r.layer_ref, read_uuid_v7());
+        });
+    if (!read) return std::unexpected(read.error());
+    return r;
+  }
+
+  base::Result<PadReceipt> read_pad() {
+    PadReceipt r;
+    const base::Status read =
+        read_record({"struct PadReceipt", kPadNames, 0b1}, [&](std::size_t i) {
+          if (i == 0) return assign(r.source_uuid, read_optional_string());
+          return assign(i == 1 ? r.component_ref : r.member_ref, read_uuid_v7());
+        });
+    if (!read) return std::unexpected(read.error());
+    return r;
+  }
+
+  base::Result<ViaReceipt> read_via() {
+    ViaReceipt r;
+    const base::Status read =
+        read_record({"struct ViaReceipt", kViaNames, 0b10}, [&](std::size_t i) {
+          switch (i) {
+            case 0:
+              return assign(r.source_index, read_unsigned<std::uint64_t>("u64"));
+            case 1:
+              return assign(r.source_uuid, read_optional_string());
+            case 2:
+              return assign(r.source_start, read_unsigned<std::uint64_t>("u64"));
+            case 3:
+              return assign(r.source_end, read_unsigned<std::uint64_t>("u64"));
+            default:
+              return assign(r.member_ref, read_uuid_v7());
+          }
+        });
+    if (!read) return std::unexpected(read.error());
+    return r;
+  }
+
+  base::Result<Counts> read_counts() {
+    std::array<std::uint64_t, 9> v{};
+    const base::Status read = read_record({"struct Counts", kCountNames, 0}, [&](std::size_t i) {
+      return assign(v[i], read_unsigned<std::uint64_t>("u64"));
+    });
+    if (!read) return std::unexpected(read.error());
+    return Counts{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
+  }
+
+  base::Result<ImportOptions> read_options() {
+    ImportOptions options;
+    const base::Status read =
+        read_record({"struct ImportOptions", kOptionNames, 0},
+                    [&](std::size_t) { return assign(options.profile, read_profile()); });
+    if (!read) return std::unexpected(read.error());
+    return options;
+  }
+
+  // A diagnostic element: its bytes are found here and read by the diagnostic reader.
+  base::Result<PcbImportDiagnostic> read_diagnostic() {
+    skip_whitespace();
+    const std::size_t start = pos_;
+    TARN_TRY_STATUS(skip_value());
+    base::JsonParseLimits limits;
+    limits.max_depth = kNestingBudget - 1 - depth_;
+    auto value = base::parse_json(text_.substr(start, pos_ - start), limits);
+    if (!value) return fail_at(std::move(value).error(), start);
+    auto diagnostic = deserialize_import_diagnostic(*value);
+    if (!diagnostic) return fail_at(std::move(diagnostic).error(), start);
+    return std::move(*diagnostic);
+  }
+
+  template <class Target, class Read>
+  static base::Status assign(Target& target, Read&& read) {
+    if (!read) return std::unexpected(std::move(read).error());
+    target = std::move(*read);
+    return base::ok();
+  }
+
+  static constexpr std::size_t kNestingBudget = 128;
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::size_t depth_ = 0;
+};
+
+base::Result<Companion> CompanionReader::read_document() {
   Companion c;
-  COMPANION_READ(c.version, (read_unsigned<std::uint32_t>(*s[0], "u32")));
-  COMPANION_READ(c.identity, read_string(*s[1]));
-  COMPANION_READ(c.canonical_bytes, read_u64(*s[2]));
-  COMPANION_READ(c.canonical_sha256, read_string(*s[3]));
-  COMPANION_READ(c.options, read_options(*s[4]));
-  COMPANION_READ(c.layers, read_list<LayerReceipt>(*s[5], read_layer));
-  COMPANION_READ(c.pads, read_list<PadReceipt>(*s[6], read_pad));
-  COMPANION_READ(c.vias, read_list<ViaReceipt>(*s[7], read_via));
-  COMPANION_READ(c.counts, read_counts(*s[8]));
-  COMPANION_READ(c.limitations, read_list<std::string>(*s[9], read_string));
-  COMPANION_READ(c.diagnostics, read_list<PcbImportDiagnostic>(*s[10], [](const JsonValue& item) {
-                   return deserialize_import_diagnostic(item);
-                 }));
+  const base::Status read =
+      read_record({"struct Companion", kCompanionNames, 0}, [&](std::size_t i) -> base::Status {
+        switch (i) {
+          case 0:
+            return assign(c.version, read_unsigned<std::uint32_t>("u32"));
+          case 1:
+            return assign(c.identity, read_string());
+          case 2:
+            return assign(c.canonical_bytes, read_unsigned<std::uint64_t>("u64"));
+          case 3:
+            return assign(c.canonical_sha256, read_string());
+          case 4:
+            return assign(c.options, read_options());
+          case 5:
+            return assign(c.layers, read_list<LayerReceipt>([&] { return read_layer(); }));
+          case 6:
+            return assign(c.pads, read_list<PadReceipt>([&] { return read_pad(); }));
+          case 7:
+            return assign(c.vias, read_list<ViaReceipt>([&] { return read_via(); }));
+          case 8:
+            return assign(c.counts, read_counts());
+          case 9:
+            return assign(c.limitations, read_list<std::string>([&] { return read_string(); }));
+          default:
+            return assign(c.diagnostics,
+                          read_list<PcbImportDiagnostic>([&] { return read_diagnostic(); }));
+        }
+      });
+  if (!read) return std::unexpected(read.error());
+  skip_whitespace();
+  if (!at_end()) return fail("trailing characters");
   return c;
 }
-
-#undef COMPANION_READ
-
 }  // namespace
 
 bool is_lowercase_sha256(std::string_view text) {
@@ -419,12 +876,9 @@ std::expected<std::string, CacheRefusal> Companion::serialize() const {
 }
 
 base::Result<Companion> Companion::deserialize(std::string_view bytes) {
-  base::JsonParseLimits limits;
-  limits.max_depth = 127;
-  limits.duplicate_members = base::JsonDuplicateMembers::reject;
-  auto document = base::parse_json(bytes, limits);
-  if (!document) return base::fail(std::move(document).error());
-  return read_companion(*document);
+  if (!base::is_valid_utf8(bytes))
+    return base::fail("invalid unicode code point at line 1 column 1");
+  return CompanionReader(bytes).read_document();
 }
 
 base::Status validate_companion(const Companion& c) {

@@ -145,7 +145,8 @@ TEST(Companion, ReaderRefusesEveryShapeFaultWithItsMessage) {
   const std::vector<Case> cases = {
       {"empty input", "", "EOF while parsing a value"},
       {"not an object", "\"text\"", "invalid type: string \"text\", expected struct Companion"},
-      {"ten positional values", R"([1,"a",1,"b",{"profile":"viz"},[],[],[],{},[]])",
+      {"ten positional values",
+       R"([1,"a",1,"b",{"profile":"viz"},[],[],[],[0,0,0,0,0,0,0,0,0],[]])",
        "invalid length 10, expected struct Companion with 11 elements"},
       {"twelve positional values",
        R"([1,"a",1,"b",{"profile":"viz"},[],[],[],[0,0,0,0,0,0,0,0,0],[],[],0])",
@@ -191,7 +192,10 @@ TEST(Companion, ReaderRefusesEveryShapeFaultWithItsMessage) {
       {"counts short", members_with("counts", "[0,0]"),
        "invalid length 2, expected struct Counts with 9 elements"},
       {"bytes after the document", *small_companion().serialize() + " x", "trailing characters"},
-      {"nesting too deep", std::string(200, '['), "recursion limit exceeded"},
+      {"nesting too deep", members_with("diagnostics", std::string(200, '[')),
+       "recursion limit exceeded"},
+      {"located where it is found", "{\n  \"version\": \"1\"}",
+       "invalid type: string \"1\", expected u32 at line 2 column 14"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -251,8 +251,8 @@ TEST(CacheReceipts, AdmissionRefusesStoredBytesThatDoNotMatchTheirCompanion) {
       {"board shorter than announced", kIdentity, board.substr(1), companion,
        "import cache identity, bytes or options differ"},
       {"companion given as an array of ten values", kIdentity, board,
-       std::string("[1,\"a\",1,\"a\",{\"profile\":\"viz\"},[],[],[],[],[]]"),
-       "invalid length 10, expected struct Companion with 11 elements"},
+       std::string("[1,\"a\",1,\"a\",{\"profile\":\"viz\"},[],[],[],[0,0,0,0,0,0,0,0,0],[]]"),
+       "invalid length 10, expected struct Companion with 11 elements at line 1 column *"},
       {"companion followed by another value", kIdentity, board, companion + " x",
        "trailing characters at line 1 column *"},
   };
