@@ -103,7 +103,7 @@ std::optional<Warning> remove_unchanged_entry(const OpenEntry& entry,
   auto again = read_entry_header(entry.path, entry.header.identity, limits);
   if (!again) return std::move(again).error();
   if (!*again) return Warning(kPublicationUnavailable);
-  if (!is_same_file(entry.file.get(), entry.path)) return Warning(kStorageUnavailable);
+  if ((*again)->identity != entry.identity) return Warning(kStorageUnavailable);
   if ((*again)->header != entry.header || (*again)->size != entry.size) {
     return Warning(kPublicationUnavailable);
   }
@@ -151,6 +151,9 @@ std::optional<Warning> make_room(const std::filesystem::path& directory,
         open.size) {
       continue;
     }
+    // Candidates are recognized by their identity later; holding thousands of them open is not
+    // needed.
+    open.file.reset();
     candidates.push_back(std::move(open));
   }
   std::ranges::stable_sort(candidates, {}, &OpenEntry::modified_ns);
@@ -361,6 +364,7 @@ std::expected<std::optional<OpenEntry>, Warning> read_entry_header(
   if (!open_meta) return warn(kStorageUnavailable);
   entry.size = open_meta->size;
   entry.modified_ns = open_meta->modified_ns;
+  entry.identity = open_meta->identity;
 
   // The header line ends at the first line feed, within 65,536 bytes. What was read past it is
   // not wanted here, so the file is put back just after the line.

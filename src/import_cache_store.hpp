@@ -70,6 +70,8 @@ struct OpenEntry {
   std::size_t header_line_length = 0;
   std::filesystem::path path;
   platform::FdGuard file;
+  // The open file's identity, kept so that the file can be recognized after it is closed.
+  platform::FileIdentity identity;
   std::uint64_t size = 0;
   std::int64_t modified_ns = 0;
 };
