@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,27 +69,74 @@ std::optional<T> read_integer(TextReader& r) {
   }
 }
 
+enum class ListEnd : std::uint8_t { closed, fault, full };
+
+// Reads elements of an open array into `list` until the array closes, an element fails, or
+// `list` holds `limit` elements. The array was opened at `start` in the text.
 template <class L>
-std::optional<L> read_list(TextReader& r) {
+ListEnd read_elements(TextReader& r, L& list, bool first, std::size_t start, std::size_t limit) {
   using Element = typename L::value_type;
   // A long list of large records takes its storage once instead of growing into it: after the
-  // first few megabytes of elements the rest are counted and room is made for all.
-  constexpr std::size_t kGrownElements = (std::size_t{8} << 20) / sizeof(Element);
-  L list;
-  if (!r.begin_array()) return std::nullopt;
-  for (bool first = true;; first = false) {
+  // first elements the rest are counted and room is made for all. Counting passes over the
+  // rest of the list's text, so it is done only where the records take at least half as many
+  // bytes as their text: records that hold most of their text in lists of their own (paths of
+  // many points) grow instead.
+  constexpr std::size_t kGrownElements = (std::size_t{256} << 10) / sizeof(Element);
+  for (;; first = false) {
+    if (list.size() == limit) return ListEnd::full;
     if constexpr (sizeof(Element) >= 64) {
-      if (list.size() == kGrownElements) {
+      if (list.size() == kGrownElements &&
+          2 * kGrownElements * sizeof(Element) >= r.offset() - start) {
         if (auto rest = r.remaining_elements()) list.reserve(list.size() + *rest);
       }
     }
     const TextReader::Step step = r.next_element(first);
-    if (step == TextReader::Step::end) return list;
-    if (step == TextReader::Step::fault) return std::nullopt;
+    if (step == TextReader::Step::end) return ListEnd::closed;
+    if (step == TextReader::Step::fault) return ListEnd::fault;
     auto element = read_text_value<Element>(r);
-    if (!element) return std::nullopt;
+    if (!element) return ListEnd::fault;
     list.push_back(std::move(*element));
   }
+}
+
+// Elements of a short list gathered before the list is made, kept from list to list so that a
+// list of small elements (points, segments, identities) takes its storage once, at its size.
+template <class L>
+struct ListScratch {
+  L items;
+  bool busy = false;
+};
+
+template <class L>
+std::optional<L> read_list(TextReader& r) {
+  using Element = typename L::value_type;
+  constexpr std::size_t kNoLimit = static_cast<std::size_t>(-1);
+  const std::size_t start = r.offset();
+  if (!r.begin_array()) return std::nullopt;
+  L list;
+  if constexpr (sizeof(Element) < 64 && std::is_nothrow_move_constructible_v<Element>) {
+    constexpr std::size_t kShort = (std::size_t{64} << 10) / sizeof(Element);
+    thread_local ListScratch<L> scratch;
+    // A list of the same elements nested inside one of them grows on its own.
+    if (!scratch.busy) {
+      scratch.busy = true;
+      const ListEnd end = read_elements(r, scratch.items, true, start, kShort);
+      // A list longer than the scratch grows in place from there on.
+      if (end == ListEnd::full) list.reserve(2 * kShort);
+      if (end != ListEnd::fault) {
+        list.assign(std::make_move_iterator(scratch.items.begin()),
+                    std::make_move_iterator(scratch.items.end()));
+      }
+      scratch.items.clear();
+      scratch.busy = false;
+      if (end == ListEnd::fault) return std::nullopt;
+      if (end == ListEnd::closed) return list;
+      if (read_elements(r, list, false, start, kNoLimit) != ListEnd::closed) return std::nullopt;
+      return list;
+    }
+  }
+  if (read_elements(r, list, true, start, kNoLimit) != ListEnd::closed) return std::nullopt;
+  return list;
 }
 
 template <class M>

@@ -543,6 +543,15 @@ std::optional<std::size_t> TextReader::remaining_elements() {
     const std::uint64_t opens = block_equal(folded, 0x5B) & ~inside;
     const std::uint64_t closes = block_equal(folded, 0x5D) & ~inside;
     const std::uint64_t commas = block_equal(block, ',') & ~inside;
+    count.in_string = (inside >> 63) != 0;
+    q += 64;
+    // A block whose closes cannot bring the depth down to 1 holds no comma of the array and
+    // not its end: only the depth moves.
+    const int closed = __builtin_popcountll(closes);
+    if (count.depth - closed >= 2) {
+      count.depth += __builtin_popcountll(opens) - closed;
+      continue;
+    }
     for (std::uint64_t marks = opens | closes | commas; marks != 0; marks &= marks - 1) {
       const std::uint64_t bit = marks & (0 - marks);
       if (bit & opens) {
@@ -553,8 +562,6 @@ std::optional<std::size_t> TextReader::remaining_elements() {
         ++count.commas;
       }
     }
-    count.in_string = (inside >> 63) != 0;
-    q += 64;
   }
 #endif
   for (; q < end_; ++q) {

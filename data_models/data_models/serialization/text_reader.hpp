@@ -35,6 +35,8 @@ class TextReader {
     skip_whitespace();
     return p_ < end_ ? *p_ : '\0';
   }
+  // How far the cursor is into the text, in bytes.
+  std::size_t offset() const { return static_cast<std::size_t>(p_ - begin_); }
   // Only white space is left.
   bool at_end() {
     skip_whitespace();
