@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <random>
 #include <string>
 
 #include "base/json_parse.hpp"
@@ -69,6 +71,52 @@ TEST(SavedBoardForms, EveryGeneratedBoardReadsBackInEveryForm) {
       }
     }
   }
+}
+
+// The direct road reads only what the exact road reads, and as the same board. Damaged copies of
+// the generated boards (one byte replaced by a byte that matters to JSON or to a name, removed or
+// doubled) are read on both roads: wherever the direct road reads one, the exact road reads it
+// too and both write the same text; wherever the exact road refuses one, so does the direct road.
+TEST(SavedBoardForms, DamagedBoardsReadTheSameOnBothRoads) {
+  constexpr std::string_view kBytes = "\"\\{}[],:0-.eEn tx_\x80\x01";
+  constexpr int kDamagesPerBoard = 120;
+  std::mt19937 random(20261218);
+  std::size_t direct_reads = 0;
+  std::size_t refusals = 0;
+  for (std::size_t v = 0; v < testing::sample_variant_count(); ++v) {
+    auto canonical = testing::sample_board_json(true, v);
+    ASSERT_TRUE(canonical.has_value()) << canonical.error();
+    for (int d = 0; d < kDamagesPerBoard; ++d) {
+      std::string text = *canonical;
+      const std::size_t at = random() % text.size();
+      switch (random() % 3) {
+        case 0:
+          text[at] = kBytes[random() % kBytes.size()];
+          break;
+        case 1:
+          text.erase(at, 1);
+          break;
+        default:
+          text.insert(at, 1, text[at]);
+          break;
+      }
+      SCOPED_TRACE(text);
+      auto direct = pcb::read_pcb_board_json_direct(text);
+      auto exact = pcb::read_pcb_board_json_exact(text);
+      if (direct) {
+        ++direct_reads;
+        ASSERT_TRUE(exact.has_value()) << exact.error();
+        EXPECT_EQ(written(*direct), written(*exact));
+      }
+      if (!exact) {
+        ++refusals;
+        EXPECT_FALSE(direct.has_value());
+      }
+    }
+  }
+  // The damage both keeps boards readable and breaks them.
+  EXPECT_GT(direct_reads, 0u);
+  EXPECT_GT(refusals, 0u);
 }
 
 }  // namespace
