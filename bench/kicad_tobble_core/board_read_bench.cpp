@@ -1,10 +1,14 @@
 // Reading a whole KiCad board as the importer does: the typed document, then every item
-// decoded through the public readers. The board is the largest fixture's header once and
-// its footprints, tracks, vias, zones, graphics and dimensions repeated up to 70 MB times
-// the benchmark's argument, so time per byte should stay flat from 1x to 4x.
+// decoded through the public readers. The boards are the largest fixture's header once and
+// some of its items repeated up to 70 MB times the benchmark's second argument, so time per
+// byte should stay flat from 1x to 4x. The first argument picks the items: the headline
+// board holds the fixture's footprints, tracks, vias and zones; the others hold one kind
+// each, or every item (graphics and dimensions too).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -89,12 +93,33 @@ Tally decode_everything(const kicad::TypedPcbDocument& doc) {
   return tally;
 }
 
-void BM_ReadWholeBoard(benchmark::State& state) {
-  const std::string source =
-      kicad::bench::replicated_board(kBaseBytes * static_cast<std::size_t>(state.range(0)));
+struct BoardKind {
+  const char* label;
+  bool (*keep)(std::string_view head);
+};
+
+bool is_track(std::string_view head) { return head == "segment" || head == "arc" || head == "via"; }
+
+constexpr std::array<BoardKind, 5> kKinds{{
+    {"footprints+tracks+zones",
+     [](std::string_view head) { return head == "footprint" || head == "zone" || is_track(head); }},
+    {"footprints", [](std::string_view head) { return head == "footprint"; }},
+    {"tracks+vias", is_track},
+    {"zones", [](std::string_view head) { return head == "zone"; }},
+    {"every item", [](std::string_view) { return true; }},
+}};
+
+void BM_ReadBoard(benchmark::State& state) {
+  const BoardKind& kind = kKinds.at(static_cast<std::size_t>(state.range(0)));
+  const std::string source = kicad::bench::replicated_board_of(
+      kBaseBytes * static_cast<std::size_t>(state.range(1)), kind.keep);
   Tally tally;
+  double index_seconds = 0;
   for (auto _ : state) {
+    const auto started = std::chrono::steady_clock::now();
     auto doc = kicad::read_kicad_pcb(source, kicad::PcbReadLimits{}, kicad::family::kAll);
+    index_seconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!doc) {
       state.SkipWithError(doc.error().to_string().c_str());
       return;
@@ -105,12 +130,28 @@ void BM_ReadWholeBoard(benchmark::State& state) {
     state.SkipWithError("some items did not decode");
     return;
   }
+  state.SetLabel(kind.label);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
   state.counters["MB"] = static_cast<double>(source.size()) / 1e6;
   state.counters["items"] = static_cast<double>(tally.items);
+  // The typed document alone, so that the index and the item readers can be told apart.
+  state.counters["index_MBps"] =
+      static_cast<double>(state.iterations() * source.size()) / 1e6 / index_seconds;
   state.counters["peak_rss_MiB"] = peak_rss_mib();
 }
-BENCHMARK(BM_ReadWholeBoard)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadBoard)
+    ->ArgNames({"kind", "x"})
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Args({0, 3})
+    ->Args({0, 4})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({3, 1})
+    ->Args({4, 1})
+    ->Args({4, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 
