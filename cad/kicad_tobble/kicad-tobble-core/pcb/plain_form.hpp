@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/cursor.hpp"
+
+// A board item's text read in one pass into a small tree of its forms and atoms, for the
+// item decoders that read every member of a small item straight from it instead of asking
+// the form cursor level after level. The tree takes only plain text, the common shape of
+// board files, and refuses everything else: the scanner's refusals (comments, non-ASCII
+// outside strings, unterminated strings, malformed text), a form without head or with a
+// quoted one, a teardrops form as the item itself or one whose ")" the projection would let
+// pass, nesting past the depth bound, a text past the source bound. On plain text the
+// cursor's readings and the tree's agree (same atoms, same child forms), so a decoder that
+// gives up wherever the exact reader would fail gives the exact reader's result.
+namespace kicad::pcb::plain {
+
+// One member of a form (an atom or a child form), or the item's own form.
+struct Node {
+  std::string_view text;         // an atom as written (a string with its quotes); a form's head
+  std::uint32_t offset = 0;      // from the item's "(": the atom's first byte or the form's "("
+  std::uint32_t end = 0;         // just past the atom or the form's ")"
+  std::uint32_t first = 0;       // a form's first member; 0 when it has none or was passed over
+  std::uint32_t next = 0;        // the next member of the same form; 0 when it is the last
+  std::uint32_t atom_count = 0;  // a form's atoms and child forms, when recorded
+  std::uint32_t form_count = 0;
+  lexer::TokenKind kind = lexer::TokenKind::OpenParen;  // OpenParen for a form
+  bool passed_over = false;  // a form below the recorded depth: its members were not kept
+
+  bool is_form() const { return kind == lexer::TokenKind::OpenParen; }
+  bool is_symbol(std::string_view word) const {
+    return kind == lexer::TokenKind::Symbol && text == word;
+  }
+};
+
+class Tree {
+ public:
+  // Which members are kept: those of forms less than `depth` levels below the item, and of
+  // its direct child forms only where `child` (when given) accepts their head. The members
+  // of other forms are read and checked but not kept.
+  struct Keep {
+    std::uint32_t depth = 64;
+    bool (*child)(std::string_view head) = nullptr;
+  };
+
+  // Reads the item whose checked text is `text`. False when the text is not plain (see
+  // above).
+  bool read(std::string_view text, const PcbReadLimits& limits, Keep keep);
+  bool read(std::string_view text, const PcbReadLimits& limits) { return read(text, limits, {}); }
+
+  const Node& root() const { return nodes_.front(); }
+  const Node* first(const Node& form) const { return form.first ? &nodes_[form.first] : nullptr; }
+  const Node* next(const Node& member) const {
+    return member.next ? &nodes_[member.next] : nullptr;
+  }
+  // The first child form of `form` with head `head`.
+  const Node* child(const Node& form, std::string_view head) const;
+  // The first atom of `form`'s own level.
+  const Node* first_atom(const Node& form) const;
+  // The first two atoms of `form`'s own level (null where there are fewer).
+  std::pair<const Node*, const Node*> first_two_atoms(const Node& form) const;
+
+ private:
+  static constexpr std::uint32_t kNoNode = 0xFFFFFFFFu;
+
+  // A form whose members are being read.
+  struct Open {
+    std::uint32_t node = kNoNode;  // its node, when its parent keeps its members
+    std::uint32_t last = 0;        // its last member kept so far
+    bool kept = false;             // whether its members are kept
+    bool teardrops = false;
+    std::uint8_t teardrops_state = 0;  // as the scanner's next_teardrops_token keeps it
+  };
+
+  // Appends a member of the innermost open form, which keeps its members.
+  std::uint32_t add(const Node& node);
+  void push(const Node& node) {
+    if (count_ == nodes_.size()) nodes_.resize(nodes_.size() * 2 + 64);
+    nodes_[count_++] = node;
+  }
+  // Inside a form whose members are not kept: passes in bulk over the text from `at` that
+  // needs no closer look (see the definition).
+  void pass_in_bulk(std::string_view text, std::size_t& at, bool& non_ascii,
+                    std::uint64_t max_depth);
+
+  std::vector<Node> nodes_;  // the first `count_` are this tree's
+  std::uint32_t count_ = 0;
+  std::vector<Open> open_;
+};
+
+// Decoded values of atoms, by the exact readers' rules; no value where they fail.
+std::string text(const Node& atom);
+std::optional<double> finite_number(const Node& atom);
+std::optional<std::int64_t> integer(const Node& atom);
+
+}  // namespace kicad::pcb::plain

@@ -1,0 +1,524 @@
+// The one-pass item decoders must give exactly what the exact readers give, or give up: on
+// every item of every fixture board, and on fixture items damaged in many ways (members
+// dropped, repeated, replaced or added, words and numbers changed) read under default and
+// under tight limits.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/plain_items.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/sexpr/lexer.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/tests/pcb/fixture_boards.hpp"
+
+namespace kicad::pcb {
+namespace {
+
+enum class Kind { Segment, Arc, Via, Pad, Text, Property, Graphic, Footprint, SheetAttrs };
+
+constexpr Kind kKinds[] = {Kind::Segment, Kind::Arc,       Kind::Via,
+                           Kind::Pad,     Kind::Text,      Kind::Property,
+                           Kind::Graphic, Kind::Footprint, Kind::SheetAttrs};
+
+const char* name_of(Kind kind) {
+  static const char* const kNames[] = {"segment",  "arc",     "via",       "pad",        "text",
+                                       "property", "graphic", "footprint", "sheet attrs"};
+  return kNames[static_cast<int>(kind)];
+}
+
+// What the decoder and the exact reader of one kind made of one form.
+struct Outcome {
+  bool decoded = false;  // the decoder gave a value
+  bool agreed = true;    // ... and the exact reader gave the same one
+  std::string detail;
+};
+
+template <class T>
+Outcome compare(const std::optional<T>& fast, const Read<T>& exact) {
+  Outcome out;
+  out.decoded = fast.has_value();
+  if (!fast) return out;
+  if (!exact) {
+    out.agreed = false;
+    out.detail = "decoded where the exact reader fails: " + exact.error().to_string();
+  } else if (!(*fast == *exact)) {
+    out.agreed = false;
+    out.detail = "decoded differently from the exact reader";
+  }
+  return out;
+}
+
+Outcome decode(Kind kind, std::string_view source, const ProjectedForm& form,
+               const PcbReadLimits& limits) {
+  const PcbFootprintChildEntry child{form, 7};
+  PcbFootprintEntry footprint;
+  footprint.form = form;
+  footprint.pad_count = 3;
+  footprint.property_count = 5;
+  switch (kind) {
+    case Kind::Segment:
+      return compare(plain::read_segment(source, form, limits),
+                     read_pcb_segment_form_exact(source, form, limits));
+    case Kind::Arc:
+      return compare(plain::read_arc_track(source, form, limits),
+                     read_pcb_arc_track_form_exact(source, form, limits));
+    case Kind::Via:
+      return compare(plain::read_via(source, form, limits),
+                     read_pcb_via_form_exact(source, form, limits));
+    case Kind::Pad:
+      return compare(plain::read_pad(source, child, limits),
+                     read_pcb_pad_form_exact(source, child, limits));
+    case Kind::Text:
+      return compare(plain::read_footprint_text(source, child, limits),
+                     read_footprint_text_form_exact(source, child, limits));
+    case Kind::Property:
+      return compare(plain::read_footprint_property(source, child, limits),
+                     read_footprint_property_form_exact(source, child, limits));
+    case Kind::Graphic:
+      return compare(plain::read_graphic(source, form, limits),
+                     read_pcb_graphic_form_exact(source, form, limits));
+    case Kind::Footprint:
+      return compare(plain::read_footprint(source, footprint, limits),
+                     read_footprint_form_exact(source, footprint, limits));
+    case Kind::SheetAttrs:
+      return compare(plain::read_footprint_sheet_attrs(source, form, 4, limits),
+                     read_footprint_sheet_attrs_exact(source, form, 4, limits));
+  }
+  return {};
+}
+
+// Every item of the document with the kind whose readers take it.
+std::vector<std::pair<Kind, ProjectedForm>> items_of(const TypedPcbDocument& doc) {
+  std::vector<std::pair<Kind, ProjectedForm>> out;
+  for (const auto& form : doc.segments) out.emplace_back(Kind::Segment, form);
+  for (const auto& form : doc.arcs) out.emplace_back(Kind::Arc, form);
+  for (const auto& form : doc.vias) out.emplace_back(Kind::Via, form);
+  for (const auto& entry : doc.pads) out.emplace_back(Kind::Pad, entry.form);
+  for (const auto& entry : doc.footprint_texts) out.emplace_back(Kind::Text, entry.form);
+  for (const auto& entry : doc.footprint_properties) out.emplace_back(Kind::Property, entry.form);
+  for (const auto& entry : doc.footprint_graphics) out.emplace_back(Kind::Graphic, entry.form);
+  for (const auto& form : doc.graphics) out.emplace_back(Kind::Graphic, form);
+  for (const auto& entry : doc.footprints) {
+    out.emplace_back(Kind::Footprint, entry.form);
+    out.emplace_back(Kind::SheetAttrs, entry.form);
+  }
+  return out;
+}
+
+TEST(PcbPlainItems, EveryFixtureItemDecodesAsTheExactReader) {
+  std::map<Kind, std::pair<std::uint64_t, std::uint64_t>> tally;  // decoded, items
+  for (const auto& board : testing::fixture_boards()) {
+    SCOPED_TRACE(board.path.string());
+    auto doc = read_kicad_pcb(board.source, PcbReadLimits{}, family::kAll);
+    ASSERT_TRUE(doc) << doc.error().to_string();
+    for (const auto& [kind, form] : items_of(*doc)) {
+      const Outcome outcome = decode(kind, board.source, form, doc->limits);
+      ASSERT_TRUE(outcome.agreed) << name_of(kind) << " at line " << form.start.line << ": "
+                                  << outcome.detail;
+      tally[kind].first += outcome.decoded;
+      ++tally[kind].second;
+    }
+  }
+  // The decoders are the common path: they leave only the unusual items to the exact
+  // readers (custom pad shapes, teardrops, board texts and text boxes).
+  const std::map<Kind, double> least_share = {{Kind::Segment, 1.0},   {Kind::Via, 0.99},
+                                              {Kind::Pad, 0.55},      {Kind::Text, 1.0},
+                                              {Kind::Property, 1.0},  {Kind::Graphic, 0.75},
+                                              {Kind::Footprint, 1.0}, {Kind::SheetAttrs, 1.0}};
+  for (const auto& [kind, share] : least_share) {
+    const auto [decoded, items] = tally[kind];
+    ASSERT_GT(items, 0u) << name_of(kind);
+    EXPECT_GE(static_cast<double>(decoded), share * static_cast<double>(items))
+        << name_of(kind) << ": " << decoded << " of " << items;
+  }
+}
+
+// Texts that show a rule of one reader each: the decoder must agree with the exact reader,
+// and takes the text itself (true) or leaves it (false).
+TEST(PcbPlainItems, ReadersRulesHoldOnTheDecoders) {
+  struct Case {
+    Kind kind;
+    const char* text;
+    bool decoded;
+  };
+  const Case cases[] = {
+      {Kind::Segment, "(segment locked (start 0 0) (end 1 1) (net 2 \"\"))", true},
+      {Kind::Segment, "(segment (start 0 0) (end 1 1) locked)", false},
+      {Kind::Segment, "(segment locked x (start 0 0) (end 1 1))", false},
+      {Kind::Segment, "(segment (locked yes) (start 0 0) (locked no) (end 1 1 2))", true},
+      {Kind::Segment, "(segment (start 0 0) (end 1))", false},
+      {Kind::Segment, "(segment (start 0 0) (end 1 1) (tstamp a) (uuid b) (net \"N\"))", true},
+      {Kind::Via, "(via blind (at 1) (size 0.5) (drill 0.2) (tenting (front Yes)) (free YES))",
+       true},
+      {Kind::Via, "(via (at 1 2) (tenting) (capping no) (filling maybe))", true},
+      {Kind::Via, "(via (at 1 2) (padstack (mode front_inner_back)))", false},
+      {Kind::Pad, "(pad \"1\" thru_hole oval (at 1 2 90) (size 1 2) (drill oval 1 2 (offset 1 0)))",
+       true},
+      {Kind::Pad, "(pad 1 smd rect (at 1 2) (size 1 2) (net 3) (clearance x))", true},
+      {Kind::Pad, "(pad 1 smd (at 1 2))", false},
+      {Kind::Pad, "(pad 1 smd rect (at 1 2 3 4))", true},
+      {Kind::Pad, "(pad 1 smd rect (at 1 2 x))", false},
+      {Kind::Pad, "(pad 1 smd custom (at 1 2) (primitives (gr_line (start 0 0) (end 1 1))))",
+       false},
+      {Kind::Text,
+       "(fp_text user \"t\" (at 0 0) (layer F.SilkS knockout) (effects (font (color 1 2 3) (size "
+       "1))))",
+       true},
+      {Kind::Text, "(fp_text user \"t\" (at 0 0 unlocked) (effects (font (color 1 2 3 x))))",
+       false},
+      {Kind::Property, "(property \"Reference\" \"R1\" (at 1 2 \"unlocked\"))", false},
+      {Kind::Property, "(property \"Reference\" \"R1\" hide (effects (justify left) hide))", true},
+      {Kind::Graphic, "(fp_line locked (start 0 0) (end 1 1) (stroke (width 0.1) (dash x)))", true},
+      {Kind::Graphic, "(fp_line \"x\" locked (start 0 0) (end 1 1))", false},
+      {Kind::Graphic, "(fp_poly (pts (xy 0 0) (xy 1 1) (xy 1 0)) (fill yes) (width 0.1))", true},
+      {Kind::Graphic, "(fp_poly (pts (xy 0 0) (arc (start 0 0) (mid 1 1) (end 2 0))))", false},
+      {Kind::Footprint,
+       "(footprint \"L:F\" locked (at 1 2) (property Reference R1) (property Reference R2) (at 3))",
+       true},
+      {Kind::Footprint, "(footprint \"L:F\" (net_tie_pad_groups \"1, 2\" \" , \"))", true},
+      {Kind::Footprint, "(footprint (at 1 2))", false},
+      {Kind::SheetAttrs, "(footprint \"L:F\" (path \"\") (layer B.Cu) (tstamp t) (locked))", true},
+      {Kind::Segment, "(segment (start 0 0) (end 1 1) (layer a#b\vc))", true},
+      {Kind::Segment, "(segment (start 0 0) (end 1 1)) x", false},
+      {Kind::Segment, "(segment (start 0 0) (end 1 1) (layer \"F.Cu\")", false},
+      {Kind::Segment, "(segment (start 0 0) (end 1 1) (layer \"\\\"\\\\\r\"))", true},
+  };
+  for (const Case& test : cases) {
+    const std::string text = test.text;
+    SCOPED_TRACE(text);
+    ProjectedForm form;
+    form.head = text.substr(1, text.find_first_of(" )", 1) - 1);
+    form.span = {0, text.size()};
+    form.start = {0, 1, 1};
+    form.end = {text.size(), 1, text.size() + 1};
+    const Outcome outcome = decode(test.kind, text, form, PcbReadLimits{});
+    EXPECT_TRUE(outcome.agreed) << outcome.detail;
+    EXPECT_EQ(outcome.decoded, test.decoded);
+  }
+  // A form head past the bound on heads is refused by the exact reader.
+  for (const std::size_t length : {kChildHeadCap, kChildHeadCap + 1}) {
+    const std::string text = "(segment (start 0 0) (end 1 1) (" + std::string(length, 'h') + " x))";
+    ProjectedForm form;
+    form.head = "segment";
+    form.span = {0, text.size()};
+    form.start = {0, 1, 1};
+    form.end = {text.size(), 1, text.size() + 1};
+    const Outcome outcome = decode(Kind::Segment, text, form, PcbReadLimits{});
+    EXPECT_TRUE(outcome.agreed) << outcome.detail;
+    EXPECT_EQ(outcome.decoded, length == kChildHeadCap);
+  }
+}
+
+// ---- Damaged items ----------------------------------------------------------------------
+
+const char* const kWords[] = {
+    "locked",
+    "\"locked\"",
+    "yes",
+    "no",
+    "true",
+    "maybe",
+    "1e999",
+    "-0",
+    "1.5",
+    "0x10",
+    "\"2\"",
+    "hide",
+    "unlocked",
+    "\"unlocked\"",
+    "knockout",
+    "oval",
+    "blind",
+    "micro",
+    "\"\"",
+    "F.Cu",
+    "123456789012345678901234",
+    "-",
+    "+1",
+    ".5",
+    "nan",
+    "bold",
+    "italic",
+    "border",
+    "np_thru_hole",
+    "a,b",
+    "\" x , y,\"",
+    "Reference",
+    "\"Value\"",
+    "\"a\\\"b\"",
+    "smd",
+    "#",
+    "YES",
+    "\"x\" locked",
+    "\"\xc3\"",
+    "\"é\"",
+    "aé",
+    "a\xc2\xa0b",
+    "a\vb",
+    "\"s\"t",
+    "\"carriage\rreturn\"",
+    "a#b",
+};
+
+const char* const kForms[] = {
+    "(locked)",
+    "(locked yes)",
+    "(locked no)",
+    "(locked maybe)",
+    "(locked yes no)",
+    "(locked (x))",
+    "(hide)",
+    "(hide no)",
+    "(unlocked yes)",
+    "(at 1 2)",
+    "(at 1 2 3 unlocked)",
+    "(at 1 2 unlocked)",
+    "(at 1 2 \"unlocked\")",
+    "(at 1)",
+    "(at 1 2 3 4)",
+    "(at (x) 1 2)",
+    "(start 1 2)",
+    "(end 3 x)",
+    "(mid 1 2)",
+    "(center 0 0)",
+    "(width)",
+    "(width 0.2)",
+    "(width nan)",
+    "(layer \"F.Cu\" knockout)",
+    "(layer)",
+    "(layers \"F.Cu\" \"*.Mask\")",
+    "(layers)",
+    "(net 3 \"GND\")",
+    "(net \"GND\")",
+    "(net 4)",
+    "(net)",
+    "(uuid \"u-1\")",
+    "(tstamp t)",
+    "(uuid)",
+    "(teardrops (enabled yes))",
+    "(options (clearance outline))",
+    "(drill 0.8)",
+    "(drill oval 1 2 (offset 0.1 0.2))",
+    "(drill oval 1)",
+    "(drill)",
+    "(drill x)",
+    "(stroke (width 0.1) (type solid))",
+    "(stroke (width) (type dash))",
+    "(stroke (color 1 2 3 4))",
+    "(effects (font (size 1 2) (thickness 0.1) bold) (justify left mirror) hide)",
+    "(effects (font (size 1 2 3)))",
+    "(effects (font (face \"KiCad\") (color 1 2 3 0.5) (italic yes)))",
+    "(effects (font (color 1 2 x 0.5)))",
+    "(effects (href \"h\"))",
+    "(fill yes)",
+    "(fill)",
+    "(border no)",
+    "(pts (xy 1 2) (xy 3 4))",
+    "(pts (xy 1 2 3))",
+    "(pts (arc (start 0 0) (mid 1 1) (end 2 0)))",
+    "(property \"Reference\" \"R9\")",
+    "(property \"Value\")",
+    "(free yes)",
+    "(tenting (front yes) (back no))",
+    "(capping yes)",
+    "(filling NO)",
+    "(attr smd dnp)",
+    "(private_layers \"User.1\")",
+    "(net_tie_pad_groups \"1, 2\" \",\")",
+    "(component_classes (class \"x\"))",
+    "(descr \"d\")",
+    "(path)",
+    "(render_cache x)",
+    "(x (y (z)))",
+    "(unknown 1 2)",
+    "(remove_unused_layers no)",
+    "(keep_end_layers)",
+    "(zone_connect 2)",
+    "(zone_connect x)",
+    "(clearance 0.1)",
+    "(clearance \"x\")",
+    "(solder_mask_margin 0.05)",
+    "(chamfer top_left bottom_right)",
+    "(rect_delta 1 2)",
+    "(rect_delta 1)",
+    "(size 1 2)",
+    "(size 1)",
+    "(radius 0.5)",
+    "(embedded_fonts no)",
+    "(duplicate_pad_numbers_are_jumpers yes)",
+    "(\"quoted\" 1)",
+    "(backdrill (size 0.3))",
+    "(tenting)",
+    "(tenting (front maybe))",
+    "(covering (back YES))",
+    "(free Yes)",
+    "(effects (font (color 1 2 3)))",
+    "(effects (font (size 1 2) italic (bold no)))",
+    "(layer \"F.SilkS\" a b c d e f g h)",
+    "(layer \"F.SilkS\" a b c d e f g)",
+    "(teardrops max_width 1)",
+    "(teardrops (enabled yes) curve_points 2)",
+    "(net 3 \"\")",
+    "(property \"Value\" \"V9\")",
+    "(property Reference R8 (at 1 2))",
+};
+
+// The atoms and forms of a text, by their byte ranges.
+struct Pieces {
+  std::vector<std::pair<std::size_t, std::size_t>> atoms;
+  std::vector<std::pair<std::size_t, std::size_t>> forms;  // below the item itself
+};
+
+Pieces pieces_of(std::string_view text) {
+  Pieces out;
+  lexer::Lexer lexer(text);
+  lexer::Token token;
+  std::vector<std::size_t> open;
+  while (lexer.advance(token) == lexer::Step::Token) {
+    const std::size_t at = token.location.offset;
+    if (token.kind == lexer::TokenKind::OpenParen) {
+      open.push_back(at);
+    } else if (token.kind == lexer::TokenKind::CloseParen) {
+      if (open.empty()) break;
+      if (open.size() > 1) out.forms.emplace_back(open.back(), at + 1);
+      open.pop_back();
+    } else if (!open.empty()) {
+      out.atoms.emplace_back(at, at + token.text.size());
+    }
+  }
+  return out;
+}
+
+std::string damaged(std::string text, std::mt19937& rng) {
+  const auto pick = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+  };
+  const auto pick_of = [&](const auto& list) { return list[pick(std::size(list))]; };
+  const int changes = 1 + static_cast<int>(pick(3));
+  for (int i = 0; i < changes; ++i) {
+    const Pieces pieces = pieces_of(text);
+    if (pieces.atoms.empty() || pieces.forms.empty()) break;
+    const auto [atom_start, atom_end] = pieces.atoms[pick(pieces.atoms.size())];
+    const auto [form_start, form_end] = pieces.forms[pick(pieces.forms.size())];
+    // Most members of an item stand at its own level: just after its head or before its
+    // ")".
+    const std::size_t head_end = text.find_first_of(" \t\n\r(", 1);
+    const std::size_t own_level = pick(2) ? text.size() - 1 : std::min(head_end, text.size() - 1);
+    switch (pick(13)) {
+      case 9:
+      case 10:
+      case 11:
+        text.insert(own_level, std::string(" ") + pick_of(kForms) + " ");
+        break;
+      case 12:
+        text.insert(own_level, std::string(" ") + pick_of(kWords) + " ");
+        break;
+      case 0:
+        text.replace(atom_start, atom_end - atom_start, pick_of(kWords));
+        break;
+      case 1:
+        text.erase(atom_start, atom_end - atom_start);
+        break;
+      case 2:
+        text.insert(atom_start, std::string(pick_of(kWords)) + " ");
+        break;
+      case 3:
+        text.erase(form_start, form_end - form_start);
+        break;
+      case 4:
+        text.insert(form_end, " " + text.substr(form_start, form_end - form_start));
+        break;
+      case 5:
+      case 6:
+        text.insert(pick(2) ? form_start : form_end, std::string(" ") + pick_of(kForms) + " ");
+        break;
+      case 7:
+        text.insert(atom_end, std::string(" ") + pick_of(kForms));
+        break;
+      default: {
+        static const char* const kBreaks[] = {"\n\t", "\r\n", "\n# note\n", "\v", " \xc2\xa0 "};
+        text.insert(atom_end, pick_of(kBreaks));
+        break;
+      }
+    }
+  }
+  return text;
+}
+
+// Default limits, or some of them made tight enough to be reached by small items.
+PcbReadLimits random_limits(std::mt19937& rng) {
+  PcbReadLimits limits;
+  if (std::uniform_int_distribution<int>(0, 2)(rng) != 0) return limits;
+  std::uint64_t PcbReadLimits::*const kTight[] = {&PcbReadLimits::max_depth,
+                                                  &PcbReadLimits::max_form_items,
+                                                  &PcbReadLimits::max_footprint_items,
+                                                  &PcbReadLimits::max_footprint_atoms,
+                                                  &PcbReadLimits::max_footprint_list_atoms,
+                                                  &PcbReadLimits::max_effects_items,
+                                                  &PcbReadLimits::max_font_items,
+                                                  &PcbReadLimits::max_justify_atoms,
+                                                  &PcbReadLimits::max_pad_atoms,
+                                                  &PcbReadLimits::max_pad_member_forms,
+                                                  &PcbReadLimits::max_chamfer_corners,
+                                                  &PcbReadLimits::max_via_atoms,
+                                                  &PcbReadLimits::max_via_padstack_forms,
+                                                  &PcbReadLimits::max_tenting_items,
+                                                  &PcbReadLimits::max_layers,
+                                                  &PcbReadLimits::max_graphic_points,
+                                                  &PcbReadLimits::max_source_bytes};
+  for (auto field : kTight) {
+    if (std::uniform_int_distribution<int>(0, 3)(rng) == 0) {
+      limits.*field = std::uniform_int_distribution<std::uint64_t>(0, 4)(rng);
+    }
+  }
+  if (limits.max_source_bytes < 5) limits.max_source_bytes = 200;
+  return limits;
+}
+
+TEST(PcbPlainItems, DamagedFixtureItemsDecodeAsTheExactReaderOrAreLeftToIt) {
+  std::mt19937 rng(90125);
+  std::uint64_t cases = 0;
+  std::uint64_t decoded = 0;
+  for (const auto& board : testing::fixture_boards()) {
+    SCOPED_TRACE(board.path.string());
+    auto doc = read_kicad_pcb(board.source, PcbReadLimits{}, family::kAll);
+    ASSERT_TRUE(doc) << doc.error().to_string();
+    std::map<Kind, int> taken;
+    std::vector<std::pair<Kind, ProjectedForm>> items = items_of(*doc);
+    // The fixtures hold no arc tracks: segments stand in for them, given a middle point.
+    for (const auto& form : doc->segments) {
+      if (taken[Kind::Arc]++ >= 40) break;
+      items.emplace_back(Kind::Arc, form);
+    }
+    taken.clear();
+    for (const auto& [kind, form] : items) {
+      // A sample of each kind per board keeps the test short; footprints are large.
+      const int sample = kind == Kind::Footprint || kind == Kind::SheetAttrs ? 6 : 50;
+      if (taken[kind]++ >= sample) continue;
+      std::string original = board.source.substr(form.span.start, form.span.end - form.span.start);
+      if (kind == Kind::Arc) original = "(arc (mid 1.5 -2)" + original.substr(8);
+      const int rounds = kind == Kind::Footprint || kind == Kind::SheetAttrs ? 25 : 40;
+      for (int round = 0; round < rounds; ++round) {
+        const std::string text = damaged(original, rng);
+        ProjectedForm item;
+        item.head = kind == Kind::Arc ? std::optional<std::string>("arc") : form.head;
+        item.span = {0, text.size()};
+        item.start = {0, 1, 1};
+        item.end = {text.size(), 1, text.size() + 1};
+        const PcbReadLimits limits = random_limits(rng);
+        const Outcome outcome = decode(kind, text, item, limits);
+        ASSERT_TRUE(outcome.agreed) << name_of(kind) << ": " << outcome.detail << "\n"
+                                    << ::testing::PrintToString(text);
+        ++cases;
+        decoded += outcome.decoded;
+      }
+    }
+  }
+  // The damage leaves many items plain, so the decoders are exercised, not only their
+  // refusals.
+  EXPECT_GT(decoded * 4, cases) << decoded << " of " << cases;
+}
+
+}  // namespace
+}  // namespace kicad::pcb
