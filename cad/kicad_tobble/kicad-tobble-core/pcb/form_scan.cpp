@@ -291,8 +291,83 @@ bool take(Scanner& scanner, char expected) {
 
 }  // namespace
 
-std::optional<std::vector<Point2>> plain_points(std::string_view text, std::uint64_t max_points,
-                                                const PcbReadLimits& limits, std::size_t readable) {
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+inline bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// A number written as [-]digits[.digits] from `at`, ended by a blank or ")": its value, the
+// one sexpr::parse_float_text gives (the integer of its digits divided by a power of ten,
+// both exact, rounds once), with `at` moved past it. No value for anything else, or for more
+// digits than that division takes.
+std::optional<double> quick_decimal(std::string_view text, std::size_t& at) {
+  std::size_t i = at;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (negative) ++i;
+  std::uint64_t digits = 0;
+  int count = 0;
+  const std::size_t whole = i;
+  for (; i < text.size() && is_digit(text[i]); ++i, ++count) {
+    digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  }
+  if (i == whole) return std::nullopt;
+  int fraction = 0;
+  if (i < text.size() && text[i] == '.') {
+    const std::size_t first = ++i;
+    for (; i < text.size() && is_digit(text[i]); ++i, ++count, ++fraction) {
+      digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    }
+    if (i == first) return std::nullopt;
+  }
+  if (i >= text.size()) return std::nullopt;
+  const char end = text[i];
+  if (end != ' ' && end != ')' && end != '\t' && end != '\n' && end != '\r') return std::nullopt;
+  if (count > 19 || fraction > 22 || digits > (std::uint64_t{1} << 53)) return std::nullopt;
+  const double value = static_cast<double>(digits) / kPowersOfTen[fraction];
+  at = i;
+  return negative ? -value : value;
+}
+
+// plain_points for the way boards are written: "(pts", then "(xy x y)" forms with plain
+// decimal numbers, blanks between. No value (left to the scanner's reading) for anything
+// else.
+std::optional<std::vector<Point2>> quick_points(std::string_view text, std::uint64_t max_points,
+                                                const PcbReadLimits& limits) {
+  constexpr std::string_view kHead = "(pts";
+  if (text.size() > limits.max_source_bytes || limits.max_depth < 1 || !text.starts_with(kHead)) {
+    return std::nullopt;
+  }
+  const auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; };
+  std::size_t at = kHead.size();
+  if (at >= text.size() || !(blank(text[at]) || text[at] == ')')) return std::nullopt;
+  std::vector<Point2> out;
+  for (;;) {
+    while (at < text.size() && blank(text[at])) ++at;
+    if (at >= text.size()) return std::nullopt;
+    if (text[at] == ')') break;
+    if (text.compare(at, 4, "(xy ") != 0) return std::nullopt;
+    at += 4;
+    while (at < text.size() && text[at] == ' ') ++at;
+    const auto x = quick_decimal(text, at);
+    if (!x) return std::nullopt;
+    while (at < text.size() && text[at] == ' ') ++at;
+    const auto y = quick_decimal(text, at);
+    if (!y || at >= text.size() || text[at] != ')') return std::nullopt;
+    ++at;
+    if (out.size() >= max_points) return std::nullopt;
+    out.push_back({*x, *y});
+  }
+  if (at + 1 != text.size()) return std::nullopt;
+  return out;
+}
+
+// plain_points by the scanner's rules, for every way the list may be written.
+std::optional<std::vector<Point2>> scanned_points(std::string_view text, std::uint64_t max_points,
+                                                  const PcbReadLimits& limits,
+                                                  std::size_t readable) {
   if (text.size() > limits.max_source_bytes || text.empty() || text[0] != '(') return std::nullopt;
   Scanner scanner(text, readable);
   scanner.step();
@@ -312,6 +387,14 @@ std::optional<std::vector<Point2>> plain_points(std::string_view text, std::uint
   scanner.step();
   if (!scanner.skip_gap() || !scanner.at_end()) return std::nullopt;
   return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<Point2>> plain_points(std::string_view text, std::uint64_t max_points,
+                                                const PcbReadLimits& limits, std::size_t readable) {
+  if (auto quick = quick_points(text, max_points, limits)) return quick;
+  return scanned_points(text, max_points, limits, readable);
 }
 
 }  // namespace kicad::pcb::scan
