@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/text_scanner.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/number_text.hpp"
@@ -299,6 +300,32 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 
 inline bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
 
+// Adds the run of decimal digits from `at` to `digits` (wrapping past 2^64, which the caller
+// refuses by the count) and gives the offset past it. Eight digits at a time where eight
+// readable bytes are all digits.
+inline std::size_t take_digits(std::string_view text, std::size_t at, std::uint64_t& digits) {
+  while (text.size() - at >= 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, text.data() + at, 8);
+    // Every byte 0x30 to 0x39: no byte below '0' and none above '9'.
+    const std::uint64_t value = chunk - 0x3030303030303030u;
+    const std::uint64_t above = (chunk + 0x4646464646464646u) & 0x8080808080808080u;
+    if (((value & 0x8080808080808080u) | above) != 0) break;
+    // The eight digits (first byte most significant) as one number.
+    std::uint64_t v = value;
+    v = (v * 10) + (v >> 8);
+    v = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+         (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+        32;
+    digits = digits * 100000000u + v;
+    at += 8;
+  }
+  for (; at < text.size() && is_digit(text[at]); ++at) {
+    digits = digits * 10 + static_cast<std::uint64_t>(text[at] - '0');
+  }
+  return at;
+}
+
 // A number written as [-]digits[.digits] from `at`, ended by a blank or ")": its value, the
 // one sexpr::parse_float_text gives (the integer of its digits divided by a power of ten,
 // both exact, rounds once), with `at` moved past it. No value for anything else, or for more
@@ -308,19 +335,17 @@ std::optional<double> quick_decimal(std::string_view text, std::size_t& at) {
   const bool negative = i < text.size() && text[i] == '-';
   if (negative) ++i;
   std::uint64_t digits = 0;
-  int count = 0;
   const std::size_t whole = i;
-  for (; i < text.size() && is_digit(text[i]); ++i, ++count) {
-    digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
-  }
+  i = take_digits(text, i, digits);
   if (i == whole) return std::nullopt;
+  int count = static_cast<int>(i - whole);
   int fraction = 0;
   if (i < text.size() && text[i] == '.') {
     const std::size_t first = ++i;
-    for (; i < text.size() && is_digit(text[i]); ++i, ++count, ++fraction) {
-      digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    }
+    i = take_digits(text, i, digits);
     if (i == first) return std::nullopt;
+    fraction = static_cast<int>(i - first);
+    count += fraction;
   }
   if (i >= text.size()) return std::nullopt;
   const char end = text[i];

@@ -349,11 +349,15 @@ bool Tree::read(std::string_view text, const PcbReadLimits& limits, Keep keep) {
   root.text = *root_head;
   push(root);
   open_.push_back({0, 0, true, false, 0});
-  // Bulk passing is tried again only past the block where it last stopped at once.
+  // Bulk passing is tried again only past the block where it last stopped at once. It pays
+  // for the direct child forms of the item whose members are not kept (a footprint's pads
+  // and graphics, say), which are long; the small forms below a kept child are cheaper read
+  // token by token.
   std::size_t bulk_from = 0;
   const bool bulk = size <= kChildHeadCap;  // heads of longer texts are checked for length
   for (;;) {
-    if (bulk && at >= bulk_from && !open_.back().kept && !open_.back().teardrops) {
+    if (bulk && at >= bulk_from && open_.size() == 2 && !open_.back().kept &&
+        !open_.back().teardrops) {
       const std::size_t before = at;
       pass_in_bulk(text, at, non_ascii, limits.max_depth);
       if (at == before) bulk_from = at + 64;
@@ -422,8 +426,17 @@ bool Tree::read(std::string_view text, const PcbReadLimits& limits, Keep keep) {
 }
 
 const Node* Tree::child(const Node& form, std::string_view head) const {
+  // Readers look up many heads a form does not have: most comparisons end at the length or
+  // the first byte.
+  const std::size_t size = head.size();
+  const char first_byte = size != 0 ? head[0] : '\0';
   for (const Node* member = first(form); member; member = next(*member)) {
-    if (member->is_form() && member->text == head) return member;
+    if (!member->is_form() || member->text.size() != size) continue;
+    if (size != 0 && (member->text[0] != first_byte ||
+                      std::memcmp(member->text.data(), head.data(), size) != 0)) {
+      continue;
+    }
+    return member;
   }
   return nullptr;
 }

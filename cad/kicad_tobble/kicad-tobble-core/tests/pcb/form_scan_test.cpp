@@ -211,6 +211,26 @@ TEST(PcbFormScan, PlainPointListsAndTheShapesLeftToTheElementReaders) {
   }
 }
 
+// Long numbers are converted eight digits at a time: every byte in every place of a run of
+// digits must leave the list read as its elements are, or left to them.
+TEST(PcbFormScan, PlainPointListsWithAnyByteInALongNumber) {
+  for (std::size_t place = 0; place < 17; ++place) {
+    for (int byte = 1; byte < 256; ++byte) {
+      std::string number = "12345678.87654321";
+      number[place] = static_cast<char>(byte);
+      const std::string text = "(pts (xy -" + number + " 2) (xy 3 " + number + "))";
+      SCOPED_TRACE(::testing::PrintToString(text));
+      ProjectedForm pts;
+      pts.head = "pts";
+      pts.span = {0, text.size()};
+      pts.start = {0, 1, 1};
+      pts.end = {text.size(), 1, text.size() + 1};
+      const auto expected = exact_plain_points(text, pts);
+      EXPECT_EQ(scan::plain_points(text, kNoBound, {}), expected);
+    }
+  }
+}
+
 struct Case {
   const char* text;
   bool scanned;  // whether the child scan takes the text rather than giving up
