@@ -348,16 +348,13 @@ bool Tree::read(std::string_view text, const PcbReadLimits& limits, Keep keep) {
   Node root;
   root.text = *root_head;
   push(root);
-  open_.push_back({0, 0, true, false, 0});
+  open_.push_back({0, 0, true, false, false, 0});
   // Bulk passing is tried again only past the block where it last stopped at once. It pays
-  // for the direct child forms of the item whose members are not kept (a footprint's pads
-  // and graphics, say), which are long; the small forms below a kept child are cheaper read
-  // token by token.
+  // for long forms; the small ones below the depth kept are cheaper read token by token.
   std::size_t bulk_from = 0;
   const bool bulk = size <= kChildHeadCap;  // heads of longer texts are checked for length
   for (;;) {
-    if (bulk && at >= bulk_from && open_.size() == 2 && !open_.back().kept &&
-        !open_.back().teardrops) {
+    if (bulk && at >= bulk_from && open_.back().long_form && !open_.back().teardrops) {
       const std::size_t before = at;
       pass_in_bulk(text, at, non_ascii, limits.max_depth);
       if (at == before) bulk_from = at + 64;
@@ -384,12 +381,15 @@ bool Tree::read(std::string_view text, const PcbReadLimits& limits, Keep keep) {
         const std::optional<std::string_view> head = read_head();
         if (!head) return false;
         const bool teardrops = *head == scan::kTeardrops;
-        Open opened{kNoNode, 0, false, teardrops, 0};
+        Open opened{kNoNode, 0, false, false, teardrops, 0};
         if (open_.back().kept) {
           Node form;
           form.text = *head;
           form.offset = static_cast<std::uint32_t>(start);
-          opened.kept = depth < keep.depth && (depth != 1 || !keep.child || keep.child(*head));
+          if (depth < keep.depth) {
+            opened.kept = !keep.form || keep.form(*head, depth);
+            opened.long_form = !opened.kept;
+          }
           form.passed_over = !opened.kept;
           opened.node = add(form);
         }

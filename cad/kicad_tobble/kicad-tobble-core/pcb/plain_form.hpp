@@ -39,12 +39,13 @@ struct Node {
 
 class Tree {
  public:
-  // Which members are kept: those of forms less than `depth` levels below the item, and of
-  // its direct child forms only where `child` (when given) accepts their head. The members
-  // of other forms are read and checked but not kept.
+  // Which members are kept: those of forms less than `depth` levels below the item, and
+  // there only where `form` (when given) accepts the form's head and depth. The members of
+  // other forms are read and checked but not kept; those `form` turns down (a footprint's
+  // pads, a zone's point lists) are usually long and are passed in blocks.
   struct Keep {
     std::uint32_t depth = 64;
-    bool (*child)(std::string_view head) = nullptr;
+    bool (*form)(std::string_view head, std::uint64_t depth) = nullptr;
   };
 
   // Reads the item whose checked text is `text`. False when the text is not plain (see
@@ -72,6 +73,7 @@ class Tree {
     std::uint32_t node = kNoNode;  // its node, when its parent keeps its members
     std::uint32_t last = 0;        // its last member kept so far
     bool kept = false;             // whether its members are kept
+    bool long_form = false;        // turned down by Keep::form: passed in blocks
     bool teardrops = false;
     std::uint8_t teardrops_state = 0;  // as the scanner's next_teardrops_token keeps it
   };

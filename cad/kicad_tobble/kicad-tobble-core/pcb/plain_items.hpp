@@ -8,6 +8,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/pad.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/track.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/via.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/zone.hpp"
 
 // One-pass decoders of the board's many small items. Each reads the item's text once into a
 // plain tree (plain_form.hpp) and takes every member from it by the rules of the item's
@@ -38,6 +39,10 @@ std::optional<KicadPcbGraphic> read_graphic(std::string_view source, const Proje
 std::optional<TypedFootprint> read_footprint(std::string_view source,
                                              const PcbFootprintEntry& entry,
                                              const PcbReadLimits& limits);
+// Zones whose point lists the scanner's point-list reading takes; per-layer properties are
+// left to the exact reader.
+std::optional<TypedZone> read_zone(std::string_view source, const ProjectedForm& form,
+                                   const PcbReadLimits& limits);
 std::optional<FootprintSheetAttrs> read_footprint_sheet_attrs(std::string_view source,
                                                               const ProjectedForm& footprint,
                                                               std::uint64_t footprint_index,

@@ -72,7 +72,11 @@ bool same_kept(const Tree& a, const Node& x, const Tree& b, const Node& y) {
   return !p && !q;
 }
 
-bool keeps_at_and_layer(std::string_view head) { return head == "at" || head == "layer"; }
+bool keeps_at_and_layer(std::string_view head, std::uint64_t depth) {
+  return depth != 1 || head == "at" || head == "layer";
+}
+
+bool keeps_all_but_members(std::string_view head, std::uint64_t) { return head != "member"; }
 
 // Reads `text` (at `base` in `source`) fully and with fewer members kept, and checks both.
 void check_text(std::string_view source, std::uint64_t base, std::string_view text) {
@@ -82,8 +86,8 @@ void check_text(std::string_view source, std::uint64_t base, std::string_view te
     const std::string diff = differences(full, full.root(), source, base);
     EXPECT_TRUE(diff.empty()) << diff;
   }
-  for (const Tree::Keep keep :
-       {Tree::Keep{1, nullptr}, Tree::Keep{2, keeps_at_and_layer}, Tree::Keep{2, nullptr}}) {
+  for (const Tree::Keep keep : {Tree::Keep{1, nullptr}, Tree::Keep{2, keeps_at_and_layer},
+                                Tree::Keep{2, nullptr}, Tree::Keep{64, keeps_all_but_members}}) {
     Tree fewer;
     EXPECT_EQ(fewer.read(text, PcbReadLimits{}, keep), accepted)
         << "keeping to depth " << keep.depth;
@@ -238,7 +242,7 @@ TEST(PcbPlainTree, BoundsAreRefused) {
   PcbReadLimits small;
   small.max_source_bytes = text.size() - 1;
   EXPECT_FALSE(tree.read(text, small));
-  // Past the depth bound inside a form whose members are not kept, too: a to depth 0, b 1,
+  // Past the depth bound inside a form passed in blocks, too: a to depth 0, b 1,
   // the c forms 2 to 21 and d 22.
   std::string deep = "(a (b ";
   for (int i = 0; i < 20; ++i) deep += "(c " + std::string(70, 'x') + " ";
@@ -246,9 +250,10 @@ TEST(PcbPlainTree, BoundsAreRefused) {
           "))";
   PcbReadLimits bound;
   bound.max_depth = 22;
-  EXPECT_TRUE(tree.read(deep, bound, {1, nullptr}));
+  const auto all_but_b = [](std::string_view head, std::uint64_t) { return head != "b"; };
+  EXPECT_TRUE(tree.read(deep, bound, {64, all_but_b}));
   bound.max_depth = 21;
-  EXPECT_FALSE(tree.read(deep, bound, {1, nullptr}));
+  EXPECT_FALSE(tree.read(deep, bound, {64, all_but_b}));
 }
 
 }  // namespace

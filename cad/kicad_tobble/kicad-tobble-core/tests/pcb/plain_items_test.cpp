@@ -15,15 +15,11 @@
 namespace kicad::pcb {
 namespace {
 
-enum class Kind { Segment, Arc, Via, Pad, Text, Property, Graphic, Footprint, SheetAttrs };
-
-constexpr Kind kKinds[] = {Kind::Segment, Kind::Arc,       Kind::Via,
-                           Kind::Pad,     Kind::Text,      Kind::Property,
-                           Kind::Graphic, Kind::Footprint, Kind::SheetAttrs};
+enum class Kind { Segment, Arc, Via, Pad, Text, Property, Graphic, Footprint, SheetAttrs, Zone };
 
 const char* name_of(Kind kind) {
-  static const char* const kNames[] = {"segment",  "arc",     "via",       "pad",        "text",
-                                       "property", "graphic", "footprint", "sheet attrs"};
+  static const char* const kNames[] = {"segment",  "arc",     "via",       "pad",         "text",
+                                       "property", "graphic", "footprint", "sheet attrs", "zone"};
   return kNames[static_cast<int>(kind)];
 }
 
@@ -84,6 +80,9 @@ Outcome decode(Kind kind, std::string_view source, const ProjectedForm& form,
     case Kind::SheetAttrs:
       return compare(plain::read_footprint_sheet_attrs(source, form, 4, limits),
                      read_footprint_sheet_attrs_exact(source, form, 4, limits));
+    case Kind::Zone:
+      return compare(plain::read_zone(source, form, limits),
+                     read_pcb_zone_form_exact(source, form, limits));
   }
   return {};
 }
@@ -103,6 +102,7 @@ std::vector<std::pair<Kind, ProjectedForm>> items_of(const TypedPcbDocument& doc
     out.emplace_back(Kind::Footprint, entry.form);
     out.emplace_back(Kind::SheetAttrs, entry.form);
   }
+  for (const auto& form : doc.zones) out.emplace_back(Kind::Zone, form);
   return out;
 }
 
@@ -122,10 +122,10 @@ TEST(PcbPlainItems, EveryFixtureItemDecodesAsTheExactReader) {
   }
   // The decoders are the common path: they leave only the unusual items to the exact
   // readers (custom pad shapes, teardrops, board texts and text boxes).
-  const std::map<Kind, double> least_share = {{Kind::Segment, 1.0},   {Kind::Via, 0.99},
-                                              {Kind::Pad, 0.55},      {Kind::Text, 1.0},
-                                              {Kind::Property, 1.0},  {Kind::Graphic, 0.75},
-                                              {Kind::Footprint, 1.0}, {Kind::SheetAttrs, 1.0}};
+  const std::map<Kind, double> least_share = {
+      {Kind::Segment, 1.0},   {Kind::Via, 0.99},       {Kind::Pad, 0.55},
+      {Kind::Text, 1.0},      {Kind::Property, 1.0},   {Kind::Graphic, 0.75},
+      {Kind::Footprint, 1.0}, {Kind::SheetAttrs, 1.0}, {Kind::Zone, 0.99}};
   for (const auto& [kind, share] : least_share) {
     const auto [decoded, items] = tally[kind];
     ASSERT_GT(items, 0u) << name_of(kind);
@@ -179,6 +179,20 @@ TEST(PcbPlainItems, ReadersRulesHoldOnTheDecoders) {
       {Kind::Footprint, "(footprint \"L:F\" (net_tie_pad_groups \"1, 2\" \" , \"))", true},
       {Kind::Footprint, "(footprint (at 1 2))", false},
       {Kind::SheetAttrs, "(footprint \"L:F\" (path \"\") (layer B.Cu) (tstamp t) (locked))", true},
+      {Kind::Zone,
+       "(zone (net 1) (net_name \"GND\") (layer F.Cu) (hatch edge 0.5) (connect_pads no) "
+       "(polygon (pts (xy 0 0) (xy 1 0) (xy 1 1))) (filled_polygon (layer F.Cu) (island) (pts "
+       "(xy 0 0) (xy 1 1))))",
+       true},
+      {Kind::Zone,
+       "(zone (layers F.Cu B.Cu) (keepout (tracks not_allowed) (vias allowed)) (placement (enabled "
+       "yes) (group g)) (fill yes (thermal_gap 0.3) (smoothing chamfer)))",
+       true},
+      {Kind::Zone, "(zone (layers F.Cu) (property (layer F.Cu) (hatch_position (xy 1 2))))", false},
+      {Kind::Zone, "(zone (filled_polygon (island) (island yes) (pts (xy 0 0))))", false},
+      {Kind::Zone, "(zone (polygon (pts (xy 0 0) (arc (start 0 0) (mid 1 1) (end 2 0)))))", false},
+      {Kind::Zone, "(zone (keepout (tracks maybe)))", false},
+      {Kind::Zone, "(zone (placement (enabled yes)) (placement (enabled no)))", false},
       {Kind::Segment, "(segment (start 0 0) (end 1 1) (layer a#b\vc))", true},
       {Kind::Segment, "(segment (start 0 0) (end 1 1)) x", false},
       {Kind::Segment, "(segment (start 0 0) (end 1 1) (layer \"F.Cu\")", false},
@@ -254,7 +268,8 @@ const char* const kWords[] = {
     "\"\xc3\"",
     "\"é\"",
     "aé",
-    "a\xc2\xa0b",
+    "a\xc2\xa0"
+    "b",
     "a\vb",
     "\"s\"t",
     "\"carriage\rreturn\"",
@@ -362,6 +377,37 @@ const char* const kForms[] = {
     "(net 3 \"\")",
     "(property \"Value\" \"V9\")",
     "(property Reference R8 (at 1 2))",
+    "(keepout (tracks allowed))",
+    "(keepout (tracks maybe))",
+    "(keepout x)",
+    "(keepout (tracks allowed) (x allowed))",
+    "(placement (enabled yes) (sheetname \"s\"))",
+    "(placement (group g) (enabled maybe))",
+    "(placement (component_class (x)))",
+    "(connect_pads yes (clearance 0.5))",
+    "(connect_pads maybe)",
+    "(connect_pads (clearance \"1\"))",
+    "(connect_pads (clearance 1 2))",
+    "(hatch full 0.5)",
+    "(hatch edge x)",
+    "(hatch a b c)",
+    "(fill yes (mode hatch) (thermal_gap 0.3) (smoothing fillet))",
+    "(fill yes no)",
+    "(fill (island_removal_mode 1) (island_area_min 10))",
+    "(fill (island_removal_mode x))",
+    "(polygon (pts (xy 1 2) (xy 3 4)))",
+    "(filled_polygon (layer F.Cu) (island) (pts (xy 1 2)))",
+    "(filled_polygon (island no) (island yes))",
+    "(filled_polygon (island maybe) (pts))",
+    "(filled_polygon (pts (xy 1 2) (arc (start 0 0) (mid 1 1) (end 2 0))))",
+    "(priority 2)",
+    "(priority x)",
+    "(min_thickness 0.2)",
+    "(filled_areas_thickness yes)",
+    "(name \"z\")",
+    "(net_name \"GND\")",
+    "(layers F.Cu B.Cu)",
+    "(property (layer F.Cu) (hatch_position (xy 1 2)))",
 };
 
 // The atoms and forms of a text, by their byte ranges.
@@ -466,6 +512,8 @@ PcbReadLimits random_limits(std::mt19937& rng) {
                                                   &PcbReadLimits::max_tenting_items,
                                                   &PcbReadLimits::max_layers,
                                                   &PcbReadLimits::max_graphic_points,
+                                                  &PcbReadLimits::max_zone_polygons,
+                                                  &PcbReadLimits::max_zone_points,
                                                   &PcbReadLimits::max_source_bytes};
   for (auto field : kTight) {
     if (std::uniform_int_distribution<int>(0, 3)(rng) == 0) {
@@ -494,11 +542,12 @@ TEST(PcbPlainItems, DamagedFixtureItemsDecodeAsTheExactReaderOrAreLeftToIt) {
     taken.clear();
     for (const auto& [kind, form] : items) {
       // A sample of each kind per board keeps the test short; footprints are large.
-      const int sample = kind == Kind::Footprint || kind == Kind::SheetAttrs ? 6 : 50;
+      const bool large = kind == Kind::Footprint || kind == Kind::SheetAttrs || kind == Kind::Zone;
+      const int sample = large ? 6 : 50;
       if (taken[kind]++ >= sample) continue;
       std::string original = board.source.substr(form.span.start, form.span.end - form.span.start);
       if (kind == Kind::Arc) original = "(arc (mid 1.5 -2)" + original.substr(8);
-      const int rounds = kind == Kind::Footprint || kind == Kind::SheetAttrs ? 25 : 40;
+      const int rounds = large ? 25 : 40;
       for (int round = 0; round < rounds; ++round) {
         const std::string text = damaged(original, rng);
         ProjectedForm item;
