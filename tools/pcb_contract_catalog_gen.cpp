@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -28,9 +29,10 @@
 namespace {
 
 using base::JsonValue;
-using pcb::json::CatalogNamespace;
-using pcb::json::CatalogNote;
-using pcb::json::CatalogScalar;
+using serialization::FieldNote;
+using serialization::ScalarKind;
+
+enum class CatalogNamespace : std::uint8_t { core, geom, gfx, pcb };
 
 [[noreturn]] void die(const std::string& message) {
   std::fprintf(stderr, "pcb_contract_catalog_gen: %s\n", message.c_str());
@@ -98,18 +100,12 @@ constexpr std::string_view pretty_type() {
   return __PRETTY_FUNCTION__;
 }
 
-template <auto V>
-constexpr std::string_view pretty_value() {
-  return __PRETTY_FUNCTION__;
-}
-
 // "... [with T = pcb::PcbBoard; ...]" -> "pcb::PcbBoard"
-std::string_view after_with(std::string_view pretty, std::string_view marker) {
+constexpr std::string_view after_with(std::string_view pretty, std::string_view marker) {
   auto at = pretty.find(marker);
-  if (at == std::string_view::npos) die("cannot read a type name from " + std::string(pretty));
+  if (at == std::string_view::npos) return {};
   auto rest = pretty.substr(at + marker.size());
-  auto end = rest.find_first_of(";]");
-  return rest.substr(0, end);
+  return rest.substr(0, rest.find_first_of(";]"));
 }
 
 struct QualifiedName {
@@ -117,31 +113,43 @@ struct QualifiedName {
   std::string name;
 };
 
-QualifiedName split_cpp_name(std::string_view cpp) {
-  auto cut = cpp.rfind("::");
-  if (cut == std::string_view::npos) die("type without a namespace: " + std::string(cpp));
-  auto space = cpp.substr(0, cut);
-  std::string name(cpp.substr(cut + 2));
-  if (space == "pcb") return {CatalogNamespace::pcb, name};
-  if (space == "geom") return {CatalogNamespace::geom, name};
-  if (space == "gfx") return {CatalogNamespace::gfx, name};
-  die("type outside the contract namespaces: " + std::string(cpp));
-}
+// The C++ spelling of a type: its namespace and its own name.
+struct CppName {
+  std::string_view space;
+  std::string_view name;
+};
 
 template <class T>
-QualifiedName cpp_type_name() {
-  return split_cpp_name(after_with(pretty_type<T>(), "T = "));
+constexpr CppName cpp_type_name() {
+  std::string_view cpp = after_with(pretty_type<T>(), "T = ");
+  auto cut = cpp.rfind("::");
+  if (cut == std::string_view::npos) return {{}, cpp};
+  return {cpp.substr(0, cut), cpp.substr(cut + 2)};
 }
 
-// The enumerator's name; C++ keywords carry a trailing "_" that the contract name lacks.
-template <auto V>
-std::string enumerator_name() {
-  std::string_view spelled = after_with(pretty_value<V>(), "V = ");
-  auto cut = spelled.rfind("::");
-  std::string name(cut == std::string_view::npos ? spelled : spelled.substr(cut + 2));
+QualifiedName qualified(const CppName& cpp) {
+  if (cpp.space == "pcb") return {CatalogNamespace::pcb, std::string(cpp.name)};
+  if (cpp.space == "geom") return {CatalogNamespace::geom, std::string(cpp.name)};
+  if (cpp.space == "gfx") return {CatalogNamespace::gfx, std::string(cpp.name)};
+  die("type outside the contract namespaces: " + std::string(cpp.space) +
+      "::" + std::string(cpp.name));
+}
+
+// The enumerator's name as the catalog spells it; C++ keywords carry a trailing "_" that the
+// contract name lacks.
+std::string enumerator_name(std::string_view spelled) {
+  std::string name(spelled);
   if (!name.empty() && name.back() == '_') name.pop_back();
-  if (name.empty() || name.front() == '(') die("enumeration value without a name: " + name);
+  if (name.empty()) die("enumeration value without a name");
   return name;
+}
+
+CatalogNamespace namespace_named(std::string_view ns) {
+  if (ns == "pcb") return CatalogNamespace::pcb;
+  if (ns == "geom") return CatalogNamespace::geom;
+  if (ns == "gfx") return CatalogNamespace::gfx;
+  if (ns == "core") return CatalogNamespace::core;
+  die("union outside the contract namespaces: " + std::string(ns));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -330,14 +338,187 @@ JsonValue variant_entry(std::string_view name, JsonValue type) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The walk over C++ types.
+// The walk over the record declarations. Each C++ type gets one descriptor, made once by a small
+// template; everything else is plain code over descriptors, so the generator compiles quickly.
+
+struct TypeDesc;
+using Describe = const TypeDesc& (*)();
+
+enum class Kind : std::uint8_t {
+  boolean,
+  string,
+  int64,
+  float64,
+  uuid,
+  json_value,
+  text_map,
+  list,
+  point_pair,
+  checked_string,  // a scalar of the catalog with a pattern
+  dotted_key,      // a plain string whose pattern stands on the member
+  assigned_net_ref,
+  enumeration,
+  named_union,
+  model,
+};
+
+// One member of a model: a literal, or a stored value of the held type.
+struct FieldDesc {
+  std::string_view key{};
+  bool literal = false;
+  std::string_view literal_text{};
+  bool optional = false;
+  FieldNote note{};
+  Describe held = nullptr;
+};
+
+// Constant data only: the generator's templates make tables, not code.
+struct TypeDesc {
+  Kind kind = Kind::model;
+  CppName name{};                                     // enumerations, models, checked strings
+  Describe element = nullptr;                         // lists and maps
+  std::span<const FieldDesc> fields{};                // models
+  std::span<const serialization::EnumRow> rows{};     // enumerations
+  std::span<const std::string_view> variant_names{};  // named unions
+  std::span<const Describe> variants{};               // null for the null variant
+};
+
+template <class T>
+const TypeDesc& describe();
+
+template <class T>
+struct Unwrapped {
+  using type = T;
+};
+template <class T>
+struct Unwrapped<std::optional<T>> {
+  using type = T;
+};
+
+template <class T, std::size_t I>
+constexpr FieldDesc field_desc() {
+  using Fd = serialization::FieldAt<T, I>;
+  if constexpr (serialization::LiteralField<Fd>) {
+    return FieldDesc{.key = Fd::key, .literal = true, .literal_text = Fd::text};
+  } else {
+    using M = serialization::MemberType<T, Fd>;
+    return FieldDesc{.key = Fd::key,
+                     .optional = serialization::IsOptional<M>::value,
+                     .note = Fd::note,
+                     .held = &describe<typename Unwrapped<M>::type>};
+  }
+}
+
+template <class T, std::size_t... I>
+constexpr std::array<FieldDesc, sizeof...(I)> fields_of(std::index_sequence<I...>) {
+  return {field_desc<T, I>()...};
+}
+
+template <class T>
+inline constexpr auto kFields =
+    fields_of<T>(std::make_index_sequence<serialization::kFieldCount<T>>{});
+
+template <class T>
+struct UnderlyingVariant {
+  using type = T;
+};
+template <serialization::TaggedUnionType T>
+struct UnderlyingVariant<T> {
+  using type = typename T::Variant;
+};
+
+template <class V>
+constexpr Describe variant_desc() {
+  if constexpr (std::is_same_v<V, serialization::JsonNull>) {
+    return nullptr;
+  } else {
+    return &describe<V>;
+  }
+}
+
+template <class... Vs>
+constexpr std::array<Describe, sizeof...(Vs)> variants_of(std::type_identity<std::variant<Vs...>>) {
+  return {variant_desc<Vs>()...};
+}
+
+template <class T>
+inline constexpr auto kVariants =
+    variants_of(std::type_identity<typename UnderlyingVariant<T>::type>{});
+
+constexpr TypeDesc checked(std::string_view space, std::string_view name) {
+  return TypeDesc{.kind = Kind::checked_string, .name = {space, name}};
+}
+
+template <class T>
+constexpr TypeDesc make_desc() {
+  using namespace serialization;
+  if constexpr (std::is_same_v<T, bool>) {
+    return TypeDesc{.kind = Kind::boolean};
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return TypeDesc{.kind = Kind::string};
+  } else if constexpr (std::is_same_v<T, std::int64_t>) {
+    return TypeDesc{.kind = Kind::int64};
+  } else if constexpr (std::is_same_v<T, double>) {
+    return TypeDesc{.kind = Kind::float64};
+  } else if constexpr (std::is_same_v<T, pcb::UuidV7>) {
+    return TypeDesc{.kind = Kind::uuid};
+  } else if constexpr (std::is_same_v<T, base::JsonValue>) {
+    return TypeDesc{.kind = Kind::json_value};
+  } else if constexpr (IsTextMap<T>::value) {
+    return TypeDesc{.kind = Kind::text_map, .element = &describe<typename T::mapped_type>};
+  } else if constexpr (IsVector<T>::value) {
+    return TypeDesc{.kind = Kind::list, .element = &describe<typename T::value_type>};
+  } else if constexpr (std::is_same_v<T, geom::KernelPoint>) {
+    return TypeDesc{.kind = Kind::point_pair};
+  } else if constexpr (std::is_same_v<T, pcb::PcbDottedKey>) {
+    return TypeDesc{.kind = Kind::dotted_key};
+  } else if constexpr (std::is_same_v<T, pcb::PcbLayerKey>) {
+    return checked("pcb", "PcbLayerKey");
+  } else if constexpr (std::is_same_v<T, pcb::PcbPadstackLayerKey>) {
+    return checked("pcb", "PcbPadstackLayerKey");
+  } else if constexpr (std::is_same_v<T, pcb::PcbResourceHash>) {
+    return checked("pcb", "PcbResourceHash");
+  } else if constexpr (std::is_same_v<T, pcb::PcbRealizationInputFingerprint>) {
+    return checked("pcb", "PcbRealizationInputFingerprint");
+  } else if constexpr (std::is_same_v<T, gfx::GfxArgbColor>) {
+    return checked("gfx", "GfxArgbColor");
+  } else if constexpr (std::is_same_v<T, pcb::PcbAssignedNetRef>) {
+    return TypeDesc{.kind = Kind::assigned_net_ref};
+  } else if constexpr (ContractEnum<T>) {
+    return TypeDesc{.kind = Kind::enumeration, .name = cpp_type_name<T>(), .rows = enum_rows<T>()};
+  } else if constexpr (CatalogNamedUnion<T>) {
+    using Info = CatalogUnion<T>;
+    static_assert(kVariants<T>.size() == Info::variants.size(),
+                  "a union's catalog names must name every variant");
+    return TypeDesc{.kind = Kind::named_union,
+                    .name = {Info::ns, Info::name},
+                    .variant_names = Info::variants,
+                    .variants = kVariants<T>};
+  } else if constexpr (Described<T>) {
+    return TypeDesc{.kind = Kind::model, .name = cpp_type_name<T>(), .fields = kFields<T>};
+  } else {
+    static_assert(sizeof(T) == 0, "no catalog form for this type");
+  }
+}
+
+template <class T>
+inline constexpr TypeDesc kDesc = make_desc<T>();
+
+template <class T>
+const TypeDesc& describe() {
+  if constexpr (serialization::IsOptional<T>::value) {
+    return describe<typename T::value_type>();
+  } else {
+    return kDesc<T>;
+  }
+}
 
 // Where a type stands: the namespace of the declaring record, the member's JSON name and its note.
 struct Place {
   CatalogNamespace ns;
   std::string_view owner;
   std::string_view key;
-  CatalogNote note;
+  FieldNote note;
 };
 
 bool ends_with(std::string_view text_value, std::string_view tail) {
@@ -349,34 +530,34 @@ JsonValue scalar_for_note(Catalog& catalog, const Place& place) {
   const CatalogNamespace shared =
       place.ns == CatalogNamespace::gfx ? CatalogNamespace::gfx : CatalogNamespace::geom;
   switch (place.note.scalar) {
-    case CatalogScalar::int64:
+    case ScalarKind::int64:
       return primitive("int64");
-    case CatalogScalar::float64:
+    case ScalarKind::float64:
       return primitive("float64");
-    case CatalogScalar::coordinate_int64:
+    case ScalarKind::coordinate_int64:
       return scalar_ref(catalog, CatalogNamespace::core, "CoordinateInt64");
-    case CatalogScalar::positive_coordinate_int64:
+    case ScalarKind::positive_coordinate_int64:
       return scalar_ref(catalog, CatalogNamespace::core, "PositiveCoordinateInt64");
-    case CatalogScalar::finite_float64:
+    case ScalarKind::finite_float64:
       return scalar_ref(catalog, CatalogNamespace::core, "FiniteFloat64");
-    case CatalogScalar::nonnegative_int64:
+    case ScalarKind::nonnegative_int64:
       return scalar_ref(catalog, shared, "NonnegativeInt64");
-    case CatalogScalar::positive_int64:
+    case ScalarKind::positive_int64:
       return scalar_ref(catalog, shared, "PositiveInt64");
-    case CatalogScalar::positive_finite_float64:
+    case ScalarKind::positive_finite_float64:
       return scalar_ref(catalog, CatalogNamespace::gfx, "PositiveFiniteFloat64");
-    case CatalogScalar::miter_limit:
+    case ScalarKind::miter_limit:
       return scalar_ref(catalog, CatalogNamespace::gfx, "GfxMiterLimit");
-    case CatalogScalar::rotation_degrees:
+    case ScalarKind::rotation_degrees:
       return scalar_ref(catalog, CatalogNamespace::geom, "RotationDegrees");
-    case CatalogScalar::start_angle_degrees:
+    case ScalarKind::start_angle_degrees:
       return scalar_ref(catalog, CatalogNamespace::geom, "StartAngleDegrees");
-    case CatalogScalar::sweep_angle_degrees:
+    case ScalarKind::sweep_angle_degrees:
       return scalar_ref(catalog, CatalogNamespace::geom, "SweepAngleDegrees");
-    case CatalogScalar::infinite_line_angle_degrees:
+    case ScalarKind::infinite_line_angle_degrees:
       return scalar_ref(catalog, CatalogNamespace::geom, "InfiniteLineAngleDegrees");
-    case CatalogScalar::pour_policy:
-    case CatalogScalar::automatic:
+    case ScalarKind::pour_policy:
+    case ScalarKind::automatic:
       break;
   }
   die("member " + std::string(place.key) + " of " + std::string(place.owner) +
@@ -387,7 +568,7 @@ JsonValue scalar_for_note(Catalog& catalog, const Place& place) {
 // the coordinates x and y are coordinates, other integers plain, every float finite. The geometry
 // and graphics records name each scalar explicitly.
 JsonValue integer_type(Catalog& catalog, const Place& place) {
-  if (place.note.scalar != CatalogScalar::automatic) return scalar_for_note(catalog, place);
+  if (place.note.scalar != ScalarKind::automatic) return scalar_for_note(catalog, place);
   if (place.ns != CatalogNamespace::pcb) {
     die("integer member " + std::string(place.key) + " of " + std::string(place.owner) +
         " needs a catalog note");
@@ -399,7 +580,7 @@ JsonValue integer_type(Catalog& catalog, const Place& place) {
 }
 
 JsonValue float_type(Catalog& catalog, const Place& place) {
-  if (place.note.scalar != CatalogScalar::automatic) return scalar_for_note(catalog, place);
+  if (place.note.scalar != ScalarKind::automatic) return scalar_for_note(catalog, place);
   if (place.ns != CatalogNamespace::pcb) {
     die("float member " + std::string(place.key) + " of " + std::string(place.owner) +
         " needs a catalog note");
@@ -407,133 +588,92 @@ JsonValue float_type(Catalog& catalog, const Place& place) {
   return scalar_ref(catalog, CatalogNamespace::core, "FiniteFloat64");
 }
 
-template <class T>
-JsonValue type_of(Catalog& catalog, const Place& place);
-
-template <class T>
-std::string declare_model(Catalog& catalog);
-template <class T>
-std::string declare_union(Catalog& catalog);
-template <class E>
-std::string declare_enum(Catalog& catalog);
+std::string declare_model(Catalog& catalog, const TypeDesc& desc);
+std::string declare_union(Catalog& catalog, const TypeDesc& desc);
+std::string declare_enum(Catalog& catalog, const TypeDesc& desc);
 std::string declare_assigned_net_ref(Catalog& catalog);
 
-template <class T>
-JsonValue type_of(Catalog& catalog, const Place& place) {
-  using namespace pcb::json;
-  if constexpr (IsOptional<T>::value) {
-    return type_of<typename T::value_type>(catalog, place);
-  } else if constexpr (std::is_same_v<T, bool>) {
-    return primitive("boolean");
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    return primitive("string");
-  } else if constexpr (std::is_same_v<T, std::int64_t>) {
-    return integer_type(catalog, place);
-  } else if constexpr (std::is_same_v<T, double>) {
-    return float_type(catalog, place);
-  } else if constexpr (std::is_same_v<T, pcb::UuidV7>) {
-    return scalar_ref(catalog, CatalogNamespace::core, "UuidV7");
-  } else if constexpr (std::is_same_v<T, base::JsonValue>) {
-    return json_value_ref(catalog);
-  } else if constexpr (IsTextMap<T>::value) {
-    if (place.note.scalar == CatalogScalar::pour_policy) return pour_policy_ref(catalog);
-    return record_of(type_of<typename T::mapped_type>(catalog, place));
-  } else if constexpr (IsVector<T>::value) {
-    return array_of(type_of<typename T::value_type>(catalog, place));
-  } else if constexpr (std::is_same_v<T, geom::KernelPoint>) {
-    JsonValue coordinate = scalar_ref(catalog, CatalogNamespace::core, "CoordinateInt64");
-    return tuple_of({coordinate, coordinate});
-  } else if constexpr (std::is_same_v<T, pcb::PcbDottedKey>) {
-    return primitive("string");  // the pattern stands on the member
-  } else if constexpr (std::is_same_v<T, pcb::PcbLayerKey>) {
-    return scalar_ref(catalog, CatalogNamespace::pcb, "PcbLayerKey");
-  } else if constexpr (std::is_same_v<T, pcb::PcbPadstackLayerKey>) {
-    return scalar_ref(catalog, CatalogNamespace::pcb, "PcbPadstackLayerKey");
-  } else if constexpr (std::is_same_v<T, pcb::PcbResourceHash>) {
-    return scalar_ref(catalog, CatalogNamespace::pcb, "PcbResourceHash");
-  } else if constexpr (std::is_same_v<T, pcb::PcbRealizationInputFingerprint>) {
-    return scalar_ref(catalog, CatalogNamespace::pcb, "PcbRealizationInputFingerprint");
-  } else if constexpr (std::is_same_v<T, gfx::GfxArgbColor>) {
-    return scalar_ref(catalog, CatalogNamespace::gfx, "GfxArgbColor");
-  } else if constexpr (std::is_same_v<T, pcb::PcbAssignedNetRef>) {
-    return reference(declare_assigned_net_ref(catalog));
-  } else if constexpr (ContractEnum<T>) {
-    return reference(declare_enum<T>(catalog));
-  } else if constexpr (CatalogNamedUnion<T>) {
-    return reference(declare_union<T>(catalog));
-  } else if constexpr (Described<T>) {
-    return reference(declare_model<T>(catalog));
-  } else {
-    static_assert(sizeof(T) == 0, "no catalog form for this type");
+JsonValue type_of(Catalog& catalog, const TypeDesc& desc, const Place& place) {
+  switch (desc.kind) {
+    case Kind::boolean:
+      return primitive("boolean");
+    case Kind::string:
+    case Kind::dotted_key:  // the pattern stands on the member
+      return primitive("string");
+    case Kind::int64:
+      return integer_type(catalog, place);
+    case Kind::float64:
+      return float_type(catalog, place);
+    case Kind::uuid:
+      return scalar_ref(catalog, CatalogNamespace::core, "UuidV7");
+    case Kind::json_value:
+      return json_value_ref(catalog);
+    case Kind::text_map:
+      if (place.note.scalar == ScalarKind::pour_policy) return pour_policy_ref(catalog);
+      return record_of(type_of(catalog, desc.element(), place));
+    case Kind::list:
+      return array_of(type_of(catalog, desc.element(), place));
+    case Kind::point_pair: {
+      JsonValue coordinate = scalar_ref(catalog, CatalogNamespace::core, "CoordinateInt64");
+      return tuple_of({coordinate, coordinate});
+    }
+    case Kind::checked_string: {
+      QualifiedName qn = qualified(desc.name);
+      return scalar_ref(catalog, qn.ns, qn.name);
+    }
+    case Kind::assigned_net_ref:
+      return reference(declare_assigned_net_ref(catalog));
+    case Kind::enumeration:
+      return reference(declare_enum(catalog, desc));
+    case Kind::named_union:
+      return reference(declare_union(catalog, desc));
+    case Kind::model:
+      return reference(declare_model(catalog, desc));
   }
+  die("unknown kind of type");
 }
 
-template <class T>
-struct Unwrapped {
-  using type = T;
-};
-template <class T>
-struct Unwrapped<std::optional<T>> {
-  using type = T;
-};
-
-template <class Fd, class T>
-JsonValue property(Catalog& catalog, CatalogNamespace ns, std::string_view owner) {
-  using namespace pcb::json;
-  if constexpr (LiteralField<Fd>) {
-    return object({{"name", text(Fd::key)},
+JsonValue property(Catalog& catalog, CatalogNamespace ns, std::string_view owner,
+                   const FieldDesc& field) {
+  if (field.literal) {
+    return object({{"name", text(field.key)},
                    {"optional", JsonValue::boolean(false)},
                    {"doc", text("")},
-                   {"type", literal_text(Fd::text)},
+                   {"type", literal_text(field.literal_text)},
                    {"semantics", empty_object()},
                    {"constraints", empty_object()}});
-  } else {
-    using M = std::remove_cvref_t<decltype(std::declval<const T&>().*(Fd::member))>;
-    using Held = typename Unwrapped<M>::type;
-    const CatalogNote note = Fd::note;
-    Place place{ns, owner, Fd::key, note};
-    JsonValue type = type_of<M>(catalog, place);
-    JsonValue constraints = JsonValue::object();
-    if constexpr (std::is_same_v<Held, pcb::PcbDottedKey>) {
-      constraints.append_member("pattern", text(pcb::PcbDottedKey::pattern()));
-    }
-    if (note.min_items >= 0 || note.max_items >= 0 || note.unique_items) {
-      if constexpr (!IsVector<Held>::value) {
-        die("member " + std::string(Fd::key) + " of " + std::string(owner) +
-            " has list bounds but is not a list");
-      }
-    }
-    if (note.min_items >= 0)
-      constraints.append_member("min_items", JsonValue::integer(note.min_items));
-    if (note.max_items >= 0)
-      constraints.append_member("max_items", JsonValue::integer(note.max_items));
-    if (note.unique_items) constraints.append_member("unique_items", JsonValue::boolean(true));
-    return object({{"name", text(Fd::key)},
-                   {"optional", JsonValue::boolean(IsOptional<M>::value)},
-                   {"doc", text("")},
-                   {"type", std::move(type)},
-                   {"semantics", empty_object()},
-                   {"constraints", std::move(constraints)}});
   }
+  const TypeDesc& held = field.held();
+  const FieldNote note = field.note;
+  Place place{ns, owner, field.key, note};
+  JsonValue type = type_of(catalog, held, place);
+  JsonValue constraints = JsonValue::object();
+  if (held.kind == Kind::dotted_key) {
+    constraints.append_member("pattern", text(pcb::PcbDottedKey::pattern()));
+  }
+  if ((note.min_items >= 0 || note.max_items >= 0 || note.unique_items) &&
+      held.kind != Kind::list) {
+    die("member " + std::string(field.key) + " of " + std::string(owner) +
+        " has list bounds but is not a list");
+  }
+  if (note.min_items >= 0)
+    constraints.append_member("min_items", JsonValue::integer(note.min_items));
+  if (note.max_items >= 0)
+    constraints.append_member("max_items", JsonValue::integer(note.max_items));
+  if (note.unique_items) constraints.append_member("unique_items", JsonValue::boolean(true));
+  return object({{"name", text(field.key)},
+                 {"optional", JsonValue::boolean(field.optional)},
+                 {"doc", text("")},
+                 {"type", std::move(type)},
+                 {"semantics", empty_object()},
+                 {"constraints", std::move(constraints)}});
 }
 
-template <class T, class... Fields>
-JsonValue properties_of([[maybe_unused]] Catalog& catalog, [[maybe_unused]] CatalogNamespace ns,
-                        [[maybe_unused]] std::string_view owner, pcb::json::FieldList<Fields...>) {
-  JsonValue list = JsonValue::array();
-  (list.push_back(property<Fields, T>(catalog, ns, owner)), ...);
-  return list;
-}
-
-template <class... Fields>
-JsonValue object_kind_of(pcb::json::FieldList<Fields...>) {
+JsonValue object_kind_of(const TypeDesc& desc) {
   JsonValue kind;
-  [[maybe_unused]] auto take = [&]<class Fd>() {
-    if constexpr (pcb::json::LiteralField<Fd>) {
-      if (Fd::key == "type") kind = text(Fd::text);
-    }
-  };
-  (take.template operator()<Fields>(), ...);
+  for (const auto& field : desc.fields) {
+    if (field.literal && field.key == "type") kind = text(field.literal_text);
+  }
   return kind;
 }
 
@@ -569,62 +709,37 @@ JsonValue in_declaration_order(const std::string& full, JsonValue properties) {
   return ordered;
 }
 
-template <class T>
-std::string declare_model(Catalog& catalog) {
-  QualifiedName qn = cpp_type_name<T>();
+std::string declare_model(Catalog& catalog, const TypeDesc& desc) {
+  QualifiedName qn = qualified(desc.name);
   std::string full = full_name(qn.ns, qn.name);
   if (catalog.known(full)) return full;
   catalog.in_progress.insert(full);
-  using Fields = pcb::json::FieldsOf<T>;
-  JsonValue properties = properties_of<T>(catalog, qn.ns, full, Fields{});
-  JsonValue decl = model_head(full, "object", JsonValue(), object_kind_of(Fields{}),
+  JsonValue properties = JsonValue::array();
+  for (const auto& field : desc.fields) properties.push_back(property(catalog, qn.ns, full, field));
+  JsonValue decl = model_head(full, "object", JsonValue(), object_kind_of(desc),
                               in_declaration_order(full, std::move(properties)));
   catalog.in_progress.erase(full);
   catalog.declarations.emplace(full, std::move(decl));
   return full;
 }
 
-template <class V>
-struct VariantTypes;
-template <class... Ts>
-struct VariantTypes<std::variant<Ts...>> {
-  static constexpr std::size_t size = sizeof...(Ts);
-  template <class F>
-  static void each(F&& visit) {
-    std::size_t index = 0;
-    (visit.template operator()<Ts>(index++), ...);
-  }
-};
-
-template <class T>
-struct UnderlyingVariant {
-  using type = T;
-};
-template <pcb::json::TaggedUnionType T>
-struct UnderlyingVariant<T> {
-  using type = typename T::Variant;
-};
-
-template <class T>
-std::string declare_union(Catalog& catalog) {
-  using Info = pcb::json::CatalogUnion<T>;
-  std::string full = full_name(Info::ns, Info::name);
+std::string declare_union(Catalog& catalog, const TypeDesc& desc) {
+  const CatalogNamespace ns = namespace_named(desc.name.space);
+  std::string full = full_name(ns, desc.name.name);
   if (catalog.known(full)) return full;
   catalog.in_progress.insert(full);
-  using Variants = VariantTypes<typename UnderlyingVariant<T>::type>;
-  static_assert(Variants::size == Info::variants.size(),
-                "a union's catalog names must name every variant");
   JsonValue variants = JsonValue::array();
   bool nullable = false;
-  Variants::each([&]<class V>(std::size_t index) {
-    Place place{Info::ns, full, "", CatalogNote{}};
-    if constexpr (std::is_same_v<V, pcb::json::JsonNull>) {
+  for (std::size_t i = 0; i < desc.variants.size(); ++i) {
+    if (desc.variants[i] == nullptr) {
       nullable = true;
-      variants.push_back(variant_entry(Info::variants[index], literal_null()));
+      variants.push_back(variant_entry(desc.variant_names[i], literal_null()));
     } else {
-      variants.push_back(variant_entry(Info::variants[index], type_of<V>(catalog, place)));
+      Place place{ns, full, "", FieldNote{}};
+      variants.push_back(
+          variant_entry(desc.variant_names[i], type_of(catalog, desc.variants[i](), place)));
     }
-  });
+  }
   JsonValue decl = declaration_head(full, "union", empty_object(), empty_object());
   // A nullable is a value or null; every other union here picks exactly one of unlike forms.
   if (!nullable) decl.append_member("composition", text("one_of"));
@@ -634,26 +749,17 @@ std::string declare_union(Catalog& catalog) {
   return full;
 }
 
-template <class E, std::size_t... I>
-std::vector<std::string> enumerator_names(std::index_sequence<I...>) {
-  return {enumerator_name<static_cast<E>(I)>()...};
-}
-
-template <class E>
-std::string declare_enum(Catalog& catalog) {
-  QualifiedName qn = cpp_type_name<E>();
+std::string declare_enum(Catalog& catalog, const TypeDesc& desc) {
+  QualifiedName qn = qualified(desc.name);
   std::string full = full_name(qn.ns, qn.name);
   if (catalog.known(full)) return full;
-  const auto& texts = pcb::json::EnumTexts<E>::texts;
-  auto names = enumerator_names<E>(
-      std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(texts)>>>{});
   JsonValue semantics = empty_object();
-  if constexpr (std::is_same_v<E, gfx::GfxStrokeFontKey>) {
+  if (full == full_name(CatalogNamespace::gfx, "GfxStrokeFontKey")) {
     semantics = object({{"registry", text("gfx.font.stroke.key")}});
   }
   JsonValue variants = JsonValue::array();
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    variants.push_back(variant_entry(names[i], literal_text(texts[i])));
+  for (const auto& row : desc.rows) {
+    variants.push_back(variant_entry(enumerator_name(row.name), literal_text(row.text)));
   }
   JsonValue decl = declaration_head(full, "union", std::move(semantics), empty_object());
   decl.append_member("variants", std::move(variants));
@@ -751,8 +857,8 @@ struct Root {
 
 template <class T>
 std::string declare_root(Catalog& catalog) {
-  Place place{CatalogNamespace::pcb, "the catalog roots", "", CatalogNote{}};
-  JsonValue ref = type_of<T>(catalog, place);
+  Place place{CatalogNamespace::pcb, "the catalog roots", "", FieldNote{}};
+  JsonValue ref = type_of(catalog, describe<T>(), place);
   return ref.find("target")->as_string();
 }
 

@@ -1,12 +1,15 @@
-// Writing a large board: 100,000 pads and 1,000,000 path points, as PCB A0 JSON text and as the
-// board digest. Reports throughput and the heap allocations of one write.
+// Writing and reading a large board: 100,000 pads and 1,000,000 path points, as PCB A0 JSON text,
+// as the board digest, and read back from the text or from its parsed value. Reports throughput and
+// the heap allocations of one write.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "base/json_parse.hpp"
 #include "data_models/data_models/pcb/contracts/board.hpp"
+#include "data_models/data_models/pcb/contracts/board_io.hpp"
 
 namespace {
 
@@ -101,6 +104,38 @@ void BM_BoardDigest(benchmark::State& state) {
   state.counters["allocations"] = static_cast<double>(allocations);
 }
 BENCHMARK(BM_BoardDigest)->Unit(benchmark::kMillisecond);
+
+const std::string& board_text() {
+  static const std::string text = board().to_json_bytes().value();
+  return text;
+}
+
+void BM_BoardReadFromText(benchmark::State& state) {
+  const std::string& text = board_text();
+  for (auto _ : state) {
+    auto read = pcb::deserialize_board_from_json_text(text);
+    if (!read) state.SkipWithError(read.error().c_str());
+    benchmark::DoNotOptimize(read->id);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
+}
+BENCHMARK(BM_BoardReadFromText)->Unit(benchmark::kMillisecond);
+
+// The record reader alone: the parsed value is copied outside the timed region.
+void BM_BoardReadFromValue(benchmark::State& state) {
+  const std::string& text = board_text();
+  const base::JsonValue parsed = base::parse_json(text, {}).value();
+  for (auto _ : state) {
+    state.PauseTiming();
+    base::JsonValue copy = parsed;
+    state.ResumeTiming();
+    auto read = pcb::deserialize_board_from_value(std::move(copy));
+    if (!read) state.SkipWithError(read.error().c_str());
+    benchmark::DoNotOptimize(read->id);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
+}
+BENCHMARK(BM_BoardReadFromValue)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -384,7 +384,7 @@ TEST_F(ImportRefusals, KicadBoardReachesTheFirstUnbuiltStage) {
                                            {std::nullopt, cache}, recorder);
     ASSERT_FALSE(acquired.has_value());
     EXPECT_EQ(acquired.error(),
-              "unsupported native KiCad mapping: import stage components is not available yet");
+              "unsupported native KiCad mapping: import stage finalize is not available yet");
     const auto names = recorder.read_state([](const JobState& state, JobInstant) {
       std::vector<std::string> spans;
       for (const auto& [name, total] : state.span_totals) spans.push_back(name);
@@ -398,8 +398,14 @@ TEST_F(ImportRefusals, KicadBoardReachesTheFirstUnbuiltStage) {
     EXPECT_EQ(has_cache_span, cache);
     EXPECT_NE(std::find(names.first.begin(), names.first.end(), "import.kicad.canonical_map"),
               names.first.end());
-    EXPECT_EQ(names.second, (std::vector<std::string>{"components", "connectivity_defaults",
-                                                      "construction", "source_context"}));
+    // A board without footprints runs every component step but the two per-footprint ones.
+    EXPECT_EQ(names.second,
+              (std::vector<std::string>{
+                  "artwork", "components", "components.footprint_resource_specs",
+                  "components.model_append", "components.model_identity",
+                  "components.occurrence_binding", "components.resource_setup",
+                  "components.source_plot", "connectivity_defaults", "construction", "finalize",
+                  "remaining_relationships", "routing", "source_context", "zones"}));
   }
 }
 

@@ -111,8 +111,11 @@ TEST_F(ImportEndToEnd, ProjectSelectsItsBoardAndReachesTheFirstUnbuiltStage) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
-              "tarn: unsupported native KiCad mapping: import stage components is not "
-              "available yet\n");
+              project.filename() == "wfoc.kicad_pro"
+                  ? "tarn: unsupported native KiCad mapping: plural graphic layer selection is "
+                    "not mapped\n"
+                  : "tarn: unsupported native KiCad mapping: import stage finalize is not "
+                    "available yet\n");
     EXPECT_FALSE(fs::exists(dir_ / "x.json"));
   }
 }

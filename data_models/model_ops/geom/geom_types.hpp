@@ -2,8 +2,8 @@
 
 // The shared geometry vocabulary of the board model, the kernel and the importers: scalar
 // aliases, points and the plain geometry records. Records hold data only; checks live in
-// `semantic::` and JSON writing lives with the board contract, which describes these records
-// from outside. Member names are the contract's member names.
+// `semantic::` and the JSON field tables stand beside them in geom_json.hpp. Member names are the
+// contract's member names.
 //
 // Each record carries its contract tag as `type_tag` (object kind, member "type") or, for path
 // segments, `kind_tag` (member "kind"); the tag is a constant and not a field.
@@ -13,6 +13,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "data_models/data_models/serialization/enum_rows.hpp"
 
 namespace geom {
 
@@ -50,16 +52,21 @@ struct KernelPoint {
 };
 
 // ---- Enumerations (declaration order is the contract's) ------------------------------------
+// Each row holds an enumerator and its contract text.
 
-enum class GeomDirection2D { clockwise, counterClockwise };  // "cw", "ccw"
-enum class GeomRectangleCorner {
-  upperLeft,   // "upper_left"
-  upperRight,  // "upper_right"
-  lowerRight,  // "lower_right"
-  lowerLeft,   // "lower_left"
-};
-enum class GeomSweptPathCap { round, butt, square };   // "round", "butt", "square"
-enum class GeomSweptPathJoin { round, miter, bevel };  // "round", "miter", "bevel"
+#define GEOM_DIRECTION_2D_ROWS(X) X(clockwise, "cw") X(counterClockwise, "ccw")
+SERIAL_ENUM(GeomDirection2D, int, GEOM_DIRECTION_2D_ROWS)
+
+#define GEOM_RECTANGLE_CORNER_ROWS(X) \
+  X(upperLeft, "upper_left")          \
+  X(upperRight, "upper_right") X(lowerRight, "lower_right") X(lowerLeft, "lower_left")
+SERIAL_ENUM(GeomRectangleCorner, int, GEOM_RECTANGLE_CORNER_ROWS)
+
+#define GEOM_SWEPT_PATH_CAP_ROWS(X) X(round, "round") X(butt, "butt") X(square, "square")
+SERIAL_ENUM(GeomSweptPathCap, int, GEOM_SWEPT_PATH_CAP_ROWS)
+
+#define GEOM_SWEPT_PATH_JOIN_ROWS(X) X(round, "round") X(miter, "miter") X(bevel, "bevel")
+SERIAL_ENUM(GeomSweptPathJoin, int, GEOM_SWEPT_PATH_JOIN_ROWS)
 
 // ---- Path segments (union tagged by "kind") ------------------------------------------------
 

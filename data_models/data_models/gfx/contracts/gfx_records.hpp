@@ -8,8 +8,7 @@
 // ascending byte order of those names. The constant tag of a union variant is not stored: each
 // variant carries it as `kind_tag` (the JSON member "kind"). Unions are std::variant in their
 // reading order; enumerations keep the contract's declaration order, which is also the index of
-// their spellings. JSON writing lives with the board contract, which describes these records from
-// outside (pcb/contracts/gfx_json.hpp).
+// their spellings. The JSON field tables stand beside the records in gfx_json.hpp.
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +18,7 @@
 #include <variant>
 
 #include "base/result.hpp"
+#include "data_models/data_models/serialization/enum_rows.hpp"
 
 namespace gfx {
 
@@ -52,39 +52,56 @@ class GfxArgbColor {
 };
 
 // ---- Enumerations --------------------------------------------------------------------------
-// Enumerators carry the contract's names; `xor` and `auto` are C++ keywords and take a trailing
-// underscore.
+// Each row holds an enumerator, named as the contract names it, and its text. `xor` and `auto` are
+// C++ keywords and take a trailing underscore.
 
-enum class GfxComposite { sourceOver, set, clear, xor_ };  // "source_over", "set", "clear", "xor"
-enum class GfxStrokeCap { butt, round, square };
-enum class GfxStrokeJoin { miter, round, bevel };
-enum class GfxStrokePattern { solid, dashed, dotted, dashDot };  // "dash_dot"
-enum class GfxStrokePlacement { inside, center, outside };
+#define GFX_COMPOSITE_ROWS(X) \
+  X(sourceOver, "source_over") X(set, "set") X(clear, "clear") X(xor_, "xor")
+SERIAL_ENUM(GfxComposite, int, GFX_COMPOSITE_ROWS)
+#define GFX_STROKE_CAP_ROWS(X) X(butt, "butt") X(round, "round") X(square, "square")
+SERIAL_ENUM(GfxStrokeCap, int, GFX_STROKE_CAP_ROWS)
+#define GFX_STROKE_JOIN_ROWS(X) X(miter, "miter") X(round, "round") X(bevel, "bevel")
+SERIAL_ENUM(GfxStrokeJoin, int, GFX_STROKE_JOIN_ROWS)
+#define GFX_STROKE_PATTERN_ROWS(X) \
+  X(solid, "solid") X(dashed, "dashed") X(dotted, "dotted") X(dashDot, "dash_dot")
+SERIAL_ENUM(GfxStrokePattern, int, GFX_STROKE_PATTERN_ROWS)
+#define GFX_STROKE_PLACEMENT_ROWS(X) X(inside, "inside") X(center, "center") X(outside, "outside")
+SERIAL_ENUM(GfxStrokePlacement, int, GFX_STROKE_PLACEMENT_ROWS)
 
-enum class GfxFontWeight { regular, bold };
-enum class GfxFontPosture { upright, italic, oblique };
+#define GFX_FONT_WEIGHT_ROWS(X) X(regular, "regular") X(bold, "bold")
+SERIAL_ENUM(GfxFontWeight, int, GFX_FONT_WEIGHT_ROWS)
+#define GFX_FONT_POSTURE_ROWS(X) X(upright, "upright") X(italic, "italic") X(oblique, "oblique")
+SERIAL_ENUM(GfxFontPosture, int, GFX_FONT_POSTURE_ROWS)
 // The stroke-font resolver registry "gfx.font.stroke.key".
-enum class GfxStrokeFontKey {
-  altiumDefault,     // "altium.stroke.default"
-  altiumSansSerif,   // "altium.stroke.sans_serif"
-  altiumSerif,       // "altium.stroke.serif"
-  genericDefault,    // "generic.stroke.default"
-  kicadStroke,       // "kicad.stroke"
-  syntheticDefault,  // "synthetic.stroke.default"
-};
+#define GFX_STROKE_FONT_KEY_ROWS(X)                                                    \
+  X(altiumDefault, "altium.stroke.default")                                            \
+  X(altiumSansSerif, "altium.stroke.sans_serif") X(altiumSerif, "altium.stroke.serif") \
+      X(genericDefault, "generic.stroke.default") X(kicadStroke, "kicad.stroke")       \
+          X(syntheticDefault, "synthetic.stroke.default")
+SERIAL_ENUM(GfxStrokeFontKey, int, GFX_STROKE_FONT_KEY_ROWS)
 
-enum class GfxTextJustify { left, center, right };
-enum class GfxTextVerticalJustify { top, middle, bottom };
-enum class GfxTextOverflow { clip, visible, error };
-enum class GfxTextWrap { wordBoundary, character };  // "word_boundary", "character"
+#define GFX_TEXT_JUSTIFY_ROWS(X) X(left, "left") X(center, "center") X(right, "right")
+SERIAL_ENUM(GfxTextJustify, int, GFX_TEXT_JUSTIFY_ROWS)
+#define GFX_TEXT_VERTICAL_JUSTIFY_ROWS(X) X(top, "top") X(middle, "middle") X(bottom, "bottom")
+SERIAL_ENUM(GfxTextVerticalJustify, int, GFX_TEXT_VERTICAL_JUSTIFY_ROWS)
+#define GFX_TEXT_OVERFLOW_ROWS(X) X(clip, "clip") X(visible, "visible") X(error, "error")
+SERIAL_ENUM(GfxTextOverflow, int, GFX_TEXT_OVERFLOW_ROWS)
+#define GFX_TEXT_WRAP_ROWS(X) X(wordBoundary, "word_boundary") X(character, "character")
+SERIAL_ENUM(GfxTextWrap, int, GFX_TEXT_WRAP_ROWS)
 // The content measurement that text alignment uses; an absent basis keeps ink behaviour.
-enum class GfxTextBoundsBasis { ink, windowsFontCell };  // "ink", "windows_font_cell"
+#define GFX_TEXT_BOUNDS_BASIS_ROWS(X) X(ink, "ink") X(windowsFontCell, "windows_font_cell")
+SERIAL_ENUM(GfxTextBoundsBasis, int, GFX_TEXT_BOUNDS_BASIS_ROWS)
 
-enum class GfxQrErrorCorrection { l, m, q, h };
-enum class GfxDataMatrixShape { square, rectangle, auto_ };  // "auto"
+#define GFX_QR_ERROR_CORRECTION_ROWS(X) X(l, "l") X(m, "m") X(q, "q") X(h, "h")
+SERIAL_ENUM(GfxQrErrorCorrection, int, GFX_QR_ERROR_CORRECTION_ROWS)
+#define GFX_DATA_MATRIX_SHAPE_ROWS(X) X(square, "square") X(rectangle, "rectangle") X(auto_, "auto")
+SERIAL_ENUM(GfxDataMatrixShape, int, GFX_DATA_MATRIX_SHAPE_ROWS)
 // Whether a caption shows the encoded payload or a caption bound by the owning domain record.
-enum class GfxCodeCaptionSource { encodedPayload, domainCaptionBinding };
-enum class GfxCodePolarity { normal, reverse };
+#define GFX_CODE_CAPTION_SOURCE_ROWS(X) \
+  X(encodedPayload, "encoded_payload") X(domainCaptionBinding, "domain_caption_binding")
+SERIAL_ENUM(GfxCodeCaptionSource, int, GFX_CODE_CAPTION_SOURCE_ROWS)
+#define GFX_CODE_POLARITY_ROWS(X) X(normal, "normal") X(reverse, "reverse")
+SERIAL_ENUM(GfxCodePolarity, int, GFX_CODE_POLARITY_ROWS)
 
 // ---- Paint, fill, stroke, appearance -------------------------------------------------------
 

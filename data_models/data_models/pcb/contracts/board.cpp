@@ -1,14 +1,13 @@
 #include "data_models/data_models/pcb/contracts/board.hpp"
 
+#include "data_models/data_models/pcb/contracts/board_io.hpp"
+
 namespace pcb {
 
 base::Result<std::string> PcbBoard::to_json_bytes() const {
   std::string out;
   out.reserve(128);
-  json::ByteBufferSink sink(out);
-  json::JsonWriter writer(sink);
-  auto written = json::write_json(*this, writer);
-  if (!written) return base::fail(std::move(written).error());
+  TARN_TRY_STATUS(write_pcb_board_json(*this, out));
   return out;
 }
 

@@ -3,19 +3,16 @@
 #include <utility>
 
 #include "base/json_parse.hpp"
-#include "data_models/data_models/pcb/contracts/board.hpp"
-#include "data_models/data_models/pcb/contracts/json_value_reader.hpp"
+#include "data_models/data_models/serialization/json_writer.hpp"
 
 namespace pcb {
 
 base::Status write_pcb_board_json(const PcbBoard& board, std::string& out) {
-  json::ByteBufferSink sink(out);
-  json::JsonWriter writer(sink);
-  return json::write_json(board, writer);
+  return json::append_json_text(board, out);
 }
 
 base::Result<PcbBoard> deserialize_board_from_value(base::JsonValue value) {
-  return json::read_value<PcbBoard>(value);
+  return serial_read(std::type_identity<PcbBoard>{}, value);
 }
 
 base::Result<PcbBoard> deserialize_board_from_json_text(std::string_view bytes) {

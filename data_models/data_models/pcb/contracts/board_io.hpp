@@ -7,8 +7,8 @@
 #include "base/result.hpp"
 #include "data_models/data_models/pcb/contracts/pcb_carriers.hpp"
 
-// The board's JSON entry points. Callers see plain functions only; the engine's templates for the
-// whole board are instantiated once, behind them.
+// The board's JSON entry points, plain functions over the board's record entry points, which are
+// compiled once in the board_json_*.cpp units.
 namespace pcb {
 
 // Appends the board as compact PCB A0 JSON (no whitespace, no trailing newline) to `out`.

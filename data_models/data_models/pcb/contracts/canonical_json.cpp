@@ -9,7 +9,8 @@
 
 #include "base/json_text.hpp"
 #include "base/sha256.hpp"
-#include "data_models/data_models/pcb/contracts/geom_json.hpp"
+#include "data_models/data_models/serialization/json_writer.hpp"
+#include "data_models/model_ops/geom/geom_json.hpp"
 
 namespace pcb {
 
@@ -175,14 +176,14 @@ base::Result<std::string> canonical_json_digest(const base::JsonValue& value) {
 namespace json_compact_writer {
 
 void write_area_list(std::string& out, std::span<const geom::GeomArea2D* const> areas) {
-  json::ByteBufferSink sink(out);
-  json::JsonWriter writer(sink);
+  serialization::ByteBufferSink sink(out);
+  serialization::JsonWriter writer(sink);
   out.push_back('[');
   bool first = true;
   for (const geom::GeomArea2D* area : areas) {
     if (!first) out.push_back(',');
     first = false;
-    json::write_value(writer, *area);
+    serialization::write_value(writer, *area);
   }
   out.push_back(']');
 }

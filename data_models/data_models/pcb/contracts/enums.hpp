@@ -1,699 +1,429 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "data_models/data_models/pcb/contracts/json_writer.hpp"
+#include "data_models/data_models/serialization/enum_rows.hpp"
 
-// Every enumeration of the board contract. Each value is written as the bare JSON string of its
-// text; the texts stand in declaration order, first value first.
+// Every enumeration of the board contract, one row per value holding its enumerator and its text.
+// Each value is written as the bare JSON string of its text; the rows stand in declaration order,
+// first value first.
 namespace pcb {
 
-using json::enum_text;
-using json::EnumTexts;
+using serialization::enum_text;
 
-enum class PcbLayerKind : std::uint8_t {
-  copper,
-  signal,
-  plane,
-  dielectric,
-  soldermask,
-  silkscreen,
-  solderpaste,
-  overlay,
-  mechanical,
-  drill,
-  boardOutline,
-  route,
-  assembly,
-  document,
-  other
-};
-template <>
-struct json::EnumTexts<PcbLayerKind> {
-  static constexpr std::array<std::string_view, 15> texts{
-      "copper",        "signal",      "plane",    "dielectric", "soldermask",
-      "silkscreen",    "solderpaste", "overlay",  "mechanical", "drill",
-      "board_outline", "route",       "assembly", "document",   "other"};
-};
+#define PCB_LAYER_KIND_ROWS(X)     \
+  X(copper, "copper")              \
+  X(signal, "signal")              \
+  X(plane, "plane")                \
+  X(dielectric, "dielectric")      \
+  X(soldermask, "soldermask")      \
+  X(silkscreen, "silkscreen")      \
+  X(solderpaste, "solderpaste")    \
+  X(overlay, "overlay")            \
+  X(mechanical, "mechanical")      \
+  X(drill, "drill")                \
+  X(boardOutline, "board_outline") \
+  X(route, "route")                \
+  X(assembly, "assembly")          \
+  X(document, "document")          \
+  X(other, "other")
+SERIAL_ENUM(PcbLayerKind, std::uint8_t, PCB_LAYER_KIND_ROWS)
 
-enum class PcbLayerFamily : std::uint8_t {
-  copper,
-  soldermask,
-  silkscreen,
-  solderpaste,
-  adhesive,
-  fabrication,
-  assembly,
-  mechanical,
-  documentation,
-  drill,
-  boardOutline,
-  other
-};
-template <>
-struct json::EnumTexts<PcbLayerFamily> {
-  static constexpr std::array<std::string_view, 12> texts{
-      "copper",   "soldermask", "silkscreen",    "solderpaste", "adhesive",      "fabrication",
-      "assembly", "mechanical", "documentation", "drill",       "board_outline", "other"};
-};
+#define PCB_LAYER_FAMILY_ROWS(X)    \
+  X(copper, "copper")               \
+  X(soldermask, "soldermask")       \
+  X(silkscreen, "silkscreen")       \
+  X(solderpaste, "solderpaste")     \
+  X(adhesive, "adhesive")           \
+  X(fabrication, "fabrication")     \
+  X(assembly, "assembly")           \
+  X(mechanical, "mechanical")       \
+  X(documentation, "documentation") \
+  X(drill, "drill")                 \
+  X(boardOutline, "board_outline")  \
+  X(other, "other")
+SERIAL_ENUM(PcbLayerFamily, std::uint8_t, PCB_LAYER_FAMILY_ROWS)
 
-enum class PcbLayerSide : std::uint8_t { top, bottom, internal, both, none, other };
-template <>
-struct json::EnumTexts<PcbLayerSide> {
-  static constexpr std::array<std::string_view, 6> texts{"top",  "bottom", "internal",
-                                                         "both", "none",   "other"};
-};
+#define PCB_LAYER_SIDE_ROWS(X) \
+  X(top, "top")                \
+  X(bottom, "bottom")          \
+  X(internal, "internal")      \
+  X(both, "both")              \
+  X(none, "none")              \
+  X(other, "other")
+SERIAL_ENUM(PcbLayerSide, std::uint8_t, PCB_LAYER_SIDE_ROWS)
 
-enum class PcbLayerPairRole : std::uint8_t {
-  copper,
-  soldermask,
-  solderpaste,
-  silkscreen,
-  assembly,
-  fabrication
-};
-template <>
-struct json::EnumTexts<PcbLayerPairRole> {
-  static constexpr std::array<std::string_view, 6> texts{"copper",     "soldermask", "solderpaste",
-                                                         "silkscreen", "assembly",   "fabrication"};
-};
+#define PCB_LAYER_PAIR_ROLE_ROWS(X) \
+  X(copper, "copper")               \
+  X(soldermask, "soldermask")       \
+  X(solderpaste, "solderpaste")     \
+  X(silkscreen, "silkscreen")       \
+  X(assembly, "assembly")           \
+  X(fabrication, "fabrication")
+SERIAL_ENUM(PcbLayerPairRole, std::uint8_t, PCB_LAYER_PAIR_ROLE_ROWS)
 
-enum class PcbMaterialKind : std::uint8_t {
-  copper,
-  dielectric,
-  soldermask,
-  solderpaste,
-  silkscreen,
-  coverlay,
-  adhesive,
-  stiffener,
-  other
-};
-template <>
-struct json::EnumTexts<PcbMaterialKind> {
-  static constexpr std::array<std::string_view, 9> texts{"copper",      "dielectric", "soldermask",
-                                                         "solderpaste", "silkscreen", "coverlay",
-                                                         "adhesive",    "stiffener",  "other"};
-};
+#define PCB_MATERIAL_KIND_ROWS(X) \
+  X(copper, "copper")             \
+  X(dielectric, "dielectric")     \
+  X(soldermask, "soldermask")     \
+  X(solderpaste, "solderpaste")   \
+  X(silkscreen, "silkscreen")     \
+  X(coverlay, "coverlay")         \
+  X(adhesive, "adhesive")         \
+  X(stiffener, "stiffener")       \
+  X(other, "other")
+SERIAL_ENUM(PcbMaterialKind, std::uint8_t, PCB_MATERIAL_KIND_ROWS)
 
-enum class PcbBoardTechnology : std::uint8_t {
-  rigid,
-  rigidFlex,
-  flex,
-  hdi,
-  embeddedComponent,
-  other,
-  unspecified
-};
-template <>
-struct json::EnumTexts<PcbBoardTechnology> {
-  static constexpr std::array<std::string_view, 7> texts{
-      "rigid", "rigid_flex", "flex", "hdi", "embedded_component", "other", "unknown"};
-};
+#define PCB_BOARD_TECHNOLOGY_ROWS(X)         \
+  X(rigid, "rigid")                          \
+  X(rigidFlex, "rigid_flex")                 \
+  X(flex, "flex")                            \
+  X(hdi, "hdi")                              \
+  X(embeddedComponent, "embedded_component") \
+  X(other, "other")                          \
+  X(unspecified, "unknown")
+SERIAL_ENUM(PcbBoardTechnology, std::uint8_t, PCB_BOARD_TECHNOLOGY_ROWS)
 
-enum class PcbSurfaceSide : std::uint8_t { top, bottom, both };
-template <>
-struct json::EnumTexts<PcbSurfaceSide> {
-  static constexpr std::array<std::string_view, 3> texts{"top", "bottom", "both"};
-};
+#define PCB_SURFACE_SIDE_ROWS(X) X(top, "top") X(bottom, "bottom") X(both, "both")
+SERIAL_ENUM(PcbSurfaceSide, std::uint8_t, PCB_SURFACE_SIDE_ROWS)
 
-enum class PcbSurfaceMode : std::uint8_t { tented, opening, manual, rules };
-template <>
-struct json::EnumTexts<PcbSurfaceMode> {
-  static constexpr std::array<std::string_view, 4> texts{"tented", "opening", "manual",
-                                                         "derived_from_rules"};
-};
+#define PCB_SURFACE_MODE_ROWS(X) \
+  X(tented, "tented")            \
+  X(opening, "opening")          \
+  X(manual, "manual")            \
+  X(rules, "derived_from_rules")
+SERIAL_ENUM(PcbSurfaceMode, std::uint8_t, PCB_SURFACE_MODE_ROWS)
 
-enum class PcbHolePlating : std::uint8_t { plated, nonPlated, unspecified };
-template <>
-struct json::EnumTexts<PcbHolePlating> {
-  static constexpr std::array<std::string_view, 3> texts{"plated", "non_plated", "unknown"};
-};
+#define PCB_HOLE_PLATING_ROWS(X) \
+  X(plated, "plated")            \
+  X(nonPlated, "non_plated")     \
+  X(unspecified, "unknown")
+SERIAL_ENUM(PcbHolePlating, std::uint8_t, PCB_HOLE_PLATING_ROWS)
 
-enum class PcbHoleProcess : std::uint8_t { mechanical, laser, milled, unspecified };
-template <>
-struct json::EnumTexts<PcbHoleProcess> {
-  static constexpr std::array<std::string_view, 4> texts{"mechanical", "laser", "milled",
-                                                         "unknown"};
-};
+#define PCB_HOLE_PROCESS_ROWS(X) \
+  X(mechanical, "mechanical")    \
+  X(laser, "laser")              \
+  X(milled, "milled")            \
+  X(unspecified, "unknown")
+SERIAL_ENUM(PcbHoleProcess, std::uint8_t, PCB_HOLE_PROCESS_ROWS)
 
-enum class PcbHoleOperationKind : std::uint8_t {
-  backdrill,
-  counterbore,
-  countersink,
-  counterhole,
-  other
-};
-template <>
-struct json::EnumTexts<PcbHoleOperationKind> {
-  static constexpr std::array<std::string_view, 5> texts{"backdrill", "counterbore", "countersink",
-                                                         "counterhole", "other"};
-};
+#define PCB_HOLE_OPERATION_KIND_ROWS(X) \
+  X(backdrill, "backdrill")             \
+  X(counterbore, "counterbore")         \
+  X(countersink, "countersink")         \
+  X(counterhole, "counterhole")         \
+  X(other, "other")
+SERIAL_ENUM(PcbHoleOperationKind, std::uint8_t, PCB_HOLE_OPERATION_KIND_ROWS)
 
-enum class PcbHoleReferenceMode : std::uint8_t { start, mustNotCut, stub, other };
-template <>
-struct json::EnumTexts<PcbHoleReferenceMode> {
-  static constexpr std::array<std::string_view, 4> texts{"start_layer", "must_not_cut_layer",
-                                                         "max_stub_length", "other"};
-};
+#define PCB_HOLE_REFERENCE_MODE_ROWS(X) \
+  X(start, "start_layer")               \
+  X(mustNotCut, "must_not_cut_layer")   \
+  X(stub, "max_stub_length")            \
+  X(other, "other")
+SERIAL_ENUM(PcbHoleReferenceMode, std::uint8_t, PCB_HOLE_REFERENCE_MODE_ROWS)
 
-enum class PcbViaSpanCategory : std::uint8_t {
-  through,
-  blind,
-  buried,
-  stackedMicro,
-  skipMicro,
-  backdrill,
-  other
-};
-template <>
-struct json::EnumTexts<PcbViaSpanCategory> {
-  static constexpr std::array<std::string_view, 7> texts{
-      "through", "blind", "buried", "stacked_micro", "skip_micro", "backdrill", "other"};
-};
+#define PCB_VIA_SPAN_CATEGORY_ROWS(X) \
+  X(through, "through")               \
+  X(blind, "blind")                   \
+  X(buried, "buried")                 \
+  X(stackedMicro, "stacked_micro")    \
+  X(skipMicro, "skip_micro")          \
+  X(backdrill, "backdrill")           \
+  X(other, "other")
+SERIAL_ENUM(PcbViaSpanCategory, std::uint8_t, PCB_VIA_SPAN_CATEGORY_ROWS)
 
-enum class PcbIpc4761ViaClassification : std::uint8_t {
-  none,
-  ia,
-  ib,
-  iia,
-  iib,
-  iiia,
-  iiib,
-  iva,
-  ivb,
-  v,
-  via,
-  vib,
-  vii,
-  custom,
-  unknownClassification
-};
-template <>
-struct json::EnumTexts<PcbIpc4761ViaClassification> {
-  static constexpr std::array<std::string_view, 15> texts{
-      "none",       "type_i_a",   "type_i_b",  "type_ii_a", "type_ii_b",
-      "type_iii_a", "type_iii_b", "type_iv_a", "type_iv_b", "type_v",
-      "type_vi_a",  "type_vi_b",  "type_vii",  "custom",    "unknown"};
-};
+#define PCB_IPC4761_VIA_CLASSIFICATION_ROWS(X) \
+  X(none, "none")                              \
+  X(ia, "type_i_a")                            \
+  X(ib, "type_i_b")                            \
+  X(iia, "type_ii_a")                          \
+  X(iib, "type_ii_b")                          \
+  X(iiia, "type_iii_a")                        \
+  X(iiib, "type_iii_b")                        \
+  X(iva, "type_iv_a")                          \
+  X(ivb, "type_iv_b")                          \
+  X(v, "type_v")                               \
+  X(via, "type_vi_a")                          \
+  X(vib, "type_vi_b")                          \
+  X(vii, "type_vii")                           \
+  X(custom, "custom")                          \
+  X(unknownClassification, "unknown")
+SERIAL_ENUM(PcbIpc4761ViaClassification, std::uint8_t, PCB_IPC4761_VIA_CLASSIFICATION_ROWS)
 
-enum class PcbViaTreatmentMaterial : std::uint8_t {
-  unspecified,
-  nonconductiveEpoxy,
-  conductiveEpoxy,
-  copper,
-  solderMask,
-  resin,
-  other,
-  unknownMaterial
-};
-template <>
-struct json::EnumTexts<PcbViaTreatmentMaterial> {
-  static constexpr std::array<std::string_view, 8> texts{"unspecified",
-                                                         "non_conductive_epoxy",
-                                                         "conductive_epoxy",
-                                                         "copper",
-                                                         "solder_mask",
-                                                         "resin",
-                                                         "other",
-                                                         "unknown"};
-};
+#define PCB_VIA_TREATMENT_MATERIAL_ROWS(X)      \
+  X(unspecified, "unspecified")                 \
+  X(nonconductiveEpoxy, "non_conductive_epoxy") \
+  X(conductiveEpoxy, "conductive_epoxy")        \
+  X(copper, "copper")                           \
+  X(solderMask, "solder_mask")                  \
+  X(resin, "resin")                             \
+  X(other, "other")                             \
+  X(unknownMaterial, "unknown")
+SERIAL_ENUM(PcbViaTreatmentMaterial, std::uint8_t, PCB_VIA_TREATMENT_MATERIAL_ROWS)
 
-enum class PcbViaTreatmentSource : std::uint8_t {
-  unspecified,
-  eda,
-  manual,
-  rule,
-  vendor,
-  synthetic,
-  other,
-  unknownSource
-};
-template <>
-struct json::EnumTexts<PcbViaTreatmentSource> {
-  static constexpr std::array<std::string_view, 8> texts{
-      "unspecified",        "eda",       "manual", "rule_override",
-      "vendor_instruction", "synthetic", "other",  "unknown"};
-};
+#define PCB_VIA_TREATMENT_SOURCE_ROWS(X) \
+  X(unspecified, "unspecified")          \
+  X(eda, "eda")                          \
+  X(manual, "manual")                    \
+  X(rule, "rule_override")               \
+  X(vendor, "vendor_instruction")        \
+  X(synthetic, "synthetic")              \
+  X(other, "other")                      \
+  X(unknownSource, "unknown")
+SERIAL_ENUM(PcbViaTreatmentSource, std::uint8_t, PCB_VIA_TREATMENT_SOURCE_ROWS)
 
-enum class PcbRuleQueryLanguage : std::uint8_t { altium, kicad, generic, other };
-template <>
-struct json::EnumTexts<PcbRuleQueryLanguage> {
-  static constexpr std::array<std::string_view, 4> texts{"altium_expression", "kicad_custom_rules",
-                                                         "generic", "other"};
-};
+#define PCB_RULE_QUERY_LANGUAGE_ROWS(X) \
+  X(altium, "altium_expression")        \
+  X(kicad, "kicad_custom_rules")        \
+  X(generic, "generic")                 \
+  X(other, "other")
+SERIAL_ENUM(PcbRuleQueryLanguage, std::uint8_t, PCB_RULE_QUERY_LANGUAGE_ROWS)
 
-enum class PcbRuleScopeKind : std::uint8_t { globalScope, singleObject, twoObject, other };
-template <>
-struct json::EnumTexts<PcbRuleScopeKind> {
-  static constexpr std::array<std::string_view, 4> texts{"global", "single_object", "two_object",
-                                                         "other"};
-};
+#define PCB_RULE_SCOPE_KIND_ROWS(X) \
+  X(globalScope, "global")          \
+  X(singleObject, "single_object")  \
+  X(twoObject, "two_object")        \
+  X(other, "other")
+SERIAL_ENUM(PcbRuleScopeKind, std::uint8_t, PCB_RULE_SCOPE_KIND_ROWS)
 
-enum class PcbNetClassKind : std::uint8_t { net, differentialPair, mixed, unspecified };
-template <>
-struct json::EnumTexts<PcbNetClassKind> {
-  static constexpr std::array<std::string_view, 4> texts{"net", "differential_pair", "mixed",
-                                                         "unknown"};
-};
+#define PCB_NET_CLASS_KIND_ROWS(X)         \
+  X(net, "net")                            \
+  X(differentialPair, "differential_pair") \
+  X(mixed, "mixed")                        \
+  X(unspecified, "unknown")
+SERIAL_ENUM(PcbNetClassKind, std::uint8_t, PCB_NET_CLASS_KIND_ROWS)
 
-enum class PcbKeepoutTarget : std::uint8_t {
-  path,
-  arc,
-  region,
-  pour,
-  via,
-  pad,
-  smdPad,
-  throughPad,
-  component
-};
-template <>
-struct json::EnumTexts<PcbKeepoutTarget> {
-  static constexpr std::array<std::string_view, 9> texts{
-      "pcb.copper_path", "pcb.copper_arc", "pcb.copper_region",    "pcb.copper_pour", "pcb.via",
-      "pcb.pad",         "pcb.pad.smd",    "pcb.pad.through_hole", "pcb.component"};
-};
+#define PCB_KEEPOUT_TARGET_ROWS(X)      \
+  X(path, "pcb.copper_path")            \
+  X(arc, "pcb.copper_arc")              \
+  X(region, "pcb.copper_region")        \
+  X(pour, "pcb.copper_pour")            \
+  X(via, "pcb.via")                     \
+  X(pad, "pcb.pad")                     \
+  X(smdPad, "pcb.pad.smd")              \
+  X(throughPad, "pcb.pad.through_hole") \
+  X(component, "pcb.component")
+SERIAL_ENUM(PcbKeepoutTarget, std::uint8_t, PCB_KEEPOUT_TARGET_ROWS)
 
-enum class PcbComponentKind : std::uint8_t {
-  standard,
-  mechanical,
-  graphical,
-  netTie,
-  jumper,
-  other,
-  unspecified
-};
-template <>
-struct json::EnumTexts<PcbComponentKind> {
-  static constexpr std::array<std::string_view, 7> texts{
-      "standard", "mechanical", "graphical", "net_tie", "jumper", "other", "unknown"};
-};
+#define PCB_COMPONENT_KIND_ROWS(X) \
+  X(standard, "standard")          \
+  X(mechanical, "mechanical")      \
+  X(graphical, "graphical")        \
+  X(netTie, "net_tie")             \
+  X(jumper, "jumper")              \
+  X(other, "other")                \
+  X(unspecified, "unknown")
+SERIAL_ENUM(PcbComponentKind, std::uint8_t, PCB_COMPONENT_KIND_ROWS)
 
-enum class PcbComponentFieldKind : std::uint8_t { refdes, comment, value };
-template <>
-struct json::EnumTexts<PcbComponentFieldKind> {
-  static constexpr std::array<std::string_view, 3> texts{"refdes", "comment", "value"};
-};
+#define PCB_COMPONENT_FIELD_KIND_ROWS(X) X(refdes, "refdes") X(comment, "comment") X(value, "value")
+SERIAL_ENUM(PcbComponentFieldKind, std::uint8_t, PCB_COMPONENT_FIELD_KIND_ROWS)
 
-enum class PcbFieldVisibility : std::uint8_t { visible, hidden };
-template <>
-struct json::EnumTexts<PcbFieldVisibility> {
-  static constexpr std::array<std::string_view, 2> texts{"visible", "hidden"};
-};
+#define PCB_FIELD_VISIBILITY_ROWS(X) X(visible, "visible") X(hidden, "hidden")
+SERIAL_ENUM(PcbFieldVisibility, std::uint8_t, PCB_FIELD_VISIBILITY_ROWS)
 
-enum class PcbLocalFieldKind : std::uint8_t { designator, comment, value };
-template <>
-struct json::EnumTexts<PcbLocalFieldKind> {
-  static constexpr std::array<std::string_view, 3> texts{"designator", "comment", "value"};
-};
+#define PCB_LOCAL_FIELD_KIND_ROWS(X) \
+  X(designator, "designator")        \
+  X(comment, "comment")              \
+  X(value, "value")
+SERIAL_ENUM(PcbLocalFieldKind, std::uint8_t, PCB_LOCAL_FIELD_KIND_ROWS)
 
-enum class PcbComponentGeometryScope : std::uint8_t { footprintPrimary, boardAndFootprint };
-template <>
-struct json::EnumTexts<PcbComponentGeometryScope> {
-  static constexpr std::array<std::string_view, 2> texts{"footprint_primary",
-                                                         "board_and_footprint"};
-};
+#define PCB_COMPONENT_GEOMETRY_SCOPE_ROWS(X) \
+  X(footprintPrimary, "footprint_primary")   \
+  X(boardAndFootprint, "board_and_footprint")
+SERIAL_ENUM(PcbComponentGeometryScope, std::uint8_t, PCB_COMPONENT_GEOMETRY_SCOPE_ROWS)
 
-enum class PcbTextFrameAnchor : std::uint8_t {
-  topLeft,
-  topCenter,
-  topRight,
-  centerLeft,
-  centerCenter,
-  centerRight,
-  bottomLeft,
-  bottomCenter,
-  bottomRight
-};
-template <>
-struct json::EnumTexts<PcbTextFrameAnchor> {
-  static constexpr std::array<std::string_view, 9> texts{
-      "top_left",     "top_center",  "top_right",     "center_left", "center_center",
-      "center_right", "bottom_left", "bottom_center", "bottom_right"};
-};
+#define PCB_TEXT_FRAME_ANCHOR_ROWS(X) \
+  X(topLeft, "top_left")              \
+  X(topCenter, "top_center")          \
+  X(topRight, "top_right")            \
+  X(centerLeft, "center_left")        \
+  X(centerCenter, "center_center")    \
+  X(centerRight, "center_right")      \
+  X(bottomLeft, "bottom_left")        \
+  X(bottomCenter, "bottom_center")    \
+  X(bottomRight, "bottom_right")
+SERIAL_ENUM(PcbTextFrameAnchor, std::uint8_t, PCB_TEXT_FRAME_ANCHOR_ROWS)
 
-enum class PcbDimensionKind : std::uint8_t { linear, angular, radial, diameter };
-template <>
-struct json::EnumTexts<PcbDimensionKind> {
-  static constexpr std::array<std::string_view, 4> texts{"linear", "angular", "radial", "diameter"};
-};
+#define PCB_DIMENSION_KIND_ROWS(X) \
+  X(linear, "linear")              \
+  X(angular, "angular")            \
+  X(radial, "radial")              \
+  X(diameter, "diameter")
+SERIAL_ENUM(PcbDimensionKind, std::uint8_t, PCB_DIMENSION_KIND_ROWS)
 
-enum class PcbDimensionObjectKind : std::uint8_t { dimension, drawing };
-template <>
-struct json::EnumTexts<PcbDimensionObjectKind> {
-  static constexpr std::array<std::string_view, 2> texts{"dimension", "drawing"};
-};
+#define PCB_DIMENSION_OBJECT_KIND_ROWS(X) X(dimension, "dimension") X(drawing, "drawing")
+SERIAL_ENUM(PcbDimensionObjectKind, std::uint8_t, PCB_DIMENSION_OBJECT_KIND_ROWS)
 
-enum class PcbObjectGroupKind : std::uint8_t { user, source, managedSource, other };
-template <>
-struct json::EnumTexts<PcbObjectGroupKind> {
-  static constexpr std::array<std::string_view, 4> texts{"user_group", "source_group",
-                                                         "source_managed_group", "other"};
-};
+#define PCB_OBJECT_GROUP_KIND_ROWS(X)      \
+  X(user, "user_group")                    \
+  X(source, "source_group")                \
+  X(managedSource, "source_managed_group") \
+  X(other, "other")
+SERIAL_ENUM(PcbObjectGroupKind, std::uint8_t, PCB_OBJECT_GROUP_KIND_ROWS)
 
-enum class PcbRealizationFrame : std::uint8_t { board, footprint, ownerLocal };
-template <>
-struct json::EnumTexts<PcbRealizationFrame> {
-  static constexpr std::array<std::string_view, 3> texts{"board", "footprint", "owner_local"};
-};
+#define PCB_REALIZATION_FRAME_ROWS(X) \
+  X(board, "board")                   \
+  X(footprint, "footprint")           \
+  X(ownerLocal, "owner_local")
+SERIAL_ENUM(PcbRealizationFrame, std::uint8_t, PCB_REALIZATION_FRAME_ROWS)
 
-enum class PcbRealizationPurpose : std::uint8_t {
-  geometry,
-  glyph,
-  textFill,
-  textStroke,
-  codeSymbol,
-  codeCaption,
-  pour,
-  sourceCache,
-  overlay
-};
-template <>
-struct json::EnumTexts<PcbRealizationPurpose> {
-  static constexpr std::array<std::string_view, 9> texts{
-      "derived_geometry",    "text_glyph",          "text_support_fill",
-      "text_support_stroke", "code_mark_symbol",    "code_mark_caption",
-      "polygon_pour_fill",   "source_render_cache", "review_overlay"};
-};
+#define PCB_REALIZATION_PURPOSE_ROWS(X) \
+  X(geometry, "derived_geometry")       \
+  X(glyph, "text_glyph")                \
+  X(textFill, "text_support_fill")      \
+  X(textStroke, "text_support_stroke")  \
+  X(codeSymbol, "code_mark_symbol")     \
+  X(codeCaption, "code_mark_caption")   \
+  X(pour, "polygon_pour_fill")          \
+  X(sourceCache, "source_render_cache") \
+  X(overlay, "review_overlay")
+SERIAL_ENUM(PcbRealizationPurpose, std::uint8_t, PCB_REALIZATION_PURPOSE_ROWS)
 
-enum class PcbReferenceLineRole : std::uint8_t { placement, datum, grid, drill, source, review };
-template <>
-struct json::EnumTexts<PcbReferenceLineRole> {
-  static constexpr std::array<std::string_view, 6> texts{
-      "placement_axis", "datum_axis", "grid_axis", "drill_axis", "source_guide", "review_guide"};
-};
+#define PCB_REFERENCE_LINE_ROLE_ROWS(X) \
+  X(placement, "placement_axis")        \
+  X(datum, "datum_axis")                \
+  X(grid, "grid_axis")                  \
+  X(drill, "drill_axis")                \
+  X(source, "source_guide")             \
+  X(review, "review_guide")
+SERIAL_ENUM(PcbReferenceLineRole, std::uint8_t, PCB_REFERENCE_LINE_ROLE_ROWS)
 
-enum class PcbReferencePointRole : std::uint8_t {
-  placementOrigin,
-  centroid,
-  grid,
-  drill,
-  sourceOrigin,
-  sourceGuide,
-  review
-};
-template <>
-struct json::EnumTexts<PcbReferencePointRole> {
-  static constexpr std::array<std::string_view, 7> texts{
-      "placement_origin", "board_centroid", "grid_origin", "drill_origin",
-      "source_origin",    "source_guide",   "review_guide"};
-};
+#define PCB_REFERENCE_POINT_ROLE_ROWS(X) \
+  X(placementOrigin, "placement_origin") \
+  X(centroid, "board_centroid")          \
+  X(grid, "grid_origin")                 \
+  X(drill, "drill_origin")               \
+  X(sourceOrigin, "source_origin")       \
+  X(sourceGuide, "source_guide")         \
+  X(review, "review_guide")
+SERIAL_ENUM(PcbReferencePointRole, std::uint8_t, PCB_REFERENCE_POINT_ROLE_ROWS)
 
-enum class PcbModelFormat : std::uint8_t {
-  step,
-  wrl,
-  glb,
-  gltf,
-  obj,
-  stl,
-  x3d,
-  parasolid,
-  solidworks,
-  other
-};
-template <>
-struct json::EnumTexts<PcbModelFormat> {
-  static constexpr std::array<std::string_view, 10> texts{
-      "step", "wrl", "glb", "gltf", "obj", "stl", "x3d", "parasolid", "solidworks", "other"};
-};
+#define PCB_MODEL_FORMAT_ROWS(X) \
+  X(step, "step")                \
+  X(wrl, "wrl")                  \
+  X(glb, "glb")                  \
+  X(gltf, "gltf")                \
+  X(obj, "obj")                  \
+  X(stl, "stl")                  \
+  X(x3d, "x3d")                  \
+  X(parasolid, "parasolid")      \
+  X(solidworks, "solidworks")    \
+  X(other, "other")
+SERIAL_ENUM(PcbModelFormat, std::uint8_t, PCB_MODEL_FORMAT_ROWS)
 
-enum class PcbPayloadEncoding : std::uint8_t { base64, text, utf8 };
-template <>
-struct json::EnumTexts<PcbPayloadEncoding> {
-  static constexpr std::array<std::string_view, 3> texts{"base64", "text", "utf-8"};
-};
+#define PCB_PAYLOAD_ENCODING_ROWS(X) X(base64, "base64") X(text, "text") X(utf8, "utf-8")
+SERIAL_ENUM(PcbPayloadEncoding, std::uint8_t, PCB_PAYLOAD_ENCODING_ROWS)
 
-enum class PcbPayloadCompression : std::uint8_t { none, zlib, gzip, zstd };
-template <>
-struct json::EnumTexts<PcbPayloadCompression> {
-  static constexpr std::array<std::string_view, 4> texts{"none", "zlib", "gzip", "zstd"};
-};
+#define PCB_PAYLOAD_COMPRESSION_ROWS(X) \
+  X(none, "none")                       \
+  X(zlib, "zlib")                       \
+  X(gzip, "gzip")                       \
+  X(zstd, "zstd")
+SERIAL_ENUM(PcbPayloadCompression, std::uint8_t, PCB_PAYLOAD_COMPRESSION_ROWS)
 
-enum class PcbCentroidMetadataKey : std::uint8_t {
-  algorithm,
-  cutoutCount,
-  fallback,
-  fallbackReason
-};
-template <>
-struct json::EnumTexts<PcbCentroidMetadataKey> {
-  static constexpr std::array<std::string_view, 4> texts{"algorithm", "cutout_count", "fallback",
-                                                         "fallback_reason"};
-};
+#define PCB_CENTROID_METADATA_KEY_ROWS(X) \
+  X(algorithm, "algorithm")               \
+  X(cutoutCount, "cutout_count")          \
+  X(fallback, "fallback")                 \
+  X(fallbackReason, "fallback_reason")
+SERIAL_ENUM(PcbCentroidMetadataKey, std::uint8_t, PCB_CENTROID_METADATA_KEY_ROWS)
 
-enum class PcbCentroidAlgorithm : std::uint8_t { area, bounds };
-template <>
-struct json::EnumTexts<PcbCentroidAlgorithm> {
-  static constexpr std::array<std::string_view, 2> texts{"area_centroid", "bounds_center"};
-};
+#define PCB_CENTROID_ALGORITHM_ROWS(X) X(area, "area_centroid") X(bounds, "bounds_center")
+SERIAL_ENUM(PcbCentroidAlgorithm, std::uint8_t, PCB_CENTROID_ALGORITHM_ROWS)
 
-enum class PcbCentroidFallbackReason : std::uint8_t { degenerate };
-template <>
-struct json::EnumTexts<PcbCentroidFallbackReason> {
-  static constexpr std::array<std::string_view, 1> texts{"degenerate_or_invalid_profile"};
-};
+#define PCB_CENTROID_FALLBACK_REASON_ROWS(X) X(degenerate, "degenerate_or_invalid_profile")
+SERIAL_ENUM(PcbCentroidFallbackReason, std::uint8_t, PCB_CENTROID_FALLBACK_REASON_ROWS)
 
-enum class PcbSourcePolygonGraphicMetadataKey : std::uint8_t { graphicKind, filled, strokeWidthNm };
-template <>
-struct json::EnumTexts<PcbSourcePolygonGraphicMetadataKey> {
-  static constexpr std::array<std::string_view, 3> texts{"kicad_graphic_kind", "is_filled",
-                                                         "kicad_stroke_width_nm"};
-};
+#define PCB_SOURCE_POLYGON_GRAPHIC_METADATA_KEY_ROWS(X) \
+  X(graphicKind, "kicad_graphic_kind")                  \
+  X(filled, "is_filled")                                \
+  X(strokeWidthNm, "kicad_stroke_width_nm")
+SERIAL_ENUM(PcbSourcePolygonGraphicMetadataKey, std::uint8_t,
+            PCB_SOURCE_POLYGON_GRAPHIC_METADATA_KEY_ROWS)
 
-enum class PcbSourcePourCacheMetadataKey : std::uint8_t { bindingSha256 };
-template <>
-struct json::EnumTexts<PcbSourcePourCacheMetadataKey> {
-  static constexpr std::array<std::string_view, 1> texts{"kicad_source_cache_binding_sha256"};
-};
+#define PCB_SOURCE_POUR_CACHE_METADATA_KEY_ROWS(X) \
+  X(bindingSha256, "kicad_source_cache_binding_sha256")
+SERIAL_ENUM(PcbSourcePourCacheMetadataKey, std::uint8_t, PCB_SOURCE_POUR_CACHE_METADATA_KEY_ROWS)
 
-enum class PcbSourceRenderCacheFragmentMetadataKey : std::uint8_t { polygonIndex, knockout };
-template <>
-struct json::EnumTexts<PcbSourceRenderCacheFragmentMetadataKey> {
-  static constexpr std::array<std::string_view, 2> texts{"kicad_render_cache_polygon_index",
-                                                         "kicad_render_cache_knockout"};
-};
+#define PCB_SOURCE_RENDER_CACHE_FRAGMENT_METADATA_KEY_ROWS(X) \
+  X(polygonIndex, "kicad_render_cache_polygon_index")         \
+  X(knockout, "kicad_render_cache_knockout")
+SERIAL_ENUM(PcbSourceRenderCacheFragmentMetadataKey, std::uint8_t,
+            PCB_SOURCE_RENDER_CACHE_FRAGMENT_METADATA_KEY_ROWS)
 
-enum class PcbSourceZonePictureContextKey : std::uint8_t {
-  sourceCad,
-  kind,
-  index,
-  originKind,
-  originUuid,
-  groupKey,
-  layer,
-  strokeKind,
-  locked,
-  polygonPointsNm,
-  areaSha256
-};
-template <>
-struct json::EnumTexts<PcbSourceZonePictureContextKey> {
-  static constexpr std::array<std::string_view, 11> texts{"source_cad",
-                                                          "kind",
-                                                          "index",
-                                                          "source_origin_kind",
-                                                          "source_origin_uuid",
-                                                          "source_group_key",
-                                                          "source_layer",
-                                                          "stroke_kind",
-                                                          "locked",
-                                                          "source_polygon_points_nm",
-                                                          "canonical_area_sha256"};
-};
+#define PCB_SOURCE_ZONE_PICTURE_CONTEXT_KEY_ROWS(X) \
+  X(sourceCad, "source_cad")                        \
+  X(kind, "kind")                                   \
+  X(index, "index")                                 \
+  X(originKind, "source_origin_kind")               \
+  X(originUuid, "source_origin_uuid")               \
+  X(groupKey, "source_group_key")                   \
+  X(layer, "source_layer")                          \
+  X(strokeKind, "stroke_kind")                      \
+  X(locked, "locked")                               \
+  X(polygonPointsNm, "source_polygon_points_nm")    \
+  X(areaSha256, "canonical_area_sha256")
+SERIAL_ENUM(PcbSourceZonePictureContextKey, std::uint8_t, PCB_SOURCE_ZONE_PICTURE_CONTEXT_KEY_ROWS)
 
-enum class PcbRuleKind : std::uint8_t {
-  assemblyTestpoint,
-  assemblyTestpointUsage,
-  backdrill,
-  boardOutlineClearance,
-  clearance,
-  componentClearance,
-  diffPairsRouting,
-  fabricationTestpoint,
-  fabricationTestpointUsage,
-  fanoutControl,
-  height,
-  holeSize,
-  holeToHoleClearance,
-  length,
-  matchedLengths,
-  minimumAnnularRing,
-  minimumSolderMaskSliver,
-  netAntennae,
-  other,
-  pasteMaskExpansion,
-  planeClearance,
-  planeConnect,
-  polygonConnect,
-  roomDefinition,
-  routingCorners,
-  routingLayers,
-  routingPriority,
-  routingTopology,
-  routingVias,
-  shortCircuit,
-  silkToBoardRegion,
-  silkToSilk,
-  silkToSolderMask,
-  silkscreenOverPads,
-  solderMaskExpansion,
-  supplyNets,
-  testpoint,
-  testpointUsage,
-  unpouredPolygon,
-  unroutedNet,
-  viasUnderSmd,
-  width,
-  layerPairs
-};
-template <>
-struct json::EnumTexts<PcbRuleKind> {
-  static constexpr std::array<std::string_view, 43> texts{"assembly_testpoint",
-                                                          "assembly_testpoint_usage",
-                                                          "backdrill",
-                                                          "board_outline_clearance",
-                                                          "clearance",
-                                                          "component_clearance",
-                                                          "diff_pairs_routing",
-                                                          "fabrication_testpoint",
-                                                          "fabrication_testpoint_usage",
-                                                          "fanout_control",
-                                                          "height",
-                                                          "hole_size",
-                                                          "hole_to_hole_clearance",
-                                                          "length",
-                                                          "matched_lengths",
-                                                          "minimum_annular_ring",
-                                                          "minimum_solder_mask_sliver",
-                                                          "net_antennae",
-                                                          "other",
-                                                          "paste_mask_expansion",
-                                                          "plane_clearance",
-                                                          "plane_connect",
-                                                          "polygon_connect",
-                                                          "room_definition",
-                                                          "routing_corners",
-                                                          "routing_layers",
-                                                          "routing_priority",
-                                                          "routing_topology",
-                                                          "routing_vias",
-                                                          "short_circuit",
-                                                          "silk_to_board_region_clearance",
-                                                          "silk_to_silk_clearance",
-                                                          "silk_to_solder_mask_clearance",
-                                                          "silkscreen_over_component_pads",
-                                                          "solder_mask_expansion",
-                                                          "supply_nets",
-                                                          "testpoint",
-                                                          "testpoint_usage",
-                                                          "unpoured_polygon",
-                                                          "unrouted_net",
-                                                          "vias_under_smd",
-                                                          "width",
-                                                          "layer_pairs"};
-};
+// Rule kinds and constraint kinds are two types, but their first 42 values are the same rows; each
+// type then adds its own.
+#define PCB_RULE_AND_CONSTRAINT_KIND_ROWS(X)                  \
+  X(assemblyTestpoint, "assembly_testpoint")                  \
+  X(assemblyTestpointUsage, "assembly_testpoint_usage")       \
+  X(backdrill, "backdrill")                                   \
+  X(boardOutlineClearance, "board_outline_clearance")         \
+  X(clearance, "clearance")                                   \
+  X(componentClearance, "component_clearance")                \
+  X(diffPairsRouting, "diff_pairs_routing")                   \
+  X(fabricationTestpoint, "fabrication_testpoint")            \
+  X(fabricationTestpointUsage, "fabrication_testpoint_usage") \
+  X(fanoutControl, "fanout_control")                          \
+  X(height, "height")                                         \
+  X(holeSize, "hole_size")                                    \
+  X(holeToHoleClearance, "hole_to_hole_clearance")            \
+  X(length, "length")                                         \
+  X(matchedLengths, "matched_lengths")                        \
+  X(minimumAnnularRing, "minimum_annular_ring")               \
+  X(minimumSolderMaskSliver, "minimum_solder_mask_sliver")    \
+  X(netAntennae, "net_antennae")                              \
+  X(other, "other")                                           \
+  X(pasteMaskExpansion, "paste_mask_expansion")               \
+  X(planeClearance, "plane_clearance")                        \
+  X(planeConnect, "plane_connect")                            \
+  X(polygonConnect, "polygon_connect")                        \
+  X(roomDefinition, "room_definition")                        \
+  X(routingCorners, "routing_corners")                        \
+  X(routingLayers, "routing_layers")                          \
+  X(routingPriority, "routing_priority")                      \
+  X(routingTopology, "routing_topology")                      \
+  X(routingVias, "routing_vias")                              \
+  X(shortCircuit, "short_circuit")                            \
+  X(silkToBoardRegion, "silk_to_board_region_clearance")      \
+  X(silkToSilk, "silk_to_silk_clearance")                     \
+  X(silkToSolderMask, "silk_to_solder_mask_clearance")        \
+  X(silkscreenOverPads, "silkscreen_over_component_pads")     \
+  X(solderMaskExpansion, "solder_mask_expansion")             \
+  X(supplyNets, "supply_nets")                                \
+  X(testpoint, "testpoint")                                   \
+  X(testpointUsage, "testpoint_usage")                        \
+  X(unpouredPolygon, "unpoured_polygon")                      \
+  X(unroutedNet, "unrouted_net")                              \
+  X(viasUnderSmd, "vias_under_smd")                           \
+  X(width, "width")
+#define PCB_RULE_KIND_ROWS(X) PCB_RULE_AND_CONSTRAINT_KIND_ROWS(X) X(layerPairs, "layer_pairs")
+SERIAL_ENUM(PcbRuleKind, std::uint8_t, PCB_RULE_KIND_ROWS)
 
-enum class PcbConstraintKind : std::uint8_t {
-  assemblyTestpoint,
-  assemblyTestpointUsage,
-  backdrill,
-  boardOutlineClearance,
-  clearance,
-  componentClearance,
-  diffPairsRouting,
-  fabricationTestpoint,
-  fabricationTestpointUsage,
-  fanoutControl,
-  height,
-  holeSize,
-  holeToHoleClearance,
-  length,
-  matchedLengths,
-  minimumAnnularRing,
-  minimumSolderMaskSliver,
-  netAntennae,
-  other,
-  pasteMaskExpansion,
-  planeClearance,
-  planeConnect,
-  polygonConnect,
-  roomDefinition,
-  routingCorners,
-  routingLayers,
-  routingPriority,
-  routingTopology,
-  routingVias,
-  shortCircuit,
-  silkToBoardRegion,
-  silkToSilk,
-  silkToSolderMask,
-  silkscreenOverPads,
-  solderMaskExpansion,
-  supplyNets,
-  testpoint,
-  testpointUsage,
-  unpouredPolygon,
-  unroutedNet,
-  viasUnderSmd,
-  width,
-  layerPair,
-  layerPairsPolicy
-};
-template <>
-struct json::EnumTexts<PcbConstraintKind> {
-  static constexpr std::array<std::string_view, 44> texts{"assembly_testpoint",
-                                                          "assembly_testpoint_usage",
-                                                          "backdrill",
-                                                          "board_outline_clearance",
-                                                          "clearance",
-                                                          "component_clearance",
-                                                          "diff_pairs_routing",
-                                                          "fabrication_testpoint",
-                                                          "fabrication_testpoint_usage",
-                                                          "fanout_control",
-                                                          "height",
-                                                          "hole_size",
-                                                          "hole_to_hole_clearance",
-                                                          "length",
-                                                          "matched_lengths",
-                                                          "minimum_annular_ring",
-                                                          "minimum_solder_mask_sliver",
-                                                          "net_antennae",
-                                                          "other",
-                                                          "paste_mask_expansion",
-                                                          "plane_clearance",
-                                                          "plane_connect",
-                                                          "polygon_connect",
-                                                          "room_definition",
-                                                          "routing_corners",
-                                                          "routing_layers",
-                                                          "routing_priority",
-                                                          "routing_topology",
-                                                          "routing_vias",
-                                                          "short_circuit",
-                                                          "silk_to_board_region_clearance",
-                                                          "silk_to_silk_clearance",
-                                                          "silk_to_solder_mask_clearance",
-                                                          "silkscreen_over_component_pads",
-                                                          "solder_mask_expansion",
-                                                          "supply_nets",
-                                                          "testpoint",
-                                                          "testpoint_usage",
-                                                          "unpoured_polygon",
-                                                          "unrouted_net",
-                                                          "vias_under_smd",
-                                                          "width",
-                                                          "layer_pair",
-                                                          "layer_pairs_policy"};
-};
+#define PCB_CONSTRAINT_KIND_ROWS(X)    \
+  PCB_RULE_AND_CONSTRAINT_KIND_ROWS(X) \
+  X(layerPair, "layer_pair")           \
+  X(layerPairsPolicy, "layer_pairs_policy")
+SERIAL_ENUM(PcbConstraintKind, std::uint8_t, PCB_CONSTRAINT_KIND_ROWS)
 
 // The text of a value, the same text that JSON carries.
-template <json::ContractEnum E>
+template <serialization::ContractEnum E>
 constexpr std::string_view name(E value) {
-  return json::enum_text(value);
+  return serialization::enum_text(value);
 }
 
 }  // namespace pcb

@@ -1,7 +1,7 @@
 #include "data_models/data_models/pcb/contracts/keepout_geometry.hpp"
 
 #include "base/json_parse.hpp"
-#include "data_models/data_models/pcb/contracts/json_value_reader.hpp"
+#include "data_models/data_models/serialization/json_reader.hpp"
 
 namespace pcb {
 

@@ -11,10 +11,6 @@
 // check.
 namespace pcb {
 
-namespace json {
-struct ReaderAccess;
-}
-
 namespace key_detail {
 enum class Shape { layer_key, padstack_layer_key, dotted_key, sha256 };
 std::string_view pattern(Shape shape);
@@ -36,8 +32,6 @@ class PatternString {
   friend auto operator<=>(const PatternString&, const PatternString&) = default;
 
  private:
-  friend struct json::ReaderAccess;
-  PatternString() = default;  // only as the empty slot a reader fills at once
   explicit PatternString(std::string text) : text_(std::move(text)) {}
   std::string text_;
 };
@@ -66,8 +60,6 @@ class PcbRealizationInputFingerprint {
                          const PcbRealizationInputFingerprint&) = default;
 
  private:
-  friend struct json::ReaderAccess;
-  PcbRealizationInputFingerprint() = default;
   explicit PcbRealizationInputFingerprint(std::string text) : text_(std::move(text)) {}
   std::string text_;
 };

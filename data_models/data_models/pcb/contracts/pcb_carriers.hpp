@@ -3,41 +3,32 @@
 // The records, unions and enumerations of the board contract, each declared once with its JSON
 // member table. The tables list members in ascending byte order of their names (the written
 // order); literal members ("type", "version", fixed tags) have no storage. Absent optional members
-// are std::nullopt and are not written; present lists and maps are written even when empty.
+// are std::nullopt and are not written; present lists and maps are written even when empty. The
+// records' entry points are compiled once, in the board_json_*.cpp units.
 
 #include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <type_traits>
 #include <variant>
 #include <vector>
 
 #include "base/json_value.hpp"
+#include "base/uuid_v7.hpp"
+#include "data_models/data_models/gfx/contracts/gfx_json.hpp"
 #include "data_models/data_models/pcb/contracts/enums.hpp"
-#include "data_models/data_models/pcb/contracts/geom_json.hpp"
-#include "data_models/data_models/pcb/contracts/gfx_json.hpp"
-#include "data_models/data_models/pcb/contracts/json_writer.hpp"
 #include "data_models/data_models/pcb/contracts/key_strings.hpp"
-
-#define PCB_JSON_FIELDS(Type, ...)                       \
-  constexpr auto json_fields(std::type_identity<Type>) { \
-    using Self [[maybe_unused]] = Type;                  \
-    return ::pcb::json::FieldList<__VA_ARGS__>{};        \
-  }
-#define PCB_JSON_NO_FIELDS(Type) \
-  constexpr auto json_fields(std::type_identity<Type>) { return ::pcb::json::FieldList<>{}; }
-#define PCB_FIELD(name) ::pcb::json::Field<#name, &Self::name>
-// A member with a catalog note (a contract scalar its C++ type does not name, or list bounds).
-#define PCB_FIELD_NOTE(name, ...) \
-  ::pcb::json::Field<#name, &Self::name, ::pcb::json::CatalogNote{__VA_ARGS__}>
-#define PCB_LITERAL(name, text) ::pcb::json::Literal<#name, text>
+#include "data_models/data_models/serialization/fields.hpp"
+#include "data_models/model_ops/geom/geom_json.hpp"
 
 namespace pcb {
 
-using UuidV7 = json::text::Uuid;
+// The board contract names the serialization engine by what it does for the board.
+namespace json = ::serialization;
+
+using UuidV7 = base::UuidV7;
 using JsonValue = base::JsonValue;
 
 // An open map of text to generic values (metadata, native_ctx, passthrough, altium, match,
@@ -66,43 +57,15 @@ struct PcbAssignedNetRef {
   friend bool operator==(const PcbAssignedNetRef&, const PcbAssignedNetRef&) = default;
 };
 
-inline base::Result<PcbAssignedNetRef> read_json_custom(std::type_identity<PcbAssignedNetRef>,
-                                                        const JsonValue& value) {
-  if (!value.is_string()) return base::fail("invalid type: expected a string");
-  if (value.as_string().empty()) return PcbAssignedNetRef::unconnected();
-  auto id = base::parse_uuid_v7(value.as_string());
-  if (!id) return base::fail(std::move(id).error());
-  return PcbAssignedNetRef::connected(*id);
-}
-
-template <class W>
-bool write_json_custom(W& w, const PcbAssignedNetRef& ref) {
-  if (ref.net) return w.uuid(*ref.net);
-  return w.raw(std::string_view("\"\""));
-}
+base::Result<PcbAssignedNetRef> serial_read_custom(std::type_identity<PcbAssignedNetRef>,
+                                                   const JsonValue& value);
+bool serial_write_custom(json::JsonWriter& w, const PcbAssignedNetRef& ref);
 
 // Text layout, text style and code-mark appearance are records of the 2D scene's gfx contract;
 // the board's text and code-mark records hold them as plain members.
 using gfx::GfxCodeMark;
 using gfx::GfxTextLayout;
 using gfx::GfxTextStyle;
-
-}  // namespace pcb
-
-namespace gfx {
-
-// The strict reader does not read the gfx records yet: their checked colour cannot be made empty
-// for the reader to fill. A board holding text or code marks is refused with this message.
-template <class G>
-requires std::is_same_v<G, GfxTextLayout> || std::is_same_v<G, GfxTextStyle> ||
-    std::is_same_v<G, GfxCodeMark>
-        base::Result<G> read_json_custom(std::type_identity<G>, const base::JsonValue&) {
-  return base::fail("reading gfx text and code-mark records is not supported yet");
-}
-
-}  // namespace gfx
-
-namespace pcb {
 
 struct PcbBoardProvenance {
   std::optional<std::string> file_path{};
@@ -113,19 +76,20 @@ struct PcbBoardProvenance {
   std::optional<std::string> source_tool{};
   std::optional<std::string> source_tool_version{};
 };
-PCB_JSON_FIELDS(PcbBoardProvenance, PCB_FIELD(file_path), PCB_FIELD(project_file_path),
-                PCB_FIELD(source_author), PCB_FIELD(source_backend), PCB_FIELD(source_format),
-                PCB_FIELD(source_tool), PCB_FIELD(source_tool_version))
+SERIAL_RECORD(PcbBoardProvenance, SERIAL_FIELD(file_path), SERIAL_FIELD(project_file_path),
+              SERIAL_FIELD(source_author), SERIAL_FIELD(source_backend),
+              SERIAL_FIELD(source_format), SERIAL_FIELD(source_tool),
+              SERIAL_FIELD(source_tool_version))
 
 struct PcbGeneration {
   std::optional<PcbComponentGeometryScope> component_geometry_scope{};
 };
-PCB_JSON_FIELDS(PcbGeneration, PCB_FIELD(component_geometry_scope))
+SERIAL_RECORD(PcbGeneration, SERIAL_FIELD(component_geometry_scope))
 
 struct PcbObjectGroupAltium {
   std::optional<std::int64_t> native_union_index{};
 };
-PCB_JSON_FIELDS(PcbObjectGroupAltium, PCB_FIELD(native_union_index))
+SERIAL_RECORD(PcbObjectGroupAltium, SERIAL_FIELD(native_union_index))
 
 struct PcbObjectGroup {
   std::optional<PcbObjectGroupAltium> altium{};
@@ -135,8 +99,9 @@ struct PcbObjectGroup {
   std::vector<UuidV7> members{};
   std::optional<std::string> name{};
 };
-PCB_JSON_FIELDS(PcbObjectGroup, PCB_FIELD(altium), PCB_FIELD(id), PCB_FIELD(key), PCB_FIELD(kind),
-                PCB_FIELD(members), PCB_FIELD(name), PCB_LITERAL(type, "object.group"))
+SERIAL_RECORD(PcbObjectGroup, SERIAL_FIELD(altium), SERIAL_FIELD(id), SERIAL_FIELD(key),
+              SERIAL_FIELD(kind), SERIAL_FIELD(members), SERIAL_FIELD(name),
+              SERIAL_LITERAL(type, "object.group"))
 
 struct PcbEmbeddedFile {
   std::optional<PcbPayloadCompression> compression{};
@@ -148,9 +113,10 @@ struct PcbEmbeddedFile {
   std::optional<PcbPayloadEncoding> payload_encoding{};
   std::optional<std::string> uri{};
 };
-PCB_JSON_FIELDS(PcbEmbeddedFile, PCB_FIELD(compression), PCB_FIELD(hash), PCB_FIELD(id),
-                PCB_FIELD(media_type), PCB_FIELD(name), PCB_FIELD(payload),
-                PCB_FIELD(payload_encoding), PCB_LITERAL(type, "pcb.embedded_file"), PCB_FIELD(uri))
+SERIAL_RECORD(PcbEmbeddedFile, SERIAL_FIELD(compression), SERIAL_FIELD(hash), SERIAL_FIELD(id),
+              SERIAL_FIELD(media_type), SERIAL_FIELD(name), SERIAL_FIELD(payload),
+              SERIAL_FIELD(payload_encoding), SERIAL_LITERAL(type, "pcb.embedded_file"),
+              SERIAL_FIELD(uri))
 
 struct PcbModelAsset {
   UuidV7 id{};
@@ -158,8 +124,8 @@ struct PcbModelAsset {
   std::optional<std::string> name{};
   std::optional<std::string> uri{};
 };
-PCB_JSON_FIELDS(PcbModelAsset, PCB_FIELD(id), PCB_FIELD(model_format), PCB_FIELD(name),
-                PCB_LITERAL(type, "pcb.model_3d.asset"), PCB_FIELD(uri))
+SERIAL_RECORD(PcbModelAsset, SERIAL_FIELD(id), SERIAL_FIELD(model_format), SERIAL_FIELD(name),
+              SERIAL_LITERAL(type, "pcb.model_3d.asset"), SERIAL_FIELD(uri))
 
 struct PcbReferenceLine {
   std::optional<bool> generated{};
@@ -170,9 +136,9 @@ struct PcbReferenceLine {
   std::optional<JsonMap> passthrough{};
   PcbReferenceLineRole role{};
 };
-PCB_JSON_FIELDS(PcbReferenceLine, PCB_FIELD(generated), PCB_FIELD(geom), PCB_FIELD(id),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(passthrough), PCB_FIELD(role),
-                PCB_LITERAL(type, "pcb.reference_line"))
+SERIAL_RECORD(PcbReferenceLine, SERIAL_FIELD(generated), SERIAL_FIELD(geom), SERIAL_FIELD(id),
+              SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(role), SERIAL_LITERAL(type, "pcb.reference_line"))
 
 struct PcbReferencePoint {
   std::optional<bool> generated{};
@@ -183,9 +149,9 @@ struct PcbReferencePoint {
   geom::Coordinate2D point{};
   PcbReferencePointRole role{};
 };
-PCB_JSON_FIELDS(PcbReferencePoint, PCB_FIELD(generated), PCB_FIELD(id), PCB_FIELD(metadata),
-                PCB_FIELD(native_ctx), PCB_FIELD(passthrough), PCB_FIELD(point), PCB_FIELD(role),
-                PCB_LITERAL(type, "pcb.reference_point"))
+SERIAL_RECORD(PcbReferencePoint, SERIAL_FIELD(generated), SERIAL_FIELD(id), SERIAL_FIELD(metadata),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(passthrough), SERIAL_FIELD(point),
+              SERIAL_FIELD(role), SERIAL_LITERAL(type, "pcb.reference_point"))
 
 struct PcbUnsupportedFeature {
   std::optional<std::string> code{};
@@ -195,14 +161,15 @@ struct PcbUnsupportedFeature {
   std::optional<std::string> severity{};
   std::optional<std::string> source_cad{};
 };
-PCB_JSON_FIELDS(PcbUnsupportedFeature, PCB_FIELD(code), PCB_FIELD(fallback_action),
-                PCB_FIELD(native_ctx), PCB_FIELD(notes), PCB_FIELD(severity), PCB_FIELD(source_cad))
+SERIAL_RECORD(PcbUnsupportedFeature, SERIAL_FIELD(code), SERIAL_FIELD(fallback_action),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(notes), SERIAL_FIELD(severity),
+              SERIAL_FIELD(source_cad))
 
 struct PcbSourceIdentity {
   std::string native_id{};
   std::string source{};
 };
-PCB_JSON_FIELDS(PcbSourceIdentity, PCB_FIELD(native_id), PCB_FIELD(source))
+SERIAL_RECORD(PcbSourceIdentity, SERIAL_FIELD(native_id), SERIAL_FIELD(source))
 
 struct PcbPlacement2D {
   PcbTextFrameAnchor anchor{};
@@ -210,20 +177,20 @@ struct PcbPlacement2D {
   geom::Coordinate2D origin{};
   double rot_deg{};
 };
-PCB_JSON_FIELDS(PcbPlacement2D, PCB_FIELD(anchor), PCB_FIELD(mirrored), PCB_FIELD(origin),
-                PCB_FIELD(rot_deg))
+SERIAL_RECORD(PcbPlacement2D, SERIAL_FIELD(anchor), SERIAL_FIELD(mirrored), SERIAL_FIELD(origin),
+              SERIAL_FIELD(rot_deg))
 
 struct PcbComponentFieldDisplay {
   PcbComponentFieldKind kind{};
   PcbFieldVisibility visibility{};
 };
-PCB_JSON_FIELDS(PcbComponentFieldDisplay, PCB_FIELD(kind), PCB_FIELD(visibility))
+SERIAL_RECORD(PcbComponentFieldDisplay, SERIAL_FIELD(kind), SERIAL_FIELD(visibility))
 
 struct PcbComponentLayerBinding {
   PcbLayerKey layer_key;
   UuidV7 layer_ref{};
 };
-PCB_JSON_FIELDS(PcbComponentLayerBinding, PCB_FIELD(layer_key), PCB_FIELD(layer_ref))
+SERIAL_RECORD(PcbComponentLayerBinding, SERIAL_FIELD(layer_key), SERIAL_FIELD(layer_ref))
 
 struct PcbComponentMount {
   std::optional<UuidV7> cavity_ref{};
@@ -235,20 +202,20 @@ struct PcbComponentMount {
   std::optional<UuidV7> stackup_instance_ref{};
   std::optional<std::string> surface{};
 };
-PCB_JSON_FIELDS(PcbComponentMount, PCB_FIELD(cavity_ref), PCB_FIELD(interface_ref), PCB_FIELD(kind),
-                PCB_FIELD(layer_ref), PCB_FIELD(metadata), PCB_FIELD(offset_nm),
-                PCB_FIELD(stackup_instance_ref), PCB_FIELD(surface))
+SERIAL_RECORD(PcbComponentMount, SERIAL_FIELD(cavity_ref), SERIAL_FIELD(interface_ref),
+              SERIAL_FIELD(kind), SERIAL_FIELD(layer_ref), SERIAL_FIELD(metadata),
+              SERIAL_FIELD(offset_nm), SERIAL_FIELD(stackup_instance_ref), SERIAL_FIELD(surface))
 
 struct PcbManualMaskExpansion {
   std::optional<std::int64_t> expansion_nm{};
 };
-PCB_JSON_FIELDS(PcbManualMaskExpansion, PCB_FIELD(expansion_nm), PCB_LITERAL(mode, "manual"))
+SERIAL_RECORD(PcbManualMaskExpansion, SERIAL_FIELD(expansion_nm), SERIAL_LITERAL(mode, "manual"))
 
 struct PcbPrimitiveMaskPastePolicy {
   std::optional<PcbManualMaskExpansion> soldermask{};
   std::optional<PcbManualMaskExpansion> solderpaste{};
 };
-PCB_JSON_FIELDS(PcbPrimitiveMaskPastePolicy, PCB_FIELD(soldermask), PCB_FIELD(solderpaste))
+SERIAL_RECORD(PcbPrimitiveMaskPastePolicy, SERIAL_FIELD(soldermask), SERIAL_FIELD(solderpaste))
 
 struct PcbLocalCopperArcFragment {
   PcbRealizationFrame coord_frame{};
@@ -264,11 +231,11 @@ struct PcbLocalCopperArcFragment {
   PcbRealizationPurpose purpose{};
   std::optional<std::vector<UuidV7>> spec_refs{};
 };
-PCB_JSON_FIELDS(PcbLocalCopperArcFragment, PCB_FIELD(coord_frame), PCB_FIELD(geom), PCB_FIELD(id),
-                PCB_FIELD(layer_key), PCB_FIELD(line_width_nm), PCB_FIELD(mask_paste_policy),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(net_ref),
-                PCB_FIELD(passthrough), PCB_FIELD(purpose), PCB_FIELD(spec_refs),
-                PCB_LITERAL(type, "pcb.realization_fragment.copper_arc"))
+SERIAL_RECORD(PcbLocalCopperArcFragment, SERIAL_FIELD(coord_frame), SERIAL_FIELD(geom),
+              SERIAL_FIELD(id), SERIAL_FIELD(layer_key), SERIAL_FIELD(line_width_nm),
+              SERIAL_FIELD(mask_paste_policy), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(net_ref), SERIAL_FIELD(passthrough), SERIAL_FIELD(purpose),
+              SERIAL_FIELD(spec_refs), SERIAL_LITERAL(type, "pcb.realization_fragment.copper_arc"))
 
 struct PcbLocalCopperAreaFragment {
   PcbRealizationFrame coord_frame{};
@@ -284,11 +251,12 @@ struct PcbLocalCopperAreaFragment {
   PcbRealizationPurpose purpose{};
   std::optional<std::vector<UuidV7>> spec_refs{};
 };
-PCB_JSON_FIELDS(PcbLocalCopperAreaFragment, PCB_FIELD(coord_frame), PCB_FIELD(geom), PCB_FIELD(id),
-                PCB_FIELD(layer_key), PCB_FIELD(line_width_nm), PCB_FIELD(mask_paste_policy),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(net_ref),
-                PCB_FIELD(passthrough), PCB_FIELD(purpose), PCB_FIELD(spec_refs),
-                PCB_LITERAL(type, "pcb.realization_fragment.copper_region"))
+SERIAL_RECORD(PcbLocalCopperAreaFragment, SERIAL_FIELD(coord_frame), SERIAL_FIELD(geom),
+              SERIAL_FIELD(id), SERIAL_FIELD(layer_key), SERIAL_FIELD(line_width_nm),
+              SERIAL_FIELD(mask_paste_policy), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(net_ref), SERIAL_FIELD(passthrough), SERIAL_FIELD(purpose),
+              SERIAL_FIELD(spec_refs),
+              SERIAL_LITERAL(type, "pcb.realization_fragment.copper_region"))
 
 struct PcbLocalCopperPathFragment {
   PcbRealizationFrame coord_frame{};
@@ -304,11 +272,11 @@ struct PcbLocalCopperPathFragment {
   PcbRealizationPurpose purpose{};
   std::optional<std::vector<UuidV7>> spec_refs{};
 };
-PCB_JSON_FIELDS(PcbLocalCopperPathFragment, PCB_FIELD(coord_frame), PCB_FIELD(geom), PCB_FIELD(id),
-                PCB_FIELD(layer_key), PCB_FIELD(line_width_nm), PCB_FIELD(mask_paste_policy),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(net_ref),
-                PCB_FIELD(passthrough), PCB_FIELD(purpose), PCB_FIELD(spec_refs),
-                PCB_LITERAL(type, "pcb.realization_fragment.copper_path"))
+SERIAL_RECORD(PcbLocalCopperPathFragment, SERIAL_FIELD(coord_frame), SERIAL_FIELD(geom),
+              SERIAL_FIELD(id), SERIAL_FIELD(layer_key), SERIAL_FIELD(line_width_nm),
+              SERIAL_FIELD(mask_paste_policy), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(net_ref), SERIAL_FIELD(passthrough), SERIAL_FIELD(purpose),
+              SERIAL_FIELD(spec_refs), SERIAL_LITERAL(type, "pcb.realization_fragment.copper_path"))
 
 struct PcbLocalGraphicArcFragment {
   PcbRealizationFrame coord_frame{};
@@ -324,11 +292,11 @@ struct PcbLocalGraphicArcFragment {
   PcbRealizationPurpose purpose{};
   std::optional<std::vector<UuidV7>> spec_refs{};
 };
-PCB_JSON_FIELDS(PcbLocalGraphicArcFragment, PCB_FIELD(coord_frame), PCB_FIELD(geom), PCB_FIELD(id),
-                PCB_FIELD(layer_key), PCB_FIELD(line_width_nm), PCB_FIELD(mask_paste_policy),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(net_ref),
-                PCB_FIELD(passthrough), PCB_FIELD(purpose), PCB_FIELD(spec_refs),
-                PCB_LITERAL(type, "pcb.realization_fragment.graphic_arc"))
+SERIAL_RECORD(PcbLocalGraphicArcFragment, SERIAL_FIELD(coord_frame), SERIAL_FIELD(geom),
+              SERIAL_FIELD(id), SERIAL_FIELD(layer_key), SERIAL_FIELD(line_width_nm),
+              SERIAL_FIELD(mask_paste_policy), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(net_ref), SERIAL_FIELD(passthrough), SERIAL_FIELD(purpose),
+              SERIAL_FIELD(spec_refs), SERIAL_LITERAL(type, "pcb.realization_fragment.graphic_arc"))
 
 struct PcbLocalGraphicAreaFragment {
   PcbRealizationFrame coord_frame{};
@@ -344,11 +312,12 @@ struct PcbLocalGraphicAreaFragment {
   PcbRealizationPurpose purpose{};
   std::optional<std::vector<UuidV7>> spec_refs{};
 };
-PCB_JSON_FIELDS(PcbLocalGraphicAreaFragment, PCB_FIELD(coord_frame), PCB_FIELD(geom), PCB_FIELD(id),
-                PCB_FIELD(layer_key), PCB_FIELD(line_width_nm), PCB_FIELD(mask_paste_policy),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(net_ref),
-                PCB_FIELD(passthrough), PCB_FIELD(purpose), PCB_FIELD(spec_refs),
-                PCB_LITERAL(type, "pcb.realization_fragment.graphic_area"))
+SERIAL_RECORD(PcbLocalGraphicAreaFragment, SERIAL_FIELD(coord_frame), SERIAL_FIELD(geom),
+              SERIAL_FIELD(id), SERIAL_FIELD(layer_key), SERIAL_FIELD(line_width_nm),
+              SERIAL_FIELD(mask_paste_policy), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(net_ref), SERIAL_FIELD(passthrough), SERIAL_FIELD(purpose),
+              SERIAL_FIELD(spec_refs),
+              SERIAL_LITERAL(type, "pcb.realization_fragment.graphic_area"))
 
 struct PcbLocalGraphicPathFragment {
   PcbRealizationFrame coord_frame{};
@@ -364,16 +333,18 @@ struct PcbLocalGraphicPathFragment {
   PcbRealizationPurpose purpose{};
   std::optional<std::vector<UuidV7>> spec_refs{};
 };
-PCB_JSON_FIELDS(PcbLocalGraphicPathFragment, PCB_FIELD(coord_frame), PCB_FIELD(geom), PCB_FIELD(id),
-                PCB_FIELD(layer_key), PCB_FIELD(line_width_nm), PCB_FIELD(mask_paste_policy),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(net_ref),
-                PCB_FIELD(passthrough), PCB_FIELD(purpose), PCB_FIELD(spec_refs),
-                PCB_LITERAL(type, "pcb.realization_fragment.graphic_swept_path"))
+SERIAL_RECORD(PcbLocalGraphicPathFragment, SERIAL_FIELD(coord_frame), SERIAL_FIELD(geom),
+              SERIAL_FIELD(id), SERIAL_FIELD(layer_key), SERIAL_FIELD(line_width_nm),
+              SERIAL_FIELD(mask_paste_policy), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(net_ref), SERIAL_FIELD(passthrough), SERIAL_FIELD(purpose),
+              SERIAL_FIELD(spec_refs),
+              SERIAL_LITERAL(type, "pcb.realization_fragment.graphic_swept_path"))
 
 using PcbLocalRealizationFragment =
     json::TaggedUnion<"type", PcbLocalGraphicAreaFragment, PcbLocalGraphicPathFragment,
                       PcbLocalGraphicArcFragment, PcbLocalCopperAreaFragment,
                       PcbLocalCopperPathFragment, PcbLocalCopperArcFragment>;
+SERIAL_UNION(PcbLocalRealizationFragment)
 
 struct PcbLocalRealization {
   std::optional<std::string> gen_key{};
@@ -387,22 +358,23 @@ struct PcbLocalRealization {
   std::optional<JsonMap> passthrough{};
   std::optional<std::string> presented_text{};
 };
-PCB_JSON_FIELDS(PcbLocalRealization, PCB_FIELD(gen_key), PCB_FIELD(generator_version),
-                PCB_FIELD(geom), PCB_FIELD(id), PCB_FIELD(input_fingerprint), PCB_FIELD(input_refs),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(passthrough),
-                PCB_FIELD(presented_text), PCB_LITERAL(type, "pcb.realization"))
+SERIAL_RECORD(PcbLocalRealization, SERIAL_FIELD(gen_key), SERIAL_FIELD(generator_version),
+              SERIAL_FIELD(geom), SERIAL_FIELD(id), SERIAL_FIELD(input_fingerprint),
+              SERIAL_FIELD(input_refs), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD(presented_text),
+              SERIAL_LITERAL(type, "pcb.realization"))
 
 struct PcbPadNetAssignment {
   PcbAssignedNetRef net_ref{};
 };
-PCB_JSON_FIELDS(PcbPadNetAssignment, PCB_FIELD(net_ref))
+SERIAL_RECORD(PcbPadNetAssignment, SERIAL_FIELD(net_ref))
 
 struct PcbParameter {
   std::string key{};
   std::optional<std::string> name{};
   JsonValue value{};
 };
-PCB_JSON_FIELDS(PcbParameter, PCB_FIELD(key), PCB_FIELD(name), PCB_FIELD(value))
+SERIAL_RECORD(PcbParameter, SERIAL_FIELD(key), SERIAL_FIELD(name), SERIAL_FIELD(value))
 
 struct PcbComponent {
   std::optional<PcbComponentKind> component_kind{};
@@ -434,16 +406,18 @@ struct PcbComponent {
   std::int64_t x{};
   std::int64_t y{};
 };
-PCB_JSON_FIELDS(PcbComponent, PCB_FIELD(component_kind), PCB_FIELD(description),
-                PCB_FIELD(exclude_from_bom), PCB_FIELD(exclude_from_pnp), PCB_FIELD(field_display),
-                PCB_FIELD(footprint), PCB_FIELD(footprint_ref), PCB_FIELD(id), PCB_FIELD(is_dnp),
-                PCB_FIELD(layer_bindings), PCB_FIELD(metadata), PCB_FIELD(model_refs),
-                PCB_FIELD(mount), PCB_FIELD(native_ctx), PCB_FIELD(occurrence_realizations),
-                PCB_FIELD(pad_net_assignments), PCB_FIELD(parameters), PCB_FIELD(part_ref),
-                PCB_FIELD(part_version_ref), PCB_FIELD(passthrough), PCB_FIELD(placement_side),
-                PCB_FIELD(refdes), PCB_FIELD(rotation), PCB_FIELD(source_identity),
-                PCB_FIELD(spec_refs), PCB_LITERAL(type, "pcb.component"), PCB_FIELD(value),
-                PCB_FIELD(x), PCB_FIELD(y))
+SERIAL_RECORD(PcbComponent, SERIAL_FIELD(component_kind), SERIAL_FIELD(description),
+              SERIAL_FIELD(exclude_from_bom), SERIAL_FIELD(exclude_from_pnp),
+              SERIAL_FIELD(field_display), SERIAL_FIELD(footprint), SERIAL_FIELD(footprint_ref),
+              SERIAL_FIELD(id), SERIAL_FIELD(is_dnp), SERIAL_FIELD(layer_bindings),
+              SERIAL_FIELD(metadata), SERIAL_FIELD(model_refs), SERIAL_FIELD(mount),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(occurrence_realizations),
+              SERIAL_FIELD(pad_net_assignments), SERIAL_FIELD(parameters), SERIAL_FIELD(part_ref),
+              SERIAL_FIELD(part_version_ref), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(placement_side), SERIAL_FIELD(refdes), SERIAL_FIELD(rotation),
+              SERIAL_FIELD(source_identity), SERIAL_FIELD(spec_refs),
+              SERIAL_LITERAL(type, "pcb.component"), SERIAL_FIELD(value), SERIAL_FIELD(x),
+              SERIAL_FIELD(y))
 
 struct PcbLocalCavity {
   std::optional<PcbLayerKey> definition_layer_key{};
@@ -455,39 +429,40 @@ struct PcbLocalCavity {
   std::optional<geom::GeomPlanarRegion> region{};
   std::optional<PcbLayerKey> start_layer_key{};
 };
-PCB_JSON_FIELDS(PcbLocalCavity, PCB_FIELD(definition_layer_key), PCB_FIELD(height_nm),
-                PCB_FIELD(id), PCB_FIELD(name), PCB_FIELD(passthrough),
-                PCB_FIELD(projection_direction), PCB_FIELD(region), PCB_FIELD(start_layer_key),
-                PCB_LITERAL(type, "pcb.cavity"))
+SERIAL_RECORD(PcbLocalCavity, SERIAL_FIELD(definition_layer_key), SERIAL_FIELD(height_nm),
+              SERIAL_FIELD(id), SERIAL_FIELD(name), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(projection_direction), SERIAL_FIELD(region),
+              SERIAL_FIELD(start_layer_key), SERIAL_LITERAL(type, "pcb.cavity"))
 
 struct PcbComponentParameterBinding {
   UuidV7 comp_ref{};
   std::string parameter_key{};
 };
-PCB_JSON_FIELDS(PcbComponentParameterBinding, PCB_FIELD(comp_ref),
-                PCB_LITERAL(kind, "component_parameter"), PCB_FIELD(parameter_key))
+SERIAL_RECORD(PcbComponentParameterBinding, SERIAL_FIELD(comp_ref),
+              SERIAL_LITERAL(kind, "component_parameter"), SERIAL_FIELD(parameter_key))
 
 struct PcbDesignParameterBinding {
   std::string parameter_key{};
 };
-PCB_JSON_FIELDS(PcbDesignParameterBinding, PCB_LITERAL(kind, "design_parameter"),
-                PCB_FIELD(parameter_key))
+SERIAL_RECORD(PcbDesignParameterBinding, SERIAL_LITERAL(kind, "design_parameter"),
+              SERIAL_FIELD(parameter_key))
 
 struct PcbLiteralCodeBinding {
   std::string value{};
 };
-PCB_JSON_FIELDS(PcbLiteralCodeBinding, PCB_LITERAL(kind, "literal"), PCB_FIELD(value))
+SERIAL_RECORD(PcbLiteralCodeBinding, SERIAL_LITERAL(kind, "literal"), SERIAL_FIELD(value))
 
 struct PcbSourceSpecialBinding {
   std::string expression{};
   std::string source_system{};
 };
-PCB_JSON_FIELDS(PcbSourceSpecialBinding, PCB_FIELD(expression),
-                PCB_LITERAL(kind, "source_special_string"), PCB_FIELD(source_system))
+SERIAL_RECORD(PcbSourceSpecialBinding, SERIAL_FIELD(expression),
+              SERIAL_LITERAL(kind, "source_special_string"), SERIAL_FIELD(source_system))
 
 using PcbCodeMarkBinding =
     json::TaggedUnion<"kind", PcbLiteralCodeBinding, PcbComponentParameterBinding,
                       PcbDesignParameterBinding, PcbSourceSpecialBinding>;
+SERIAL_UNION(PcbCodeMarkBinding)
 
 struct PcbLocalCodeMark {
   PcbCodeMarkBinding binding{};
@@ -499,9 +474,10 @@ struct PcbLocalCodeMark {
   std::optional<JsonMap> passthrough{};
   PcbPlacement2D placement{};
 };
-PCB_JSON_FIELDS(PcbLocalCodeMark, PCB_FIELD(binding), PCB_FIELD(code_mark), PCB_FIELD(id),
-                PCB_FIELD(layer_key), PCB_FIELD(metadata), PCB_FIELD(native_ctx),
-                PCB_FIELD(passthrough), PCB_FIELD(placement), PCB_LITERAL(type, "pcb.code_mark"))
+SERIAL_RECORD(PcbLocalCodeMark, SERIAL_FIELD(binding), SERIAL_FIELD(code_mark), SERIAL_FIELD(id),
+              SERIAL_FIELD(layer_key), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD(placement),
+              SERIAL_LITERAL(type, "pcb.code_mark"))
 
 struct PcbLocalDimension {
   std::optional<std::int64_t> arrow_length_nm{};
@@ -545,22 +521,23 @@ struct PcbLocalDimension {
   std::optional<std::string> unit_style{};
   std::optional<bool> use_ttf{};
 };
-PCB_JSON_FIELDS(PcbLocalDimension, PCB_FIELD(arrow_length_nm), PCB_FIELD(arrow_line_width_nm),
-                PCB_FIELD(arrow_position), PCB_FIELD(arrow_size_nm), PCB_FIELD(bold),
-                PCB_FIELD(dimension_kind), PCB_FIELD(display_text_override),
-                PCB_FIELD(extension_line_width_nm), PCB_FIELD(extension_offset_nm),
-                PCB_FIELD(extension_pick_gap_nm), PCB_FIELD(font_name), PCB_FIELD(font_ref),
-                PCB_FIELD(height_nm), PCB_FIELD(id), PCB_FIELD(is_text_overridden),
-                PCB_FIELD(italic), PCB_FIELD(layer_key), PCB_FIELD(line_width_nm),
-                PCB_FIELD(measured_value), PCB_FIELD(object_kind), PCB_FIELD(passthrough),
-                PCB_FIELD(points), PCB_FIELD(references), PCB_FIELD(size_nm), PCB_FIELD(text),
-                PCB_FIELD(text_format), PCB_FIELD(text_gap_nm), PCB_FIELD(text_height_nm),
-                PCB_FIELD(text_line_width_nm), PCB_FIELD(text_position),
-                PCB_FIELD(text_position_mode), PCB_FIELD(text_precision), PCB_FIELD(text_prefix),
-                PCB_FIELD(text_rotation_deg), PCB_FIELD(text_suffix), PCB_FIELD(text_unit),
-                PCB_FIELD(text_value), PCB_FIELD(text_width_nm),
-                PCB_LITERAL(type, "pcb.dimension_drawing_object"), PCB_FIELD(unit_style),
-                PCB_FIELD(use_ttf))
+SERIAL_RECORD(PcbLocalDimension, SERIAL_FIELD(arrow_length_nm), SERIAL_FIELD(arrow_line_width_nm),
+              SERIAL_FIELD(arrow_position), SERIAL_FIELD(arrow_size_nm), SERIAL_FIELD(bold),
+              SERIAL_FIELD(dimension_kind), SERIAL_FIELD(display_text_override),
+              SERIAL_FIELD(extension_line_width_nm), SERIAL_FIELD(extension_offset_nm),
+              SERIAL_FIELD(extension_pick_gap_nm), SERIAL_FIELD(font_name), SERIAL_FIELD(font_ref),
+              SERIAL_FIELD(height_nm), SERIAL_FIELD(id), SERIAL_FIELD(is_text_overridden),
+              SERIAL_FIELD(italic), SERIAL_FIELD(layer_key), SERIAL_FIELD(line_width_nm),
+              SERIAL_FIELD(measured_value), SERIAL_FIELD(object_kind), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(points), SERIAL_FIELD(references), SERIAL_FIELD(size_nm),
+              SERIAL_FIELD(text), SERIAL_FIELD(text_format), SERIAL_FIELD(text_gap_nm),
+              SERIAL_FIELD(text_height_nm), SERIAL_FIELD(text_line_width_nm),
+              SERIAL_FIELD(text_position), SERIAL_FIELD(text_position_mode),
+              SERIAL_FIELD(text_precision), SERIAL_FIELD(text_prefix),
+              SERIAL_FIELD(text_rotation_deg), SERIAL_FIELD(text_suffix), SERIAL_FIELD(text_unit),
+              SERIAL_FIELD(text_value), SERIAL_FIELD(text_width_nm),
+              SERIAL_LITERAL(type, "pcb.dimension_drawing_object"), SERIAL_FIELD(unit_style),
+              SERIAL_FIELD(use_ttf))
 
 struct PcbLocalCopperArc {
   geom::GeomArc2D geom{};
@@ -576,11 +553,11 @@ struct PcbLocalCopperArc {
   std::optional<JsonMap> passthrough{};
   std::optional<std::vector<UuidV7>> spec_refs{};
 };
-PCB_JSON_FIELDS(PcbLocalCopperArc, PCB_FIELD(geom), PCB_FIELD(id), PCB_LITERAL(kind, "copper_arc"),
-                PCB_FIELD(layer_key), PCB_FIELD(line_width_nm), PCB_FIELD(mask_paste_policy),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(net_ref),
-                PCB_FIELD(owner_ref), PCB_FIELD(owner_type), PCB_FIELD(passthrough),
-                PCB_FIELD(spec_refs))
+SERIAL_RECORD(PcbLocalCopperArc, SERIAL_FIELD(geom), SERIAL_FIELD(id),
+              SERIAL_LITERAL(kind, "copper_arc"), SERIAL_FIELD(layer_key),
+              SERIAL_FIELD(line_width_nm), SERIAL_FIELD(mask_paste_policy), SERIAL_FIELD(metadata),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(net_ref), SERIAL_FIELD(owner_ref),
+              SERIAL_FIELD(owner_type), SERIAL_FIELD(passthrough), SERIAL_FIELD(spec_refs))
 
 struct PcbLocalCopperPath {
   geom::GeomSweptPath2D geom{};
@@ -595,11 +572,11 @@ struct PcbLocalCopperPath {
   std::optional<JsonMap> passthrough{};
   std::optional<std::vector<UuidV7>> spec_refs{};
 };
-PCB_JSON_FIELDS(PcbLocalCopperPath, PCB_FIELD(geom), PCB_FIELD(id),
-                PCB_LITERAL(kind, "copper_path"), PCB_FIELD(layer_key),
-                PCB_FIELD(mask_paste_policy), PCB_FIELD(metadata), PCB_FIELD(native_ctx),
-                PCB_FIELD(net_ref), PCB_FIELD(owner_ref), PCB_FIELD(owner_type),
-                PCB_FIELD(passthrough), PCB_FIELD(spec_refs))
+SERIAL_RECORD(PcbLocalCopperPath, SERIAL_FIELD(geom), SERIAL_FIELD(id),
+              SERIAL_LITERAL(kind, "copper_path"), SERIAL_FIELD(layer_key),
+              SERIAL_FIELD(mask_paste_policy), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(net_ref), SERIAL_FIELD(owner_ref), SERIAL_FIELD(owner_type),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD(spec_refs))
 
 struct PcbLocalCopperPour {
   geom::GeomArea2D boundary{};
@@ -615,13 +592,12 @@ struct PcbLocalCopperPour {
   std::optional<PcbPourPolicy> pour_policy{};
   std::optional<std::vector<UuidV7>> spec_refs{};
 };
-PCB_JSON_FIELDS(PcbLocalCopperPour, PCB_FIELD(boundary), PCB_FIELD(id),
-                PCB_LITERAL(kind, "copper_pour"), PCB_FIELD(layer_key),
-                PCB_FIELD(mask_paste_policy), PCB_FIELD(metadata), PCB_FIELD(native_ctx),
-                PCB_FIELD(net_ref), PCB_FIELD(owner_ref), PCB_FIELD(owner_type),
-                PCB_FIELD(passthrough),
-                PCB_FIELD_NOTE(pour_policy, .scalar = json::CatalogScalar::pour_policy),
-                PCB_FIELD(spec_refs))
+SERIAL_RECORD(PcbLocalCopperPour, SERIAL_FIELD(boundary), SERIAL_FIELD(id),
+              SERIAL_LITERAL(kind, "copper_pour"), SERIAL_FIELD(layer_key),
+              SERIAL_FIELD(mask_paste_policy), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(net_ref), SERIAL_FIELD(owner_ref), SERIAL_FIELD(owner_type),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD_AS(pour_policy, pour_policy),
+              SERIAL_FIELD(spec_refs))
 
 struct PcbLocalCopperPourCutout {
   std::optional<std::vector<UuidV7>> affected_pour_refs{};
@@ -634,10 +610,10 @@ struct PcbLocalCopperPourCutout {
   std::optional<JsonMap> passthrough{};
   geom::GeomArea2D region{};
 };
-PCB_JSON_FIELDS(PcbLocalCopperPourCutout, PCB_FIELD(affected_pour_refs), PCB_FIELD(id),
-                PCB_LITERAL(kind, "copper_pour_cutout"), PCB_FIELD(layer_key), PCB_FIELD(metadata),
-                PCB_FIELD(native_ctx), PCB_FIELD(owner_ref), PCB_FIELD(owner_type),
-                PCB_FIELD(passthrough), PCB_FIELD(region))
+SERIAL_RECORD(PcbLocalCopperPourCutout, SERIAL_FIELD(affected_pour_refs), SERIAL_FIELD(id),
+              SERIAL_LITERAL(kind, "copper_pour_cutout"), SERIAL_FIELD(layer_key),
+              SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx), SERIAL_FIELD(owner_ref),
+              SERIAL_FIELD(owner_type), SERIAL_FIELD(passthrough), SERIAL_FIELD(region))
 
 struct PcbLocalCopperRegion {
   UuidV7 id{};
@@ -652,27 +628,28 @@ struct PcbLocalCopperRegion {
   geom::GeomArea2D region{};
   std::optional<std::vector<UuidV7>> spec_refs{};
 };
-PCB_JSON_FIELDS(PcbLocalCopperRegion, PCB_FIELD(id), PCB_LITERAL(kind, "copper_region"),
-                PCB_FIELD(layer_key), PCB_FIELD(mask_paste_policy), PCB_FIELD(metadata),
-                PCB_FIELD(native_ctx), PCB_FIELD(net_ref), PCB_FIELD(owner_ref),
-                PCB_FIELD(owner_type), PCB_FIELD(passthrough), PCB_FIELD(region),
-                PCB_FIELD(spec_refs))
+SERIAL_RECORD(PcbLocalCopperRegion, SERIAL_FIELD(id), SERIAL_LITERAL(kind, "copper_region"),
+              SERIAL_FIELD(layer_key), SERIAL_FIELD(mask_paste_policy), SERIAL_FIELD(metadata),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(net_ref), SERIAL_FIELD(owner_ref),
+              SERIAL_FIELD(owner_type), SERIAL_FIELD(passthrough), SERIAL_FIELD(region),
+              SERIAL_FIELD(spec_refs))
 
 struct PcbKeepoutPolicy {
   std::vector<PcbKeepoutTarget> restricted_targets{};
 };
-PCB_JSON_FIELDS(PcbKeepoutPolicy, PCB_FIELD(restricted_targets))
+SERIAL_RECORD(PcbKeepoutPolicy, SERIAL_FIELD(restricted_targets))
 
 struct PcbAllLayerScope {};
-PCB_JSON_FIELDS(PcbAllLayerScope, PCB_LITERAL(kind, "all_layers"))
+SERIAL_RECORD(PcbAllLayerScope, SERIAL_LITERAL(kind, "all_layers"))
 
 struct PcbLocalLayerScope {
   std::vector<PcbLayerKey> layer_keys{};
 };
-PCB_JSON_FIELDS(PcbLocalLayerScope, PCB_LITERAL(kind, "local_layers"),
-                PCB_FIELD_NOTE(layer_keys, .min_items = 1))
+SERIAL_RECORD(PcbLocalLayerScope, SERIAL_LITERAL(kind, "local_layers"),
+              SERIAL_FIELD_NOTE(layer_keys, .min_items = 1))
 
 using PcbLocalKeepoutScope = json::TaggedUnion<"kind", PcbAllLayerScope, PcbLocalLayerScope>;
+SERIAL_UNION(PcbLocalKeepoutScope)
 
 struct PcbLocalKeepout {
   PcbKeepoutGeometry geom{};
@@ -685,14 +662,15 @@ struct PcbLocalKeepout {
   std::optional<std::string> owner_type{};
   std::optional<JsonMap> passthrough{};
 };
-PCB_JSON_FIELDS(PcbLocalKeepout, PCB_FIELD(geom), PCB_FIELD(id), PCB_FIELD(keepout_policy),
-                PCB_LITERAL(kind, "keepout"), PCB_FIELD(layer_scope), PCB_FIELD(metadata),
-                PCB_FIELD(native_ctx), PCB_FIELD(owner_ref), PCB_FIELD(owner_type),
-                PCB_FIELD(passthrough))
+SERIAL_RECORD(PcbLocalKeepout, SERIAL_FIELD(geom), SERIAL_FIELD(id), SERIAL_FIELD(keepout_policy),
+              SERIAL_LITERAL(kind, "keepout"), SERIAL_FIELD(layer_scope), SERIAL_FIELD(metadata),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(owner_ref), SERIAL_FIELD(owner_type),
+              SERIAL_FIELD(passthrough))
 
 using PcbLocalFeature =
     json::TaggedUnion<"kind", PcbLocalCopperPath, PcbLocalCopperArc, PcbLocalCopperRegion,
                       PcbLocalCopperPour, PcbLocalCopperPourCutout, PcbLocalKeepout>;
+SERIAL_UNION(PcbLocalFeature)
 
 struct PcbLocalGraphicArc {
   geom::GeomArc2D geom{};
@@ -705,10 +683,10 @@ struct PcbLocalGraphicArc {
   std::optional<std::string> owner_type{};
   std::optional<JsonMap> passthrough{};
 };
-PCB_JSON_FIELDS(PcbLocalGraphicArc, PCB_FIELD(geom), PCB_FIELD(id),
-                PCB_LITERAL(kind, "graphic_arc"), PCB_FIELD(layer_key), PCB_FIELD(line_width_nm),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(owner_ref),
-                PCB_FIELD(owner_type), PCB_FIELD(passthrough))
+SERIAL_RECORD(PcbLocalGraphicArc, SERIAL_FIELD(geom), SERIAL_FIELD(id),
+              SERIAL_LITERAL(kind, "graphic_arc"), SERIAL_FIELD(layer_key),
+              SERIAL_FIELD(line_width_nm), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(owner_ref), SERIAL_FIELD(owner_type), SERIAL_FIELD(passthrough))
 
 struct PcbLocalGraphicArea {
   geom::GeomArea2D geom{};
@@ -720,10 +698,10 @@ struct PcbLocalGraphicArea {
   std::optional<std::string> owner_type{};
   std::optional<JsonMap> passthrough{};
 };
-PCB_JSON_FIELDS(PcbLocalGraphicArea, PCB_FIELD(geom), PCB_FIELD(id),
-                PCB_LITERAL(kind, "graphic_area"), PCB_FIELD(layer_key), PCB_FIELD(metadata),
-                PCB_FIELD(native_ctx), PCB_FIELD(owner_ref), PCB_FIELD(owner_type),
-                PCB_FIELD(passthrough))
+SERIAL_RECORD(PcbLocalGraphicArea, SERIAL_FIELD(geom), SERIAL_FIELD(id),
+              SERIAL_LITERAL(kind, "graphic_area"), SERIAL_FIELD(layer_key), SERIAL_FIELD(metadata),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(owner_ref), SERIAL_FIELD(owner_type),
+              SERIAL_FIELD(passthrough))
 
 struct PcbLocalGraphicSweptPath {
   geom::GeomSweptPath2D geom{};
@@ -735,36 +713,38 @@ struct PcbLocalGraphicSweptPath {
   std::optional<std::string> owner_type{};
   std::optional<JsonMap> passthrough{};
 };
-PCB_JSON_FIELDS(PcbLocalGraphicSweptPath, PCB_FIELD(geom), PCB_FIELD(id),
-                PCB_LITERAL(kind, "graphic_swept_path"), PCB_FIELD(layer_key), PCB_FIELD(metadata),
-                PCB_FIELD(native_ctx), PCB_FIELD(owner_ref), PCB_FIELD(owner_type),
-                PCB_FIELD(passthrough))
+SERIAL_RECORD(PcbLocalGraphicSweptPath, SERIAL_FIELD(geom), SERIAL_FIELD(id),
+              SERIAL_LITERAL(kind, "graphic_swept_path"), SERIAL_FIELD(layer_key),
+              SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx), SERIAL_FIELD(owner_ref),
+              SERIAL_FIELD(owner_type), SERIAL_FIELD(passthrough))
 
 using PcbLocalGraphic =
     json::TaggedUnion<"kind", PcbLocalGraphicArea, PcbLocalGraphicArc, PcbLocalGraphicSweptPath>;
+SERIAL_UNION(PcbLocalGraphic)
 
 struct PcbCustomHoleProfile {
   geom::GeomArea2D geom{};
 };
-PCB_JSON_FIELDS(PcbCustomHoleProfile, PCB_FIELD(geom), PCB_LITERAL(kind, "custom_area"))
+SERIAL_RECORD(PcbCustomHoleProfile, SERIAL_FIELD(geom), SERIAL_LITERAL(kind, "custom_area"))
 
 struct PcbRoundHoleProfile {
   geom::GeomCircle2D geom{};
 };
-PCB_JSON_FIELDS(PcbRoundHoleProfile, PCB_FIELD(geom), PCB_LITERAL(kind, "round"))
+SERIAL_RECORD(PcbRoundHoleProfile, SERIAL_FIELD(geom), SERIAL_LITERAL(kind, "round"))
 
 struct PcbSlotHoleProfile {
   geom::GeomSweptPath2D geom{};
 };
-PCB_JSON_FIELDS(PcbSlotHoleProfile, PCB_FIELD(geom), PCB_LITERAL(kind, "slot"))
+SERIAL_RECORD(PcbSlotHoleProfile, SERIAL_FIELD(geom), SERIAL_LITERAL(kind, "slot"))
 
 struct PcbSquareHoleProfile {
   geom::GeomRectangle2D geom{};
 };
-PCB_JSON_FIELDS(PcbSquareHoleProfile, PCB_FIELD(geom), PCB_LITERAL(kind, "square"))
+SERIAL_RECORD(PcbSquareHoleProfile, SERIAL_FIELD(geom), SERIAL_LITERAL(kind, "square"))
 
 using PcbHoleProfile = json::TaggedUnion<"kind", PcbRoundHoleProfile, PcbSlotHoleProfile,
                                          PcbSquareHoleProfile, PcbCustomHoleProfile>;
+SERIAL_UNION(PcbHoleProfile)
 
 struct PcbLocalHoleOperation {
   std::optional<double> angle_deg{};
@@ -785,13 +765,13 @@ struct PcbLocalHoleOperation {
   std::optional<PcbLayerKey> start_layer_key{};
   std::optional<PcbLayerKey> stop_layer_key{};
 };
-PCB_JSON_FIELDS(PcbLocalHoleOperation, PCB_FIELD(angle_deg), PCB_FIELD(depth_nm), PCB_FIELD(dia_nm),
-                PCB_FIELD(id), PCB_FIELD(material), PCB_FIELD(max_stub_length_nm),
-                PCB_FIELD(metadata), PCB_FIELD(minus_tol_nm), PCB_FIELD(native_ctx),
-                PCB_FIELD(operation_kind), PCB_FIELD(oversize_nm), PCB_FIELD(passthrough),
-                PCB_FIELD(plus_tol_nm), PCB_FIELD(reference_mode), PCB_FIELD(side),
-                PCB_FIELD(start_layer_key), PCB_FIELD(stop_layer_key),
-                PCB_LITERAL(type, "pcb.hole_operation"))
+SERIAL_RECORD(PcbLocalHoleOperation, SERIAL_FIELD(angle_deg), SERIAL_FIELD(depth_nm),
+              SERIAL_FIELD(dia_nm), SERIAL_FIELD(id), SERIAL_FIELD(material),
+              SERIAL_FIELD(max_stub_length_nm), SERIAL_FIELD(metadata), SERIAL_FIELD(minus_tol_nm),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(operation_kind), SERIAL_FIELD(oversize_nm),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD(plus_tol_nm), SERIAL_FIELD(reference_mode),
+              SERIAL_FIELD(side), SERIAL_FIELD(start_layer_key), SERIAL_FIELD(stop_layer_key),
+              SERIAL_LITERAL(type, "pcb.hole_operation"))
 
 struct PcbLocalHole {
   std::optional<std::vector<PcbLocalHoleOperation>> advanced_drill_operations{};
@@ -811,17 +791,18 @@ struct PcbLocalHole {
   std::optional<PcbLayerKey> start_layer_key{};
   std::optional<PcbLayerKey> stop_layer_key{};
 };
-PCB_JSON_FIELDS(PcbLocalHole, PCB_FIELD(advanced_drill_operations), PCB_FIELD(id),
-                PCB_FIELD(metadata), PCB_FIELD(minus_tol_nm), PCB_FIELD(native_ctx),
-                PCB_FIELD(owner_ref), PCB_FIELD(passthrough), PCB_FIELD(plating),
-                PCB_FIELD(plus_tol_nm), PCB_FIELD(position), PCB_FIELD(process), PCB_FIELD(profile),
-                PCB_FIELD(rot_deg), PCB_FIELD(spec_refs), PCB_FIELD(start_layer_key),
-                PCB_FIELD(stop_layer_key), PCB_LITERAL(type, "pcb.hole"))
+SERIAL_RECORD(PcbLocalHole, SERIAL_FIELD(advanced_drill_operations), SERIAL_FIELD(id),
+              SERIAL_FIELD(metadata), SERIAL_FIELD(minus_tol_nm), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(owner_ref), SERIAL_FIELD(passthrough), SERIAL_FIELD(plating),
+              SERIAL_FIELD(plus_tol_nm), SERIAL_FIELD(position), SERIAL_FIELD(process),
+              SERIAL_FIELD(profile), SERIAL_FIELD(rot_deg), SERIAL_FIELD(spec_refs),
+              SERIAL_FIELD(start_layer_key), SERIAL_FIELD(stop_layer_key),
+              SERIAL_LITERAL(type, "pcb.hole"))
 
 struct PcbModelAppearance {
   std::optional<std::string> color{};
 };
-PCB_JSON_FIELDS(PcbModelAppearance, PCB_FIELD(color))
+SERIAL_RECORD(PcbModelAppearance, SERIAL_FIELD(color))
 
 struct PcbLocalExtrudedModel {
   std::optional<JsonMap> altium{};
@@ -847,15 +828,16 @@ struct PcbLocalExtrudedModel {
   std::optional<double> scale_z{};
   std::optional<bool> visible{};
 };
-PCB_JSON_FIELDS(PcbLocalExtrudedModel, PCB_FIELD(altium), PCB_FIELD(appearance),
-                PCB_FIELD(body_shape), PCB_FIELD(extrude_max_z_nm), PCB_FIELD(extrude_min_z_nm),
-                PCB_FIELD(extrude_reference), PCB_FIELD(id), PCB_FIELD(name),
-                PCB_FIELD(offset_x_nm), PCB_FIELD(offset_y_nm), PCB_FIELD(offset_z_nm),
-                PCB_FIELD(opacity), PCB_FIELD(placement_layer_key), PCB_FIELD(pre_rotation_z_deg),
-                PCB_FIELD(projection_layer_key), PCB_FIELD(rotation_x_deg),
-                PCB_FIELD(rotation_y_deg), PCB_FIELD(rotation_z_deg), PCB_FIELD(scale_x),
-                PCB_FIELD(scale_y), PCB_FIELD(scale_z), PCB_LITERAL(type, "pcb.model_3d.extruded"),
-                PCB_FIELD(visible))
+SERIAL_RECORD(PcbLocalExtrudedModel, SERIAL_FIELD(altium), SERIAL_FIELD(appearance),
+              SERIAL_FIELD(body_shape), SERIAL_FIELD(extrude_max_z_nm),
+              SERIAL_FIELD(extrude_min_z_nm), SERIAL_FIELD(extrude_reference), SERIAL_FIELD(id),
+              SERIAL_FIELD(name), SERIAL_FIELD(offset_x_nm), SERIAL_FIELD(offset_y_nm),
+              SERIAL_FIELD(offset_z_nm), SERIAL_FIELD(opacity), SERIAL_FIELD(placement_layer_key),
+              SERIAL_FIELD(pre_rotation_z_deg), SERIAL_FIELD(projection_layer_key),
+              SERIAL_FIELD(rotation_x_deg), SERIAL_FIELD(rotation_y_deg),
+              SERIAL_FIELD(rotation_z_deg), SERIAL_FIELD(scale_x), SERIAL_FIELD(scale_y),
+              SERIAL_FIELD(scale_z), SERIAL_LITERAL(type, "pcb.model_3d.extruded"),
+              SERIAL_FIELD(visible))
 
 struct PcbLocalFileModel {
   std::optional<JsonMap> altium{};
@@ -879,16 +861,18 @@ struct PcbLocalFileModel {
   std::optional<double> scale_z{};
   std::optional<bool> visible{};
 };
-PCB_JSON_FIELDS(PcbLocalFileModel, PCB_FIELD(altium), PCB_FIELD(file_uri), PCB_FIELD(id),
-                PCB_FIELD(model_asset_ref), PCB_FIELD(model_format), PCB_FIELD(name),
-                PCB_FIELD(offset_x_nm), PCB_FIELD(offset_y_nm), PCB_FIELD(offset_z_nm),
-                PCB_FIELD(opacity), PCB_FIELD(placement_layer_key), PCB_FIELD(pre_rotation_z_deg),
-                PCB_FIELD(projection_layer_key), PCB_FIELD(rotation_x_deg),
-                PCB_FIELD(rotation_y_deg), PCB_FIELD(rotation_z_deg), PCB_FIELD(scale_x),
-                PCB_FIELD(scale_y), PCB_FIELD(scale_z), PCB_LITERAL(type, "pcb.model_3d.file"),
-                PCB_FIELD(visible))
+SERIAL_RECORD(PcbLocalFileModel, SERIAL_FIELD(altium), SERIAL_FIELD(file_uri), SERIAL_FIELD(id),
+              SERIAL_FIELD(model_asset_ref), SERIAL_FIELD(model_format), SERIAL_FIELD(name),
+              SERIAL_FIELD(offset_x_nm), SERIAL_FIELD(offset_y_nm), SERIAL_FIELD(offset_z_nm),
+              SERIAL_FIELD(opacity), SERIAL_FIELD(placement_layer_key),
+              SERIAL_FIELD(pre_rotation_z_deg), SERIAL_FIELD(projection_layer_key),
+              SERIAL_FIELD(rotation_x_deg), SERIAL_FIELD(rotation_y_deg),
+              SERIAL_FIELD(rotation_z_deg), SERIAL_FIELD(scale_x), SERIAL_FIELD(scale_y),
+              SERIAL_FIELD(scale_z), SERIAL_LITERAL(type, "pcb.model_3d.file"),
+              SERIAL_FIELD(visible))
 
 using PcbLocalModel = json::TaggedUnion<"type", PcbLocalFileModel, PcbLocalExtrudedModel>;
+SERIAL_UNION(PcbLocalModel)
 
 struct PcbLocalPad {
   std::optional<bool> bottom_solder_opening_explicit{};
@@ -913,16 +897,17 @@ struct PcbLocalPad {
   std::optional<std::int64_t> top_solder_opening_size_x_nm{};
   std::optional<std::int64_t> top_solder_opening_size_y_nm{};
 };
-PCB_JSON_FIELDS(PcbLocalPad, PCB_FIELD(bottom_solder_opening_explicit),
-                PCB_FIELD(bottom_solder_opening_size_x_nm),
-                PCB_FIELD(bottom_solder_opening_size_y_nm), PCB_FIELD(designator),
-                PCB_FIELD(hole_ref), PCB_FIELD(id), PCB_FIELD(is_tent_bottom),
-                PCB_FIELD(is_tent_top), PCB_FIELD(metadata), PCB_FIELD(native_ctx),
-                PCB_FIELD(net_ref), PCB_FIELD(padstack_ref), PCB_FIELD(passthrough),
-                PCB_FIELD(pastemask_expansion_manual_nm), PCB_FIELD(position), PCB_FIELD(rot_deg),
-                PCB_FIELD(soldermask_expansion_manual_nm), PCB_FIELD(spec_refs),
-                PCB_FIELD(top_solder_opening_explicit), PCB_FIELD(top_solder_opening_size_x_nm),
-                PCB_FIELD(top_solder_opening_size_y_nm), PCB_LITERAL(type, "pcb.pad"))
+SERIAL_RECORD(PcbLocalPad, SERIAL_FIELD(bottom_solder_opening_explicit),
+              SERIAL_FIELD(bottom_solder_opening_size_x_nm),
+              SERIAL_FIELD(bottom_solder_opening_size_y_nm), SERIAL_FIELD(designator),
+              SERIAL_FIELD(hole_ref), SERIAL_FIELD(id), SERIAL_FIELD(is_tent_bottom),
+              SERIAL_FIELD(is_tent_top), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(net_ref), SERIAL_FIELD(padstack_ref), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(pastemask_expansion_manual_nm), SERIAL_FIELD(position),
+              SERIAL_FIELD(rot_deg), SERIAL_FIELD(soldermask_expansion_manual_nm),
+              SERIAL_FIELD(spec_refs), SERIAL_FIELD(top_solder_opening_explicit),
+              SERIAL_FIELD(top_solder_opening_size_x_nm),
+              SERIAL_FIELD(top_solder_opening_size_y_nm), SERIAL_LITERAL(type, "pcb.pad"))
 
 struct PcbLocalDrillCut {
   std::optional<std::vector<PcbLocalHoleOperation>> advanced_drill_operations{};
@@ -937,11 +922,11 @@ struct PcbLocalDrillCut {
   std::optional<PcbLayerKey> start_layer_key{};
   std::optional<PcbLayerKey> stop_layer_key{};
 };
-PCB_JSON_FIELDS(PcbLocalDrillCut, PCB_FIELD(advanced_drill_operations), PCB_FIELD(cut_key),
-                PCB_FIELD_NOTE(dia_nm, .scalar = json::CatalogScalar::positive_coordinate_int64),
-                PCB_LITERAL(kind, "drill"), PCB_FIELD(metadata), PCB_FIELD(minus_tol_nm),
-                PCB_FIELD(native_ctx), PCB_FIELD(passthrough), PCB_FIELD(plus_tol_nm),
-                PCB_FIELD(process), PCB_FIELD(start_layer_key), PCB_FIELD(stop_layer_key))
+SERIAL_RECORD(PcbLocalDrillCut, SERIAL_FIELD(advanced_drill_operations), SERIAL_FIELD(cut_key),
+              SERIAL_FIELD_AS(dia_nm, positive_coordinate_int64), SERIAL_LITERAL(kind, "drill"),
+              SERIAL_FIELD(metadata), SERIAL_FIELD(minus_tol_nm), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD(plus_tol_nm), SERIAL_FIELD(process),
+              SERIAL_FIELD(start_layer_key), SERIAL_FIELD(stop_layer_key))
 
 struct PcbLocalRoutedCut {
   std::optional<std::vector<PcbLocalHoleOperation>> advanced_drill_operations{};
@@ -958,11 +943,12 @@ struct PcbLocalRoutedCut {
   std::optional<PcbLayerKey> stop_layer_key{};
   std::optional<std::int64_t> tool_diameter_nm{};
 };
-PCB_JSON_FIELDS(PcbLocalRoutedCut, PCB_FIELD(advanced_drill_operations), PCB_FIELD(cut_key),
-                PCB_LITERAL(kind, "routed"), PCB_FIELD(metadata), PCB_FIELD(minus_tol_nm),
-                PCB_FIELD(native_ctx), PCB_FIELD(passthrough), PCB_FIELD(path),
-                PCB_FIELD(plus_tol_nm), PCB_FIELD(process), PCB_FIELD(rot_deg),
-                PCB_FIELD(start_layer_key), PCB_FIELD(stop_layer_key), PCB_FIELD(tool_diameter_nm))
+SERIAL_RECORD(PcbLocalRoutedCut, SERIAL_FIELD(advanced_drill_operations), SERIAL_FIELD(cut_key),
+              SERIAL_LITERAL(kind, "routed"), SERIAL_FIELD(metadata), SERIAL_FIELD(minus_tol_nm),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(passthrough), SERIAL_FIELD(path),
+              SERIAL_FIELD(plus_tol_nm), SERIAL_FIELD(process), SERIAL_FIELD(rot_deg),
+              SERIAL_FIELD(start_layer_key), SERIAL_FIELD(stop_layer_key),
+              SERIAL_FIELD(tool_diameter_nm))
 
 struct PcbLocalSlotCut {
   std::optional<std::vector<PcbLocalHoleOperation>> advanced_drill_operations{};
@@ -979,11 +965,12 @@ struct PcbLocalSlotCut {
   std::optional<PcbLayerKey> stop_layer_key{};
   std::int64_t tool_diameter_nm{};
 };
-PCB_JSON_FIELDS(PcbLocalSlotCut, PCB_FIELD(advanced_drill_operations), PCB_FIELD(cut_key),
-                PCB_LITERAL(kind, "slot"), PCB_FIELD(length_nm), PCB_FIELD(metadata),
-                PCB_FIELD(minus_tol_nm), PCB_FIELD(native_ctx), PCB_FIELD(passthrough),
-                PCB_FIELD(plus_tol_nm), PCB_FIELD(process), PCB_FIELD(rot_deg),
-                PCB_FIELD(start_layer_key), PCB_FIELD(stop_layer_key), PCB_FIELD(tool_diameter_nm))
+SERIAL_RECORD(PcbLocalSlotCut, SERIAL_FIELD(advanced_drill_operations), SERIAL_FIELD(cut_key),
+              SERIAL_LITERAL(kind, "slot"), SERIAL_FIELD(length_nm), SERIAL_FIELD(metadata),
+              SERIAL_FIELD(minus_tol_nm), SERIAL_FIELD(native_ctx), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(plus_tol_nm), SERIAL_FIELD(process), SERIAL_FIELD(rot_deg),
+              SERIAL_FIELD(start_layer_key), SERIAL_FIELD(stop_layer_key),
+              SERIAL_FIELD(tool_diameter_nm))
 
 struct PcbLocalSquareCut {
   std::optional<std::vector<PcbLocalHoleOperation>> advanced_drill_operations{};
@@ -999,14 +986,15 @@ struct PcbLocalSquareCut {
   std::optional<PcbLayerKey> start_layer_key{};
   std::optional<PcbLayerKey> stop_layer_key{};
 };
-PCB_JSON_FIELDS(PcbLocalSquareCut, PCB_FIELD(advanced_drill_operations), PCB_FIELD(cut_key),
-                PCB_LITERAL(kind, "square"), PCB_FIELD(metadata), PCB_FIELD(minus_tol_nm),
-                PCB_FIELD(native_ctx), PCB_FIELD(passthrough), PCB_FIELD(plus_tol_nm),
-                PCB_FIELD(process), PCB_FIELD(rot_deg), PCB_FIELD(side_nm),
-                PCB_FIELD(start_layer_key), PCB_FIELD(stop_layer_key))
+SERIAL_RECORD(PcbLocalSquareCut, SERIAL_FIELD(advanced_drill_operations), SERIAL_FIELD(cut_key),
+              SERIAL_LITERAL(kind, "square"), SERIAL_FIELD(metadata), SERIAL_FIELD(minus_tol_nm),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(passthrough), SERIAL_FIELD(plus_tol_nm),
+              SERIAL_FIELD(process), SERIAL_FIELD(rot_deg), SERIAL_FIELD(side_nm),
+              SERIAL_FIELD(start_layer_key), SERIAL_FIELD(stop_layer_key))
 
 using PcbLocalPadstackCut = json::TaggedUnion<"kind", PcbLocalDrillCut, PcbLocalSlotCut,
                                               PcbLocalSquareCut, PcbLocalRoutedCut>;
+SERIAL_UNION(PcbLocalPadstackCut)
 
 struct PcbPadstackLand {
   geom::GeomArea2D area{};
@@ -1022,12 +1010,12 @@ struct PcbPadstackLand {
   std::optional<geom::GeomAffine2D> xform{};
   std::optional<std::string> zone_connection{};
 };
-PCB_JSON_FIELDS(PcbPadstackLand, PCB_FIELD(area), PCB_FIELD(clearance_nm), PCB_FIELD(id),
-                PCB_LITERAL(kind, "land"), PCB_FIELD(layer_key), PCB_FIELD(metadata),
-                PCB_FIELD(native_ctx), PCB_FIELD(passthrough), PCB_FIELD(thermal_gap_nm),
-                PCB_FIELD(thermal_spoke_angle_deg), PCB_FIELD(thermal_spoke_width_nm),
-                PCB_LITERAL(type, "pcb.padstack_layer"), PCB_FIELD(xform),
-                PCB_FIELD(zone_connection))
+SERIAL_RECORD(PcbPadstackLand, SERIAL_FIELD(area), SERIAL_FIELD(clearance_nm), SERIAL_FIELD(id),
+              SERIAL_LITERAL(kind, "land"), SERIAL_FIELD(layer_key), SERIAL_FIELD(metadata),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(passthrough), SERIAL_FIELD(thermal_gap_nm),
+              SERIAL_FIELD(thermal_spoke_angle_deg), SERIAL_FIELD(thermal_spoke_width_nm),
+              SERIAL_LITERAL(type, "pcb.padstack_layer"), SERIAL_FIELD(xform),
+              SERIAL_FIELD(zone_connection))
 
 struct PcbPadstackNoLand {
   UuidV7 id{};
@@ -1036,11 +1024,12 @@ struct PcbPadstackNoLand {
   std::optional<JsonMap> native_ctx{};
   std::optional<JsonMap> passthrough{};
 };
-PCB_JSON_FIELDS(PcbPadstackNoLand, PCB_FIELD(id), PCB_LITERAL(kind, "no_land"),
-                PCB_FIELD(layer_key), PCB_FIELD(metadata), PCB_FIELD(native_ctx),
-                PCB_FIELD(passthrough), PCB_LITERAL(type, "pcb.padstack_layer"))
+SERIAL_RECORD(PcbPadstackNoLand, SERIAL_FIELD(id), SERIAL_LITERAL(kind, "no_land"),
+              SERIAL_FIELD(layer_key), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(passthrough), SERIAL_LITERAL(type, "pcb.padstack_layer"))
 
 using PcbPadstackLayer = json::TaggedUnion<"kind", PcbPadstackLand, PcbPadstackNoLand>;
+SERIAL_UNION(PcbPadstackLayer)
 
 struct PcbPadstackOuterLayer {
   std::optional<bool> has_covering{};
@@ -1056,11 +1045,11 @@ struct PcbPadstackOuterLayer {
   std::optional<std::int64_t> solder_paste_margin_nm{};
   std::optional<double> solder_paste_margin_ratio{};
 };
-PCB_JSON_FIELDS(PcbPadstackOuterLayer, PCB_FIELD(has_covering), PCB_FIELD(has_plugging),
-                PCB_FIELD(mask_from_hole_edge), PCB_FIELD(mask_margin_nm), PCB_FIELD(mask_mode),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(passthrough),
-                PCB_FIELD(paste_mode), PCB_FIELD(side), PCB_FIELD(solder_paste_margin_nm),
-                PCB_FIELD(solder_paste_margin_ratio))
+SERIAL_RECORD(PcbPadstackOuterLayer, SERIAL_FIELD(has_covering), SERIAL_FIELD(has_plugging),
+              SERIAL_FIELD(mask_from_hole_edge), SERIAL_FIELD(mask_margin_nm),
+              SERIAL_FIELD(mask_mode), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD(paste_mode), SERIAL_FIELD(side),
+              SERIAL_FIELD(solder_paste_margin_nm), SERIAL_FIELD(solder_paste_margin_ratio))
 
 struct PcbLocalPadstack {
   std::optional<std::vector<PcbLocalPadstackCut>> cuts{};
@@ -1074,50 +1063,51 @@ struct PcbLocalPadstack {
   std::optional<JsonMap> passthrough{};
   std::optional<PcbHolePlating> plating{};
 };
-PCB_JSON_FIELDS(PcbLocalPadstack, PCB_FIELD(cuts), PCB_FIELD(id), PCB_FIELD(key), PCB_FIELD(layers),
-                PCB_FIELD(metadata), PCB_FIELD(name), PCB_FIELD(native_ctx),
-                PCB_FIELD(outer_layers), PCB_FIELD(passthrough), PCB_FIELD(plating),
-                PCB_LITERAL(type, "pcb.padstack"))
+SERIAL_RECORD(PcbLocalPadstack, SERIAL_FIELD(cuts), SERIAL_FIELD(id), SERIAL_FIELD(key),
+              SERIAL_FIELD(layers), SERIAL_FIELD(metadata), SERIAL_FIELD(name),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(outer_layers), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(plating), SERIAL_LITERAL(type, "pcb.padstack"))
 
 struct PcbCommentBinding {
   UuidV7 comp_ref{};
 };
-PCB_JSON_FIELDS(PcbCommentBinding, PCB_FIELD(comp_ref), PCB_LITERAL(kind, "component_comment"))
+SERIAL_RECORD(PcbCommentBinding, SERIAL_FIELD(comp_ref), SERIAL_LITERAL(kind, "component_comment"))
 
 struct PcbDesignatorBinding {
   UuidV7 comp_ref{};
 };
-PCB_JSON_FIELDS(PcbDesignatorBinding, PCB_FIELD(comp_ref),
-                PCB_LITERAL(kind, "component_designator"))
+SERIAL_RECORD(PcbDesignatorBinding, SERIAL_FIELD(comp_ref),
+              SERIAL_LITERAL(kind, "component_designator"))
 
 struct PcbLocalFieldBinding {
   PcbLocalFieldKind field{};
   std::optional<std::string> preview{};
 };
-PCB_JSON_FIELDS(PcbLocalFieldBinding, PCB_FIELD(field), PCB_LITERAL(kind, "local_field"),
-                PCB_FIELD(preview))
+SERIAL_RECORD(PcbLocalFieldBinding, SERIAL_FIELD(field), SERIAL_LITERAL(kind, "local_field"),
+              SERIAL_FIELD(preview))
 
 struct PcbLocalParameterBinding {
   std::string parameter_key{};
   std::optional<std::string> preview{};
 };
-PCB_JSON_FIELDS(PcbLocalParameterBinding, PCB_LITERAL(kind, "local_parameter"),
-                PCB_FIELD(parameter_key), PCB_FIELD(preview))
+SERIAL_RECORD(PcbLocalParameterBinding, SERIAL_LITERAL(kind, "local_parameter"),
+              SERIAL_FIELD(parameter_key), SERIAL_FIELD(preview))
 
 struct PcbUserTextBinding {
   std::string value{};
 };
-PCB_JSON_FIELDS(PcbUserTextBinding, PCB_LITERAL(kind, "user_text"), PCB_FIELD(value))
+SERIAL_RECORD(PcbUserTextBinding, SERIAL_LITERAL(kind, "user_text"), SERIAL_FIELD(value))
 
 struct PcbValueBinding {
   UuidV7 comp_ref{};
 };
-PCB_JSON_FIELDS(PcbValueBinding, PCB_FIELD(comp_ref), PCB_LITERAL(kind, "component_value"))
+SERIAL_RECORD(PcbValueBinding, SERIAL_FIELD(comp_ref), SERIAL_LITERAL(kind, "component_value"))
 
 using PcbTextBinding =
     json::TaggedUnion<"kind", PcbUserTextBinding, PcbDesignatorBinding, PcbCommentBinding,
                       PcbValueBinding, PcbDesignParameterBinding, PcbLocalFieldBinding,
                       PcbLocalParameterBinding, PcbSourceSpecialBinding>;
+SERIAL_UNION(PcbTextBinding)
 
 struct PcbLocalText {
   PcbTextBinding binding{};
@@ -1133,15 +1123,16 @@ struct PcbLocalText {
   GfxTextStyle style{};
   std::optional<bool> visible{};
 };
-PCB_JSON_FIELDS(PcbLocalText, PCB_FIELD(binding), PCB_FIELD(id), PCB_FIELD(layer_key),
-                PCB_FIELD(layout), PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(owner_ref),
-                PCB_FIELD(owner_type), PCB_FIELD(passthrough), PCB_FIELD(placement),
-                PCB_FIELD(style), PCB_LITERAL(type, "pcb.text"), PCB_FIELD(visible))
+SERIAL_RECORD(PcbLocalText, SERIAL_FIELD(binding), SERIAL_FIELD(id), SERIAL_FIELD(layer_key),
+              SERIAL_FIELD(layout), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(owner_ref), SERIAL_FIELD(owner_type), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(placement), SERIAL_FIELD(style), SERIAL_LITERAL(type, "pcb.text"),
+              SERIAL_FIELD(visible))
 
 struct PcbViaSourceEvidence {
   std::optional<double> propagation_delay_ps{};
 };
-PCB_JSON_FIELDS(PcbViaSourceEvidence, PCB_FIELD(propagation_delay_ps))
+SERIAL_RECORD(PcbViaSourceEvidence, SERIAL_FIELD(propagation_delay_ps))
 
 struct PcbLocalVia {
   std::optional<PcbViaSourceEvidence> altium{};
@@ -1164,21 +1155,23 @@ struct PcbLocalVia {
   std::optional<std::int64_t> top_solder_opening_size_y_nm{};
   UuidV7 via_stack_ref{};
 };
-PCB_JSON_FIELDS(PcbLocalVia, PCB_FIELD(altium), PCB_FIELD(bottom_solder_opening_explicit),
-                PCB_FIELD(bottom_solder_opening_size_x_nm),
-                PCB_FIELD(bottom_solder_opening_size_y_nm), PCB_FIELD(hole_ref), PCB_FIELD(id),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(net_ref),
-                PCB_FIELD(passthrough), PCB_FIELD(pastemask_expansion_manual_nm),
-                PCB_FIELD(position), PCB_FIELD(rot_deg), PCB_FIELD(soldermask_expansion_manual_nm),
-                PCB_FIELD(spec_refs), PCB_FIELD(top_solder_opening_explicit),
-                PCB_FIELD(top_solder_opening_size_x_nm), PCB_FIELD(top_solder_opening_size_y_nm),
-                PCB_LITERAL(type, "pcb.via"), PCB_FIELD(via_stack_ref))
+SERIAL_RECORD(PcbLocalVia, SERIAL_FIELD(altium), SERIAL_FIELD(bottom_solder_opening_explicit),
+              SERIAL_FIELD(bottom_solder_opening_size_x_nm),
+              SERIAL_FIELD(bottom_solder_opening_size_y_nm), SERIAL_FIELD(hole_ref),
+              SERIAL_FIELD(id), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(net_ref), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(pastemask_expansion_manual_nm), SERIAL_FIELD(position),
+              SERIAL_FIELD(rot_deg), SERIAL_FIELD(soldermask_expansion_manual_nm),
+              SERIAL_FIELD(spec_refs), SERIAL_FIELD(top_solder_opening_explicit),
+              SERIAL_FIELD(top_solder_opening_size_x_nm),
+              SERIAL_FIELD(top_solder_opening_size_y_nm), SERIAL_LITERAL(type, "pcb.via"),
+              SERIAL_FIELD(via_stack_ref))
 
 struct PcbLocalViaSpan {
   PcbLayerKey start_layer_key;
   PcbLayerKey stop_layer_key;
 };
-PCB_JSON_FIELDS(PcbLocalViaSpan, PCB_FIELD(start_layer_key), PCB_FIELD(stop_layer_key))
+SERIAL_RECORD(PcbLocalViaSpan, SERIAL_FIELD(start_layer_key), SERIAL_FIELD(stop_layer_key))
 
 struct PcbViaCapping {
   std::optional<bool> is_plated_over{};
@@ -1189,9 +1182,9 @@ struct PcbViaCapping {
   PcbSurfaceSide side{};
   std::optional<UuidV7> source_feature_ref{};
 };
-PCB_JSON_FIELDS(PcbViaCapping, PCB_FIELD(is_plated_over), PCB_LITERAL(kind, "capping"),
-                PCB_FIELD(material), PCB_FIELD(metadata), PCB_FIELD(native_ctx),
-                PCB_FIELD(passthrough), PCB_FIELD(side), PCB_FIELD(source_feature_ref))
+SERIAL_RECORD(PcbViaCapping, SERIAL_FIELD(is_plated_over), SERIAL_LITERAL(kind, "capping"),
+              SERIAL_FIELD(material), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD(side), SERIAL_FIELD(source_feature_ref))
 
 struct PcbViaCovering {
   std::optional<PcbViaTreatmentMaterial> material{};
@@ -1201,9 +1194,9 @@ struct PcbViaCovering {
   PcbSurfaceSide side{};
   std::optional<UuidV7> source_feature_ref{};
 };
-PCB_JSON_FIELDS(PcbViaCovering, PCB_LITERAL(kind, "covering"), PCB_FIELD(material),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(passthrough), PCB_FIELD(side),
-                PCB_FIELD(source_feature_ref))
+SERIAL_RECORD(PcbViaCovering, SERIAL_LITERAL(kind, "covering"), SERIAL_FIELD(material),
+              SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(side), SERIAL_FIELD(source_feature_ref))
 
 struct PcbViaFilling {
   std::optional<PcbViaTreatmentMaterial> material{};
@@ -1212,9 +1205,9 @@ struct PcbViaFilling {
   std::optional<JsonMap> passthrough{};
   std::optional<UuidV7> source_feature_ref{};
 };
-PCB_JSON_FIELDS(PcbViaFilling, PCB_LITERAL(kind, "filling"), PCB_FIELD(material),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(passthrough),
-                PCB_FIELD(source_feature_ref))
+SERIAL_RECORD(PcbViaFilling, SERIAL_LITERAL(kind, "filling"), SERIAL_FIELD(material),
+              SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(source_feature_ref))
 
 struct PcbViaPlugging {
   std::optional<PcbViaTreatmentMaterial> material{};
@@ -1224,9 +1217,9 @@ struct PcbViaPlugging {
   PcbSurfaceSide side{};
   std::optional<UuidV7> source_feature_ref{};
 };
-PCB_JSON_FIELDS(PcbViaPlugging, PCB_LITERAL(kind, "plugging"), PCB_FIELD(material),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(passthrough), PCB_FIELD(side),
-                PCB_FIELD(source_feature_ref))
+SERIAL_RECORD(PcbViaPlugging, SERIAL_LITERAL(kind, "plugging"), SERIAL_FIELD(material),
+              SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(side), SERIAL_FIELD(source_feature_ref))
 
 struct PcbViaTenting {
   std::optional<JsonMap> metadata{};
@@ -1235,12 +1228,13 @@ struct PcbViaTenting {
   PcbSurfaceSide side{};
   std::optional<UuidV7> source_feature_ref{};
 };
-PCB_JSON_FIELDS(PcbViaTenting, PCB_LITERAL(kind, "tenting"), PCB_FIELD(metadata),
-                PCB_FIELD(native_ctx), PCB_FIELD(passthrough), PCB_FIELD(side),
-                PCB_FIELD(source_feature_ref))
+SERIAL_RECORD(PcbViaTenting, SERIAL_LITERAL(kind, "tenting"), SERIAL_FIELD(metadata),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(passthrough), SERIAL_FIELD(side),
+              SERIAL_FIELD(source_feature_ref))
 
 using PcbViaTreatmentFeature = json::TaggedUnion<"kind", PcbViaTenting, PcbViaCovering,
                                                  PcbViaPlugging, PcbViaFilling, PcbViaCapping>;
+SERIAL_UNION(PcbViaTreatmentFeature)
 
 struct PcbViaTreatment {
   std::optional<std::vector<PcbViaTreatmentFeature>> features{};
@@ -1250,8 +1244,9 @@ struct PcbViaTreatment {
   std::optional<JsonMap> passthrough{};
   std::optional<PcbViaTreatmentSource> source{};
 };
-PCB_JSON_FIELDS(PcbViaTreatment, PCB_FIELD(features), PCB_FIELD(ipc4761_type), PCB_FIELD(metadata),
-                PCB_FIELD(native_ctx), PCB_FIELD(passthrough), PCB_FIELD(source))
+SERIAL_RECORD(PcbViaTreatment, SERIAL_FIELD(features), SERIAL_FIELD(ipc4761_type),
+              SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(source))
 
 struct PcbLocalViaStack {
   UuidV7 id{};
@@ -1265,10 +1260,10 @@ struct PcbLocalViaStack {
   std::optional<std::vector<UuidV7>> spec_refs{};
   std::optional<PcbViaTreatment> treatment{};
 };
-PCB_JSON_FIELDS(PcbLocalViaStack, PCB_FIELD(id), PCB_FIELD(key), PCB_FIELD(local_span),
-                PCB_FIELD(metadata), PCB_FIELD(name), PCB_FIELD(native_ctx),
-                PCB_FIELD(padstack_ref), PCB_FIELD(passthrough), PCB_FIELD(spec_refs),
-                PCB_FIELD(treatment), PCB_LITERAL(type, "pcb.via_stack"))
+SERIAL_RECORD(PcbLocalViaStack, SERIAL_FIELD(id), SERIAL_FIELD(key), SERIAL_FIELD(local_span),
+              SERIAL_FIELD(metadata), SERIAL_FIELD(name), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(padstack_ref), SERIAL_FIELD(passthrough), SERIAL_FIELD(spec_refs),
+              SERIAL_FIELD(treatment), SERIAL_LITERAL(type, "pcb.via_stack"))
 
 struct PcbFootprintDefinition {
   std::optional<std::vector<PcbLocalCavity>> cavities{};
@@ -1293,14 +1288,14 @@ struct PcbFootprintDefinition {
   std::optional<std::vector<PcbLocalViaStack>> via_stacks{};
   std::optional<std::vector<PcbLocalVia>> vias{};
 };
-PCB_JSON_FIELDS(PcbFootprintDefinition, PCB_FIELD(cavities), PCB_FIELD(code_marks),
-                PCB_FIELD(description), PCB_FIELD(dimension_drawing_objects),
-                PCB_FIELD(embedded_files), PCB_FIELD(features), PCB_FIELD(graphics),
-                PCB_FIELD(holes), PCB_FIELD(id), PCB_FIELD(models_3d), PCB_FIELD(name),
-                PCB_FIELD(pads), PCB_FIELD(padstacks), PCB_FIELD(parameters),
-                PCB_FIELD(passthrough), PCB_FIELD(planar_regions), PCB_FIELD(realizations),
-                PCB_FIELD(rings), PCB_FIELD(text), PCB_LITERAL(type, "pcb.footprint"),
-                PCB_FIELD(via_stacks), PCB_FIELD(vias))
+SERIAL_RECORD(PcbFootprintDefinition, SERIAL_FIELD(cavities), SERIAL_FIELD(code_marks),
+              SERIAL_FIELD(description), SERIAL_FIELD(dimension_drawing_objects),
+              SERIAL_FIELD(embedded_files), SERIAL_FIELD(features), SERIAL_FIELD(graphics),
+              SERIAL_FIELD(holes), SERIAL_FIELD(id), SERIAL_FIELD(models_3d), SERIAL_FIELD(name),
+              SERIAL_FIELD(pads), SERIAL_FIELD(padstacks), SERIAL_FIELD(parameters),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD(planar_regions), SERIAL_FIELD(realizations),
+              SERIAL_FIELD(rings), SERIAL_FIELD(text), SERIAL_LITERAL(type, "pcb.footprint"),
+              SERIAL_FIELD(via_stacks), SERIAL_FIELD(vias))
 
 struct PcbBoardFileModel {
   std::optional<JsonMap> altium{};
@@ -1324,14 +1319,15 @@ struct PcbBoardFileModel {
   std::optional<double> scale_z{};
   std::optional<bool> visible{};
 };
-PCB_JSON_FIELDS(PcbBoardFileModel, PCB_FIELD(altium), PCB_FIELD(file_uri), PCB_FIELD(id),
-                PCB_FIELD(model_asset_ref), PCB_FIELD(model_format), PCB_FIELD(name),
-                PCB_FIELD(offset_x_nm), PCB_FIELD(offset_y_nm), PCB_FIELD(offset_z_nm),
-                PCB_FIELD(opacity), PCB_FIELD(placement_layer_ref), PCB_FIELD(pre_rotation_z_deg),
-                PCB_FIELD(projection_layer_ref), PCB_FIELD(rotation_x_deg),
-                PCB_FIELD(rotation_y_deg), PCB_FIELD(rotation_z_deg), PCB_FIELD(scale_x),
-                PCB_FIELD(scale_y), PCB_FIELD(scale_z), PCB_LITERAL(type, "pcb.model_3d.file"),
-                PCB_FIELD(visible))
+SERIAL_RECORD(PcbBoardFileModel, SERIAL_FIELD(altium), SERIAL_FIELD(file_uri), SERIAL_FIELD(id),
+              SERIAL_FIELD(model_asset_ref), SERIAL_FIELD(model_format), SERIAL_FIELD(name),
+              SERIAL_FIELD(offset_x_nm), SERIAL_FIELD(offset_y_nm), SERIAL_FIELD(offset_z_nm),
+              SERIAL_FIELD(opacity), SERIAL_FIELD(placement_layer_ref),
+              SERIAL_FIELD(pre_rotation_z_deg), SERIAL_FIELD(projection_layer_ref),
+              SERIAL_FIELD(rotation_x_deg), SERIAL_FIELD(rotation_y_deg),
+              SERIAL_FIELD(rotation_z_deg), SERIAL_FIELD(scale_x), SERIAL_FIELD(scale_y),
+              SERIAL_FIELD(scale_z), SERIAL_LITERAL(type, "pcb.model_3d.file"),
+              SERIAL_FIELD(visible))
 
 struct PcbBoardExtrudedModel {
   std::optional<JsonMap> altium{};
@@ -1357,15 +1353,16 @@ struct PcbBoardExtrudedModel {
   std::optional<double> scale_z{};
   std::optional<bool> visible{};
 };
-PCB_JSON_FIELDS(PcbBoardExtrudedModel, PCB_FIELD(altium), PCB_FIELD(appearance),
-                PCB_FIELD(body_shape), PCB_FIELD(extrude_max_z_nm), PCB_FIELD(extrude_min_z_nm),
-                PCB_FIELD(extrude_reference), PCB_FIELD(id), PCB_FIELD(name),
-                PCB_FIELD(offset_x_nm), PCB_FIELD(offset_y_nm), PCB_FIELD(offset_z_nm),
-                PCB_FIELD(opacity), PCB_FIELD(placement_layer_ref), PCB_FIELD(pre_rotation_z_deg),
-                PCB_FIELD(projection_layer_ref), PCB_FIELD(rotation_x_deg),
-                PCB_FIELD(rotation_y_deg), PCB_FIELD(rotation_z_deg), PCB_FIELD(scale_x),
-                PCB_FIELD(scale_y), PCB_FIELD(scale_z), PCB_LITERAL(type, "pcb.model_3d.extruded"),
-                PCB_FIELD(visible))
+SERIAL_RECORD(PcbBoardExtrudedModel, SERIAL_FIELD(altium), SERIAL_FIELD(appearance),
+              SERIAL_FIELD(body_shape), SERIAL_FIELD(extrude_max_z_nm),
+              SERIAL_FIELD(extrude_min_z_nm), SERIAL_FIELD(extrude_reference), SERIAL_FIELD(id),
+              SERIAL_FIELD(name), SERIAL_FIELD(offset_x_nm), SERIAL_FIELD(offset_y_nm),
+              SERIAL_FIELD(offset_z_nm), SERIAL_FIELD(opacity), SERIAL_FIELD(placement_layer_ref),
+              SERIAL_FIELD(pre_rotation_z_deg), SERIAL_FIELD(projection_layer_ref),
+              SERIAL_FIELD(rotation_x_deg), SERIAL_FIELD(rotation_y_deg),
+              SERIAL_FIELD(rotation_z_deg), SERIAL_FIELD(scale_x), SERIAL_FIELD(scale_y),
+              SERIAL_FIELD(scale_z), SERIAL_LITERAL(type, "pcb.model_3d.extruded"),
+              SERIAL_FIELD(visible))
 
 struct PcbBoardCodeMark {
   PcbCodeMarkBinding binding{};
@@ -1377,9 +1374,10 @@ struct PcbBoardCodeMark {
   std::optional<JsonMap> passthrough{};
   PcbPlacement2D placement{};
 };
-PCB_JSON_FIELDS(PcbBoardCodeMark, PCB_FIELD(binding), PCB_FIELD(code_mark), PCB_FIELD(id),
-                PCB_FIELD(layer_ref), PCB_FIELD(metadata), PCB_FIELD(native_ctx),
-                PCB_FIELD(passthrough), PCB_FIELD(placement), PCB_LITERAL(type, "pcb.code_mark"))
+SERIAL_RECORD(PcbBoardCodeMark, SERIAL_FIELD(binding), SERIAL_FIELD(code_mark), SERIAL_FIELD(id),
+              SERIAL_FIELD(layer_ref), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD(placement),
+              SERIAL_LITERAL(type, "pcb.code_mark"))
 
 struct PcbBoardDimension {
   std::optional<std::int64_t> arrow_length_nm{};
@@ -1426,20 +1424,24 @@ struct PcbBoardDimension {
   std::optional<std::string> unit_style{};
   std::optional<bool> use_ttf{};
 };
-PCB_JSON_FIELDS(
-    PcbBoardDimension, PCB_FIELD(arrow_length_nm), PCB_FIELD(arrow_line_width_nm),
-    PCB_FIELD(arrow_position), PCB_FIELD(arrow_size_nm), PCB_FIELD(bold), PCB_FIELD(dimension_kind),
-    PCB_FIELD(display_text_override), PCB_FIELD(extension_line_width_nm),
-    PCB_FIELD(extension_offset_nm), PCB_FIELD(extension_pick_gap_nm), PCB_FIELD(font_name),
-    PCB_FIELD(font_ref), PCB_FIELD(height_nm), PCB_FIELD(id), PCB_FIELD(is_text_overridden),
-    PCB_FIELD(italic), PCB_FIELD(layer_ref), PCB_FIELD(line_width_nm), PCB_FIELD(measured_value),
-    PCB_FIELD(metadata), PCB_FIELD(object_kind), PCB_FIELD(owner_ref), PCB_FIELD(owner_type),
-    PCB_FIELD(passthrough), PCB_FIELD(points), PCB_FIELD(references), PCB_FIELD(size_nm),
-    PCB_FIELD(text), PCB_FIELD(text_format), PCB_FIELD(text_gap_nm), PCB_FIELD(text_height_nm),
-    PCB_FIELD(text_line_width_nm), PCB_FIELD(text_position), PCB_FIELD(text_position_mode),
-    PCB_FIELD(text_precision), PCB_FIELD(text_prefix), PCB_FIELD(text_rotation_deg),
-    PCB_FIELD(text_suffix), PCB_FIELD(text_unit), PCB_FIELD(text_value), PCB_FIELD(text_width_nm),
-    PCB_LITERAL(type, "pcb.dimension_drawing_object"), PCB_FIELD(unit_style), PCB_FIELD(use_ttf))
+SERIAL_RECORD(PcbBoardDimension, SERIAL_FIELD(arrow_length_nm), SERIAL_FIELD(arrow_line_width_nm),
+              SERIAL_FIELD(arrow_position), SERIAL_FIELD(arrow_size_nm), SERIAL_FIELD(bold),
+              SERIAL_FIELD(dimension_kind), SERIAL_FIELD(display_text_override),
+              SERIAL_FIELD(extension_line_width_nm), SERIAL_FIELD(extension_offset_nm),
+              SERIAL_FIELD(extension_pick_gap_nm), SERIAL_FIELD(font_name), SERIAL_FIELD(font_ref),
+              SERIAL_FIELD(height_nm), SERIAL_FIELD(id), SERIAL_FIELD(is_text_overridden),
+              SERIAL_FIELD(italic), SERIAL_FIELD(layer_ref), SERIAL_FIELD(line_width_nm),
+              SERIAL_FIELD(measured_value), SERIAL_FIELD(metadata), SERIAL_FIELD(object_kind),
+              SERIAL_FIELD(owner_ref), SERIAL_FIELD(owner_type), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(points), SERIAL_FIELD(references), SERIAL_FIELD(size_nm),
+              SERIAL_FIELD(text), SERIAL_FIELD(text_format), SERIAL_FIELD(text_gap_nm),
+              SERIAL_FIELD(text_height_nm), SERIAL_FIELD(text_line_width_nm),
+              SERIAL_FIELD(text_position), SERIAL_FIELD(text_position_mode),
+              SERIAL_FIELD(text_precision), SERIAL_FIELD(text_prefix),
+              SERIAL_FIELD(text_rotation_deg), SERIAL_FIELD(text_suffix), SERIAL_FIELD(text_unit),
+              SERIAL_FIELD(text_value), SERIAL_FIELD(text_width_nm),
+              SERIAL_LITERAL(type, "pcb.dimension_drawing_object"), SERIAL_FIELD(unit_style),
+              SERIAL_FIELD(use_ttf))
 
 struct PcbBoardCopperArc {
   geom::GeomArc2D geom{};
@@ -1455,11 +1457,11 @@ struct PcbBoardCopperArc {
   std::optional<JsonMap> passthrough{};
   std::optional<std::vector<UuidV7>> spec_refs{};
 };
-PCB_JSON_FIELDS(PcbBoardCopperArc, PCB_FIELD(geom), PCB_FIELD(id), PCB_LITERAL(kind, "copper_arc"),
-                PCB_FIELD(layer_ref), PCB_FIELD(line_width_nm), PCB_FIELD(mask_paste_policy),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(net_ref),
-                PCB_FIELD(owner_ref), PCB_FIELD(owner_type), PCB_FIELD(passthrough),
-                PCB_FIELD(spec_refs))
+SERIAL_RECORD(PcbBoardCopperArc, SERIAL_FIELD(geom), SERIAL_FIELD(id),
+              SERIAL_LITERAL(kind, "copper_arc"), SERIAL_FIELD(layer_ref),
+              SERIAL_FIELD(line_width_nm), SERIAL_FIELD(mask_paste_policy), SERIAL_FIELD(metadata),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(net_ref), SERIAL_FIELD(owner_ref),
+              SERIAL_FIELD(owner_type), SERIAL_FIELD(passthrough), SERIAL_FIELD(spec_refs))
 
 struct PcbBoardCopperPath {
   geom::GeomSweptPath2D geom{};
@@ -1474,11 +1476,11 @@ struct PcbBoardCopperPath {
   std::optional<JsonMap> passthrough{};
   std::optional<std::vector<UuidV7>> spec_refs{};
 };
-PCB_JSON_FIELDS(PcbBoardCopperPath, PCB_FIELD(geom), PCB_FIELD(id),
-                PCB_LITERAL(kind, "copper_path"), PCB_FIELD(layer_ref),
-                PCB_FIELD(mask_paste_policy), PCB_FIELD(metadata), PCB_FIELD(native_ctx),
-                PCB_FIELD(net_ref), PCB_FIELD(owner_ref), PCB_FIELD(owner_type),
-                PCB_FIELD(passthrough), PCB_FIELD(spec_refs))
+SERIAL_RECORD(PcbBoardCopperPath, SERIAL_FIELD(geom), SERIAL_FIELD(id),
+              SERIAL_LITERAL(kind, "copper_path"), SERIAL_FIELD(layer_ref),
+              SERIAL_FIELD(mask_paste_policy), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(net_ref), SERIAL_FIELD(owner_ref), SERIAL_FIELD(owner_type),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD(spec_refs))
 
 struct PcbBoardCopperPour {
   geom::GeomArea2D boundary{};
@@ -1494,13 +1496,12 @@ struct PcbBoardCopperPour {
   std::optional<PcbPourPolicy> pour_policy{};
   std::optional<std::vector<UuidV7>> spec_refs{};
 };
-PCB_JSON_FIELDS(PcbBoardCopperPour, PCB_FIELD(boundary), PCB_FIELD(id),
-                PCB_LITERAL(kind, "copper_pour"), PCB_FIELD(layer_ref),
-                PCB_FIELD(mask_paste_policy), PCB_FIELD(metadata), PCB_FIELD(native_ctx),
-                PCB_FIELD(net_ref), PCB_FIELD(owner_ref), PCB_FIELD(owner_type),
-                PCB_FIELD(passthrough),
-                PCB_FIELD_NOTE(pour_policy, .scalar = json::CatalogScalar::pour_policy),
-                PCB_FIELD(spec_refs))
+SERIAL_RECORD(PcbBoardCopperPour, SERIAL_FIELD(boundary), SERIAL_FIELD(id),
+              SERIAL_LITERAL(kind, "copper_pour"), SERIAL_FIELD(layer_ref),
+              SERIAL_FIELD(mask_paste_policy), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(net_ref), SERIAL_FIELD(owner_ref), SERIAL_FIELD(owner_type),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD_AS(pour_policy, pour_policy),
+              SERIAL_FIELD(spec_refs))
 
 struct PcbBoardCopperPourCutout {
   std::optional<std::vector<UuidV7>> affected_pour_refs{};
@@ -1513,10 +1514,10 @@ struct PcbBoardCopperPourCutout {
   std::optional<JsonMap> passthrough{};
   geom::GeomArea2D region{};
 };
-PCB_JSON_FIELDS(PcbBoardCopperPourCutout, PCB_FIELD(affected_pour_refs), PCB_FIELD(id),
-                PCB_LITERAL(kind, "copper_pour_cutout"), PCB_FIELD(layer_ref), PCB_FIELD(metadata),
-                PCB_FIELD(native_ctx), PCB_FIELD(owner_ref), PCB_FIELD(owner_type),
-                PCB_FIELD(passthrough), PCB_FIELD(region))
+SERIAL_RECORD(PcbBoardCopperPourCutout, SERIAL_FIELD(affected_pour_refs), SERIAL_FIELD(id),
+              SERIAL_LITERAL(kind, "copper_pour_cutout"), SERIAL_FIELD(layer_ref),
+              SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx), SERIAL_FIELD(owner_ref),
+              SERIAL_FIELD(owner_type), SERIAL_FIELD(passthrough), SERIAL_FIELD(region))
 
 struct PcbBoardCopperRegion {
   UuidV7 id{};
@@ -1531,19 +1532,20 @@ struct PcbBoardCopperRegion {
   geom::GeomArea2D region{};
   std::optional<std::vector<UuidV7>> spec_refs{};
 };
-PCB_JSON_FIELDS(PcbBoardCopperRegion, PCB_FIELD(id), PCB_LITERAL(kind, "copper_region"),
-                PCB_FIELD(layer_ref), PCB_FIELD(mask_paste_policy), PCB_FIELD(metadata),
-                PCB_FIELD(native_ctx), PCB_FIELD(net_ref), PCB_FIELD(owner_ref),
-                PCB_FIELD(owner_type), PCB_FIELD(passthrough), PCB_FIELD(region),
-                PCB_FIELD(spec_refs))
+SERIAL_RECORD(PcbBoardCopperRegion, SERIAL_FIELD(id), SERIAL_LITERAL(kind, "copper_region"),
+              SERIAL_FIELD(layer_ref), SERIAL_FIELD(mask_paste_policy), SERIAL_FIELD(metadata),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(net_ref), SERIAL_FIELD(owner_ref),
+              SERIAL_FIELD(owner_type), SERIAL_FIELD(passthrough), SERIAL_FIELD(region),
+              SERIAL_FIELD(spec_refs))
 
 struct PcbBoardLayerScope {
   std::vector<UuidV7> layer_refs{};
 };
-PCB_JSON_FIELDS(PcbBoardLayerScope, PCB_LITERAL(kind, "board_layers"),
-                PCB_FIELD_NOTE(layer_refs, .min_items = 1))
+SERIAL_RECORD(PcbBoardLayerScope, SERIAL_LITERAL(kind, "board_layers"),
+              SERIAL_FIELD_NOTE(layer_refs, .min_items = 1))
 
 using PcbBoardKeepoutScope = json::TaggedUnion<"kind", PcbAllLayerScope, PcbBoardLayerScope>;
+SERIAL_UNION(PcbBoardKeepoutScope)
 
 struct PcbBoardKeepout {
   PcbKeepoutGeometry geom{};
@@ -1556,14 +1558,15 @@ struct PcbBoardKeepout {
   std::optional<std::string> owner_type{};
   std::optional<JsonMap> passthrough{};
 };
-PCB_JSON_FIELDS(PcbBoardKeepout, PCB_FIELD(geom), PCB_FIELD(id), PCB_FIELD(keepout_policy),
-                PCB_LITERAL(kind, "keepout"), PCB_FIELD(layer_scope), PCB_FIELD(metadata),
-                PCB_FIELD(native_ctx), PCB_FIELD(owner_ref), PCB_FIELD(owner_type),
-                PCB_FIELD(passthrough))
+SERIAL_RECORD(PcbBoardKeepout, SERIAL_FIELD(geom), SERIAL_FIELD(id), SERIAL_FIELD(keepout_policy),
+              SERIAL_LITERAL(kind, "keepout"), SERIAL_FIELD(layer_scope), SERIAL_FIELD(metadata),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(owner_ref), SERIAL_FIELD(owner_type),
+              SERIAL_FIELD(passthrough))
 
 using PcbBoardFeature =
     json::TaggedUnion<"kind", PcbBoardCopperPath, PcbBoardCopperArc, PcbBoardCopperRegion,
                       PcbBoardCopperPour, PcbBoardCopperPourCutout, PcbBoardKeepout>;
+SERIAL_UNION(PcbBoardFeature)
 
 struct PcbBoardGraphicArc {
   geom::GeomArc2D geom{};
@@ -1576,10 +1579,10 @@ struct PcbBoardGraphicArc {
   std::optional<std::string> owner_type{};
   std::optional<JsonMap> passthrough{};
 };
-PCB_JSON_FIELDS(PcbBoardGraphicArc, PCB_FIELD(geom), PCB_FIELD(id),
-                PCB_LITERAL(kind, "graphic_arc"), PCB_FIELD(layer_ref), PCB_FIELD(line_width_nm),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(owner_ref),
-                PCB_FIELD(owner_type), PCB_FIELD(passthrough))
+SERIAL_RECORD(PcbBoardGraphicArc, SERIAL_FIELD(geom), SERIAL_FIELD(id),
+              SERIAL_LITERAL(kind, "graphic_arc"), SERIAL_FIELD(layer_ref),
+              SERIAL_FIELD(line_width_nm), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(owner_ref), SERIAL_FIELD(owner_type), SERIAL_FIELD(passthrough))
 
 struct PcbBoardGraphicArea {
   geom::GeomArea2D geom{};
@@ -1591,10 +1594,10 @@ struct PcbBoardGraphicArea {
   std::optional<std::string> owner_type{};
   std::optional<JsonMap> passthrough{};
 };
-PCB_JSON_FIELDS(PcbBoardGraphicArea, PCB_FIELD(geom), PCB_FIELD(id),
-                PCB_LITERAL(kind, "graphic_area"), PCB_FIELD(layer_ref), PCB_FIELD(metadata),
-                PCB_FIELD(native_ctx), PCB_FIELD(owner_ref), PCB_FIELD(owner_type),
-                PCB_FIELD(passthrough))
+SERIAL_RECORD(PcbBoardGraphicArea, SERIAL_FIELD(geom), SERIAL_FIELD(id),
+              SERIAL_LITERAL(kind, "graphic_area"), SERIAL_FIELD(layer_ref), SERIAL_FIELD(metadata),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(owner_ref), SERIAL_FIELD(owner_type),
+              SERIAL_FIELD(passthrough))
 
 struct PcbBoardGraphicSweptPath {
   geom::GeomSweptPath2D geom{};
@@ -1606,13 +1609,14 @@ struct PcbBoardGraphicSweptPath {
   std::optional<std::string> owner_type{};
   std::optional<JsonMap> passthrough{};
 };
-PCB_JSON_FIELDS(PcbBoardGraphicSweptPath, PCB_FIELD(geom), PCB_FIELD(id),
-                PCB_LITERAL(kind, "graphic_swept_path"), PCB_FIELD(layer_ref), PCB_FIELD(metadata),
-                PCB_FIELD(native_ctx), PCB_FIELD(owner_ref), PCB_FIELD(owner_type),
-                PCB_FIELD(passthrough))
+SERIAL_RECORD(PcbBoardGraphicSweptPath, SERIAL_FIELD(geom), SERIAL_FIELD(id),
+              SERIAL_LITERAL(kind, "graphic_swept_path"), SERIAL_FIELD(layer_ref),
+              SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx), SERIAL_FIELD(owner_ref),
+              SERIAL_FIELD(owner_type), SERIAL_FIELD(passthrough))
 
 using PcbBoardGraphic =
     json::TaggedUnion<"kind", PcbBoardGraphicArea, PcbBoardGraphicArc, PcbBoardGraphicSweptPath>;
+SERIAL_UNION(PcbBoardGraphic)
 
 struct PcbBoardHoleOperation {
   std::optional<double> angle_deg{};
@@ -1634,13 +1638,13 @@ struct PcbBoardHoleOperation {
   std::optional<UuidV7> start_layer_ref{};
   std::optional<UuidV7> stop_layer_ref{};
 };
-PCB_JSON_FIELDS(PcbBoardHoleOperation, PCB_FIELD(angle_deg), PCB_FIELD(depth_nm), PCB_FIELD(dia_nm),
-                PCB_FIELD(id), PCB_FIELD(material), PCB_FIELD(max_stub_length_nm),
-                PCB_FIELD(metadata), PCB_FIELD(minus_tol_nm), PCB_FIELD(native_ctx),
-                PCB_FIELD(operation_kind), PCB_FIELD(oversize_nm), PCB_FIELD(passthrough),
-                PCB_FIELD(plus_tol_nm), PCB_FIELD(reference_mode), PCB_FIELD(side),
-                PCB_FIELD(stackup_via_span_ref), PCB_FIELD(start_layer_ref),
-                PCB_FIELD(stop_layer_ref), PCB_LITERAL(type, "pcb.hole_operation"))
+SERIAL_RECORD(PcbBoardHoleOperation, SERIAL_FIELD(angle_deg), SERIAL_FIELD(depth_nm),
+              SERIAL_FIELD(dia_nm), SERIAL_FIELD(id), SERIAL_FIELD(material),
+              SERIAL_FIELD(max_stub_length_nm), SERIAL_FIELD(metadata), SERIAL_FIELD(minus_tol_nm),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(operation_kind), SERIAL_FIELD(oversize_nm),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD(plus_tol_nm), SERIAL_FIELD(reference_mode),
+              SERIAL_FIELD(side), SERIAL_FIELD(stackup_via_span_ref), SERIAL_FIELD(start_layer_ref),
+              SERIAL_FIELD(stop_layer_ref), SERIAL_LITERAL(type, "pcb.hole_operation"))
 
 struct PcbBoardHole {
   std::optional<std::vector<PcbBoardHoleOperation>> advanced_drill_operations{};
@@ -1662,15 +1666,16 @@ struct PcbBoardHole {
   std::optional<UuidV7> start_layer_ref{};
   std::optional<UuidV7> stop_layer_ref{};
 };
-PCB_JSON_FIELDS(PcbBoardHole, PCB_FIELD(advanced_drill_operations), PCB_FIELD(comp_ref),
-                PCB_FIELD(id), PCB_FIELD(metadata), PCB_FIELD(minus_tol_nm), PCB_FIELD(native_ctx),
-                PCB_FIELD(owner_ref), PCB_FIELD(owner_type), PCB_FIELD(passthrough),
-                PCB_FIELD(plating), PCB_FIELD(plus_tol_nm), PCB_FIELD(position), PCB_FIELD(process),
-                PCB_FIELD(profile), PCB_FIELD(rot_deg), PCB_FIELD(spec_refs),
-                PCB_FIELD(start_layer_ref), PCB_FIELD(stop_layer_ref),
-                PCB_LITERAL(type, "pcb.hole"))
+SERIAL_RECORD(PcbBoardHole, SERIAL_FIELD(advanced_drill_operations), SERIAL_FIELD(comp_ref),
+              SERIAL_FIELD(id), SERIAL_FIELD(metadata), SERIAL_FIELD(minus_tol_nm),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(owner_ref), SERIAL_FIELD(owner_type),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD(plating), SERIAL_FIELD(plus_tol_nm),
+              SERIAL_FIELD(position), SERIAL_FIELD(process), SERIAL_FIELD(profile),
+              SERIAL_FIELD(rot_deg), SERIAL_FIELD(spec_refs), SERIAL_FIELD(start_layer_ref),
+              SERIAL_FIELD(stop_layer_ref), SERIAL_LITERAL(type, "pcb.hole"))
 
 using PcbBoardModel = json::TaggedUnion<"type", PcbBoardFileModel, PcbBoardExtrudedModel>;
+SERIAL_UNION(PcbBoardModel)
 
 struct PcbBoardPad {
   std::optional<bool> bottom_solder_opening_explicit{};
@@ -1698,17 +1703,18 @@ struct PcbBoardPad {
   std::optional<std::int64_t> top_solder_opening_size_x_nm{};
   std::optional<std::int64_t> top_solder_opening_size_y_nm{};
 };
-PCB_JSON_FIELDS(PcbBoardPad, PCB_FIELD(bottom_solder_opening_explicit),
-                PCB_FIELD(bottom_solder_opening_size_x_nm),
-                PCB_FIELD(bottom_solder_opening_size_y_nm), PCB_FIELD(comp_ref),
-                PCB_FIELD(designator), PCB_FIELD(hole_ref), PCB_FIELD(id),
-                PCB_FIELD(is_tent_bottom), PCB_FIELD(is_tent_top), PCB_FIELD(metadata),
-                PCB_FIELD(native_ctx), PCB_FIELD(net_ref), PCB_FIELD(owner_ref),
-                PCB_FIELD(owner_type), PCB_FIELD(padstack_ref), PCB_FIELD(passthrough),
-                PCB_FIELD(pastemask_expansion_manual_nm), PCB_FIELD(position), PCB_FIELD(rot_deg),
-                PCB_FIELD(soldermask_expansion_manual_nm), PCB_FIELD(spec_refs),
-                PCB_FIELD(top_solder_opening_explicit), PCB_FIELD(top_solder_opening_size_x_nm),
-                PCB_FIELD(top_solder_opening_size_y_nm), PCB_LITERAL(type, "pcb.pad"))
+SERIAL_RECORD(PcbBoardPad, SERIAL_FIELD(bottom_solder_opening_explicit),
+              SERIAL_FIELD(bottom_solder_opening_size_x_nm),
+              SERIAL_FIELD(bottom_solder_opening_size_y_nm), SERIAL_FIELD(comp_ref),
+              SERIAL_FIELD(designator), SERIAL_FIELD(hole_ref), SERIAL_FIELD(id),
+              SERIAL_FIELD(is_tent_bottom), SERIAL_FIELD(is_tent_top), SERIAL_FIELD(metadata),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(net_ref), SERIAL_FIELD(owner_ref),
+              SERIAL_FIELD(owner_type), SERIAL_FIELD(padstack_ref), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(pastemask_expansion_manual_nm), SERIAL_FIELD(position),
+              SERIAL_FIELD(rot_deg), SERIAL_FIELD(soldermask_expansion_manual_nm),
+              SERIAL_FIELD(spec_refs), SERIAL_FIELD(top_solder_opening_explicit),
+              SERIAL_FIELD(top_solder_opening_size_x_nm),
+              SERIAL_FIELD(top_solder_opening_size_y_nm), SERIAL_LITERAL(type, "pcb.pad"))
 
 struct PcbBoardDrillCut {
   std::optional<std::vector<PcbBoardHoleOperation>> advanced_drill_operations{};
@@ -1723,11 +1729,11 @@ struct PcbBoardDrillCut {
   std::optional<UuidV7> start_layer_ref{};
   std::optional<UuidV7> stop_layer_ref{};
 };
-PCB_JSON_FIELDS(PcbBoardDrillCut, PCB_FIELD(advanced_drill_operations), PCB_FIELD(cut_key),
-                PCB_FIELD_NOTE(dia_nm, .scalar = json::CatalogScalar::positive_coordinate_int64),
-                PCB_LITERAL(kind, "drill"), PCB_FIELD(metadata), PCB_FIELD(minus_tol_nm),
-                PCB_FIELD(native_ctx), PCB_FIELD(passthrough), PCB_FIELD(plus_tol_nm),
-                PCB_FIELD(process), PCB_FIELD(start_layer_ref), PCB_FIELD(stop_layer_ref))
+SERIAL_RECORD(PcbBoardDrillCut, SERIAL_FIELD(advanced_drill_operations), SERIAL_FIELD(cut_key),
+              SERIAL_FIELD_AS(dia_nm, positive_coordinate_int64), SERIAL_LITERAL(kind, "drill"),
+              SERIAL_FIELD(metadata), SERIAL_FIELD(minus_tol_nm), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD(plus_tol_nm), SERIAL_FIELD(process),
+              SERIAL_FIELD(start_layer_ref), SERIAL_FIELD(stop_layer_ref))
 
 struct PcbBoardRoutedCut {
   std::optional<std::vector<PcbBoardHoleOperation>> advanced_drill_operations{};
@@ -1744,11 +1750,12 @@ struct PcbBoardRoutedCut {
   std::optional<UuidV7> stop_layer_ref{};
   std::optional<std::int64_t> tool_diameter_nm{};
 };
-PCB_JSON_FIELDS(PcbBoardRoutedCut, PCB_FIELD(advanced_drill_operations), PCB_FIELD(cut_key),
-                PCB_LITERAL(kind, "routed"), PCB_FIELD(metadata), PCB_FIELD(minus_tol_nm),
-                PCB_FIELD(native_ctx), PCB_FIELD(passthrough), PCB_FIELD(path),
-                PCB_FIELD(plus_tol_nm), PCB_FIELD(process), PCB_FIELD(rot_deg),
-                PCB_FIELD(start_layer_ref), PCB_FIELD(stop_layer_ref), PCB_FIELD(tool_diameter_nm))
+SERIAL_RECORD(PcbBoardRoutedCut, SERIAL_FIELD(advanced_drill_operations), SERIAL_FIELD(cut_key),
+              SERIAL_LITERAL(kind, "routed"), SERIAL_FIELD(metadata), SERIAL_FIELD(minus_tol_nm),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(passthrough), SERIAL_FIELD(path),
+              SERIAL_FIELD(plus_tol_nm), SERIAL_FIELD(process), SERIAL_FIELD(rot_deg),
+              SERIAL_FIELD(start_layer_ref), SERIAL_FIELD(stop_layer_ref),
+              SERIAL_FIELD(tool_diameter_nm))
 
 struct PcbBoardSlotCut {
   std::optional<std::vector<PcbBoardHoleOperation>> advanced_drill_operations{};
@@ -1765,11 +1772,12 @@ struct PcbBoardSlotCut {
   std::optional<UuidV7> stop_layer_ref{};
   std::int64_t tool_diameter_nm{};
 };
-PCB_JSON_FIELDS(PcbBoardSlotCut, PCB_FIELD(advanced_drill_operations), PCB_FIELD(cut_key),
-                PCB_LITERAL(kind, "slot"), PCB_FIELD(length_nm), PCB_FIELD(metadata),
-                PCB_FIELD(minus_tol_nm), PCB_FIELD(native_ctx), PCB_FIELD(passthrough),
-                PCB_FIELD(plus_tol_nm), PCB_FIELD(process), PCB_FIELD(rot_deg),
-                PCB_FIELD(start_layer_ref), PCB_FIELD(stop_layer_ref), PCB_FIELD(tool_diameter_nm))
+SERIAL_RECORD(PcbBoardSlotCut, SERIAL_FIELD(advanced_drill_operations), SERIAL_FIELD(cut_key),
+              SERIAL_LITERAL(kind, "slot"), SERIAL_FIELD(length_nm), SERIAL_FIELD(metadata),
+              SERIAL_FIELD(minus_tol_nm), SERIAL_FIELD(native_ctx), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(plus_tol_nm), SERIAL_FIELD(process), SERIAL_FIELD(rot_deg),
+              SERIAL_FIELD(start_layer_ref), SERIAL_FIELD(stop_layer_ref),
+              SERIAL_FIELD(tool_diameter_nm))
 
 struct PcbBoardSquareCut {
   std::optional<std::vector<PcbBoardHoleOperation>> advanced_drill_operations{};
@@ -1785,14 +1793,15 @@ struct PcbBoardSquareCut {
   std::optional<UuidV7> start_layer_ref{};
   std::optional<UuidV7> stop_layer_ref{};
 };
-PCB_JSON_FIELDS(PcbBoardSquareCut, PCB_FIELD(advanced_drill_operations), PCB_FIELD(cut_key),
-                PCB_LITERAL(kind, "square"), PCB_FIELD(metadata), PCB_FIELD(minus_tol_nm),
-                PCB_FIELD(native_ctx), PCB_FIELD(passthrough), PCB_FIELD(plus_tol_nm),
-                PCB_FIELD(process), PCB_FIELD(rot_deg), PCB_FIELD(side_nm),
-                PCB_FIELD(start_layer_ref), PCB_FIELD(stop_layer_ref))
+SERIAL_RECORD(PcbBoardSquareCut, SERIAL_FIELD(advanced_drill_operations), SERIAL_FIELD(cut_key),
+              SERIAL_LITERAL(kind, "square"), SERIAL_FIELD(metadata), SERIAL_FIELD(minus_tol_nm),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(passthrough), SERIAL_FIELD(plus_tol_nm),
+              SERIAL_FIELD(process), SERIAL_FIELD(rot_deg), SERIAL_FIELD(side_nm),
+              SERIAL_FIELD(start_layer_ref), SERIAL_FIELD(stop_layer_ref))
 
 using PcbBoardPadstackCut = json::TaggedUnion<"kind", PcbBoardDrillCut, PcbBoardSlotCut,
                                               PcbBoardSquareCut, PcbBoardRoutedCut>;
+SERIAL_UNION(PcbBoardPadstackCut)
 
 struct PcbBoardPadstack {
   std::optional<std::vector<PcbBoardPadstackCut>> cuts{};
@@ -1806,10 +1815,10 @@ struct PcbBoardPadstack {
   std::optional<JsonMap> passthrough{};
   std::optional<PcbHolePlating> plating{};
 };
-PCB_JSON_FIELDS(PcbBoardPadstack, PCB_FIELD(cuts), PCB_FIELD(id), PCB_FIELD(key), PCB_FIELD(layers),
-                PCB_FIELD(metadata), PCB_FIELD(name), PCB_FIELD(native_ctx),
-                PCB_FIELD(outer_layers), PCB_FIELD(passthrough), PCB_FIELD(plating),
-                PCB_LITERAL(type, "pcb.padstack"))
+SERIAL_RECORD(PcbBoardPadstack, SERIAL_FIELD(cuts), SERIAL_FIELD(id), SERIAL_FIELD(key),
+              SERIAL_FIELD(layers), SERIAL_FIELD(metadata), SERIAL_FIELD(name),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(outer_layers), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(plating), SERIAL_LITERAL(type, "pcb.padstack"))
 
 struct PcbBoardCopperArcFragment {
   PcbRealizationFrame coord_frame{};
@@ -1825,11 +1834,11 @@ struct PcbBoardCopperArcFragment {
   PcbRealizationPurpose purpose{};
   std::optional<std::vector<UuidV7>> spec_refs{};
 };
-PCB_JSON_FIELDS(PcbBoardCopperArcFragment, PCB_FIELD(coord_frame), PCB_FIELD(geom), PCB_FIELD(id),
-                PCB_FIELD(layer_ref), PCB_FIELD(line_width_nm), PCB_FIELD(mask_paste_policy),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(net_ref),
-                PCB_FIELD(passthrough), PCB_FIELD(purpose), PCB_FIELD(spec_refs),
-                PCB_LITERAL(type, "pcb.realization_fragment.copper_arc"))
+SERIAL_RECORD(PcbBoardCopperArcFragment, SERIAL_FIELD(coord_frame), SERIAL_FIELD(geom),
+              SERIAL_FIELD(id), SERIAL_FIELD(layer_ref), SERIAL_FIELD(line_width_nm),
+              SERIAL_FIELD(mask_paste_policy), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(net_ref), SERIAL_FIELD(passthrough), SERIAL_FIELD(purpose),
+              SERIAL_FIELD(spec_refs), SERIAL_LITERAL(type, "pcb.realization_fragment.copper_arc"))
 
 struct PcbBoardCopperAreaFragment {
   PcbRealizationFrame coord_frame{};
@@ -1845,11 +1854,12 @@ struct PcbBoardCopperAreaFragment {
   PcbRealizationPurpose purpose{};
   std::optional<std::vector<UuidV7>> spec_refs{};
 };
-PCB_JSON_FIELDS(PcbBoardCopperAreaFragment, PCB_FIELD(coord_frame), PCB_FIELD(geom), PCB_FIELD(id),
-                PCB_FIELD(layer_ref), PCB_FIELD(line_width_nm), PCB_FIELD(mask_paste_policy),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(net_ref),
-                PCB_FIELD(passthrough), PCB_FIELD(purpose), PCB_FIELD(spec_refs),
-                PCB_LITERAL(type, "pcb.realization_fragment.copper_region"))
+SERIAL_RECORD(PcbBoardCopperAreaFragment, SERIAL_FIELD(coord_frame), SERIAL_FIELD(geom),
+              SERIAL_FIELD(id), SERIAL_FIELD(layer_ref), SERIAL_FIELD(line_width_nm),
+              SERIAL_FIELD(mask_paste_policy), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(net_ref), SERIAL_FIELD(passthrough), SERIAL_FIELD(purpose),
+              SERIAL_FIELD(spec_refs),
+              SERIAL_LITERAL(type, "pcb.realization_fragment.copper_region"))
 
 struct PcbBoardCopperPathFragment {
   PcbRealizationFrame coord_frame{};
@@ -1865,11 +1875,11 @@ struct PcbBoardCopperPathFragment {
   PcbRealizationPurpose purpose{};
   std::optional<std::vector<UuidV7>> spec_refs{};
 };
-PCB_JSON_FIELDS(PcbBoardCopperPathFragment, PCB_FIELD(coord_frame), PCB_FIELD(geom), PCB_FIELD(id),
-                PCB_FIELD(layer_ref), PCB_FIELD(line_width_nm), PCB_FIELD(mask_paste_policy),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(net_ref),
-                PCB_FIELD(passthrough), PCB_FIELD(purpose), PCB_FIELD(spec_refs),
-                PCB_LITERAL(type, "pcb.realization_fragment.copper_path"))
+SERIAL_RECORD(PcbBoardCopperPathFragment, SERIAL_FIELD(coord_frame), SERIAL_FIELD(geom),
+              SERIAL_FIELD(id), SERIAL_FIELD(layer_ref), SERIAL_FIELD(line_width_nm),
+              SERIAL_FIELD(mask_paste_policy), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(net_ref), SERIAL_FIELD(passthrough), SERIAL_FIELD(purpose),
+              SERIAL_FIELD(spec_refs), SERIAL_LITERAL(type, "pcb.realization_fragment.copper_path"))
 
 struct PcbBoardGraphicArcFragment {
   PcbRealizationFrame coord_frame{};
@@ -1885,11 +1895,11 @@ struct PcbBoardGraphicArcFragment {
   PcbRealizationPurpose purpose{};
   std::optional<std::vector<UuidV7>> spec_refs{};
 };
-PCB_JSON_FIELDS(PcbBoardGraphicArcFragment, PCB_FIELD(coord_frame), PCB_FIELD(geom), PCB_FIELD(id),
-                PCB_FIELD(layer_ref), PCB_FIELD(line_width_nm), PCB_FIELD(mask_paste_policy),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(net_ref),
-                PCB_FIELD(passthrough), PCB_FIELD(purpose), PCB_FIELD(spec_refs),
-                PCB_LITERAL(type, "pcb.realization_fragment.graphic_arc"))
+SERIAL_RECORD(PcbBoardGraphicArcFragment, SERIAL_FIELD(coord_frame), SERIAL_FIELD(geom),
+              SERIAL_FIELD(id), SERIAL_FIELD(layer_ref), SERIAL_FIELD(line_width_nm),
+              SERIAL_FIELD(mask_paste_policy), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(net_ref), SERIAL_FIELD(passthrough), SERIAL_FIELD(purpose),
+              SERIAL_FIELD(spec_refs), SERIAL_LITERAL(type, "pcb.realization_fragment.graphic_arc"))
 
 struct PcbBoardGraphicAreaFragment {
   PcbRealizationFrame coord_frame{};
@@ -1905,11 +1915,12 @@ struct PcbBoardGraphicAreaFragment {
   PcbRealizationPurpose purpose{};
   std::optional<std::vector<UuidV7>> spec_refs{};
 };
-PCB_JSON_FIELDS(PcbBoardGraphicAreaFragment, PCB_FIELD(coord_frame), PCB_FIELD(geom), PCB_FIELD(id),
-                PCB_FIELD(layer_ref), PCB_FIELD(line_width_nm), PCB_FIELD(mask_paste_policy),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(net_ref),
-                PCB_FIELD(passthrough), PCB_FIELD(purpose), PCB_FIELD(spec_refs),
-                PCB_LITERAL(type, "pcb.realization_fragment.graphic_area"))
+SERIAL_RECORD(PcbBoardGraphicAreaFragment, SERIAL_FIELD(coord_frame), SERIAL_FIELD(geom),
+              SERIAL_FIELD(id), SERIAL_FIELD(layer_ref), SERIAL_FIELD(line_width_nm),
+              SERIAL_FIELD(mask_paste_policy), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(net_ref), SERIAL_FIELD(passthrough), SERIAL_FIELD(purpose),
+              SERIAL_FIELD(spec_refs),
+              SERIAL_LITERAL(type, "pcb.realization_fragment.graphic_area"))
 
 struct PcbBoardGraphicPathFragment {
   PcbRealizationFrame coord_frame{};
@@ -1925,16 +1936,18 @@ struct PcbBoardGraphicPathFragment {
   PcbRealizationPurpose purpose{};
   std::optional<std::vector<UuidV7>> spec_refs{};
 };
-PCB_JSON_FIELDS(PcbBoardGraphicPathFragment, PCB_FIELD(coord_frame), PCB_FIELD(geom), PCB_FIELD(id),
-                PCB_FIELD(layer_ref), PCB_FIELD(line_width_nm), PCB_FIELD(mask_paste_policy),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(net_ref),
-                PCB_FIELD(passthrough), PCB_FIELD(purpose), PCB_FIELD(spec_refs),
-                PCB_LITERAL(type, "pcb.realization_fragment.graphic_swept_path"))
+SERIAL_RECORD(PcbBoardGraphicPathFragment, SERIAL_FIELD(coord_frame), SERIAL_FIELD(geom),
+              SERIAL_FIELD(id), SERIAL_FIELD(layer_ref), SERIAL_FIELD(line_width_nm),
+              SERIAL_FIELD(mask_paste_policy), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(net_ref), SERIAL_FIELD(passthrough), SERIAL_FIELD(purpose),
+              SERIAL_FIELD(spec_refs),
+              SERIAL_LITERAL(type, "pcb.realization_fragment.graphic_swept_path"))
 
 using PcbBoardRealizationFragment =
     json::TaggedUnion<"type", PcbBoardGraphicAreaFragment, PcbBoardGraphicPathFragment,
                       PcbBoardGraphicArcFragment, PcbBoardCopperAreaFragment,
                       PcbBoardCopperPathFragment, PcbBoardCopperArcFragment>;
+SERIAL_UNION(PcbBoardRealizationFragment)
 
 struct PcbBoardRealization {
   std::optional<std::string> gen_key{};
@@ -1948,10 +1961,11 @@ struct PcbBoardRealization {
   std::optional<JsonMap> passthrough{};
   std::optional<std::string> presented_text{};
 };
-PCB_JSON_FIELDS(PcbBoardRealization, PCB_FIELD(gen_key), PCB_FIELD(generator_version),
-                PCB_FIELD(geom), PCB_FIELD(id), PCB_FIELD(input_fingerprint), PCB_FIELD(input_refs),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(passthrough),
-                PCB_FIELD(presented_text), PCB_LITERAL(type, "pcb.realization"))
+SERIAL_RECORD(PcbBoardRealization, SERIAL_FIELD(gen_key), SERIAL_FIELD(generator_version),
+              SERIAL_FIELD(geom), SERIAL_FIELD(id), SERIAL_FIELD(input_fingerprint),
+              SERIAL_FIELD(input_refs), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD(presented_text),
+              SERIAL_LITERAL(type, "pcb.realization"))
 
 struct PcbBoardText {
   PcbTextBinding binding{};
@@ -1967,10 +1981,11 @@ struct PcbBoardText {
   GfxTextStyle style{};
   std::optional<bool> visible{};
 };
-PCB_JSON_FIELDS(PcbBoardText, PCB_FIELD(binding), PCB_FIELD(id), PCB_FIELD(layer_ref),
-                PCB_FIELD(layout), PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(owner_ref),
-                PCB_FIELD(owner_type), PCB_FIELD(passthrough), PCB_FIELD(placement),
-                PCB_FIELD(style), PCB_LITERAL(type, "pcb.text"), PCB_FIELD(visible))
+SERIAL_RECORD(PcbBoardText, SERIAL_FIELD(binding), SERIAL_FIELD(id), SERIAL_FIELD(layer_ref),
+              SERIAL_FIELD(layout), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(owner_ref), SERIAL_FIELD(owner_type), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(placement), SERIAL_FIELD(style), SERIAL_LITERAL(type, "pcb.text"),
+              SERIAL_FIELD(visible))
 
 struct PcbBoardVia {
   std::optional<PcbViaSourceEvidence> altium{};
@@ -1996,16 +2011,18 @@ struct PcbBoardVia {
   std::optional<std::int64_t> top_solder_opening_size_y_nm{};
   UuidV7 via_stack_ref{};
 };
-PCB_JSON_FIELDS(PcbBoardVia, PCB_FIELD(altium), PCB_FIELD(bottom_solder_opening_explicit),
-                PCB_FIELD(bottom_solder_opening_size_x_nm),
-                PCB_FIELD(bottom_solder_opening_size_y_nm), PCB_FIELD(comp_ref),
-                PCB_FIELD(hole_ref), PCB_FIELD(id), PCB_FIELD(metadata), PCB_FIELD(native_ctx),
-                PCB_FIELD(net_ref), PCB_FIELD(owner_ref), PCB_FIELD(owner_type),
-                PCB_FIELD(passthrough), PCB_FIELD(pastemask_expansion_manual_nm),
-                PCB_FIELD(position), PCB_FIELD(rot_deg), PCB_FIELD(soldermask_expansion_manual_nm),
-                PCB_FIELD(spec_refs), PCB_FIELD(top_solder_opening_explicit),
-                PCB_FIELD(top_solder_opening_size_x_nm), PCB_FIELD(top_solder_opening_size_y_nm),
-                PCB_LITERAL(type, "pcb.via"), PCB_FIELD(via_stack_ref))
+SERIAL_RECORD(PcbBoardVia, SERIAL_FIELD(altium), SERIAL_FIELD(bottom_solder_opening_explicit),
+              SERIAL_FIELD(bottom_solder_opening_size_x_nm),
+              SERIAL_FIELD(bottom_solder_opening_size_y_nm), SERIAL_FIELD(comp_ref),
+              SERIAL_FIELD(hole_ref), SERIAL_FIELD(id), SERIAL_FIELD(metadata),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(net_ref), SERIAL_FIELD(owner_ref),
+              SERIAL_FIELD(owner_type), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(pastemask_expansion_manual_nm), SERIAL_FIELD(position),
+              SERIAL_FIELD(rot_deg), SERIAL_FIELD(soldermask_expansion_manual_nm),
+              SERIAL_FIELD(spec_refs), SERIAL_FIELD(top_solder_opening_explicit),
+              SERIAL_FIELD(top_solder_opening_size_x_nm),
+              SERIAL_FIELD(top_solder_opening_size_y_nm), SERIAL_LITERAL(type, "pcb.via"),
+              SERIAL_FIELD(via_stack_ref))
 
 struct PcbBoardViaStack {
   UuidV7 id{};
@@ -2019,10 +2036,10 @@ struct PcbBoardViaStack {
   std::optional<PcbViaTreatment> treatment{};
   UuidV7 via_span_ref{};
 };
-PCB_JSON_FIELDS(PcbBoardViaStack, PCB_FIELD(id), PCB_FIELD(key), PCB_FIELD(metadata),
-                PCB_FIELD(name), PCB_FIELD(native_ctx), PCB_FIELD(padstack_ref),
-                PCB_FIELD(passthrough), PCB_FIELD(spec_refs), PCB_FIELD(treatment),
-                PCB_LITERAL(type, "pcb.via_stack"), PCB_FIELD(via_span_ref))
+SERIAL_RECORD(PcbBoardViaStack, SERIAL_FIELD(id), SERIAL_FIELD(key), SERIAL_FIELD(metadata),
+              SERIAL_FIELD(name), SERIAL_FIELD(native_ctx), SERIAL_FIELD(padstack_ref),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD(spec_refs), SERIAL_FIELD(treatment),
+              SERIAL_LITERAL(type, "pcb.via_stack"), SERIAL_FIELD(via_span_ref))
 
 struct PcbBendLine {
   std::optional<double> angle_deg{};
@@ -2038,10 +2055,11 @@ struct PcbBendLine {
   std::optional<std::int64_t> radius_nm{};
   std::optional<geom::Coordinate2D> start{};
 };
-PCB_JSON_FIELDS(PcbBendLine, PCB_FIELD(angle_deg), PCB_FIELD(comment), PCB_FIELD(end),
-                PCB_FIELD(fold_index), PCB_FIELD(id), PCB_FIELD(inner_side), PCB_FIELD(metadata),
-                PCB_FIELD(name), PCB_FIELD(native_ctx), PCB_FIELD(passthrough),
-                PCB_FIELD(radius_nm), PCB_FIELD(start), PCB_LITERAL(type, "pcb.bend_line"))
+SERIAL_RECORD(PcbBendLine, SERIAL_FIELD(angle_deg), SERIAL_FIELD(comment), SERIAL_FIELD(end),
+              SERIAL_FIELD(fold_index), SERIAL_FIELD(id), SERIAL_FIELD(inner_side),
+              SERIAL_FIELD(metadata), SERIAL_FIELD(name), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD(radius_nm), SERIAL_FIELD(start),
+              SERIAL_LITERAL(type, "pcb.bend_line"))
 
 struct PcbBendArea {
   std::optional<PcbBendLine> bend_line{};
@@ -2056,10 +2074,11 @@ struct PcbBendArea {
   std::optional<std::string> stackup_key{};
   std::optional<UuidV7> stackup_zone_ref{};
 };
-PCB_JSON_FIELDS(PcbBendArea, PCB_FIELD(bend_line), PCB_FIELD(comment), PCB_FIELD(id),
-                PCB_FIELD(metadata), PCB_FIELD(name), PCB_FIELD(native_ctx), PCB_FIELD(outline),
-                PCB_FIELD(passthrough), PCB_FIELD(sequence_number), PCB_FIELD(stackup_key),
-                PCB_FIELD(stackup_zone_ref), PCB_LITERAL(type, "pcb.bend_area"))
+SERIAL_RECORD(PcbBendArea, SERIAL_FIELD(bend_line), SERIAL_FIELD(comment), SERIAL_FIELD(id),
+              SERIAL_FIELD(metadata), SERIAL_FIELD(name), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(outline), SERIAL_FIELD(passthrough), SERIAL_FIELD(sequence_number),
+              SERIAL_FIELD(stackup_key), SERIAL_FIELD(stackup_zone_ref),
+              SERIAL_LITERAL(type, "pcb.bend_area"))
 
 struct PcbConstructionDatum {
   std::optional<JsonMap> metadata{};
@@ -2067,19 +2086,19 @@ struct PcbConstructionDatum {
   std::optional<UuidV7> stackup_instance_ref{};
   std::optional<std::string> surface{};
 };
-PCB_JSON_FIELDS(PcbConstructionDatum, PCB_FIELD(metadata), PCB_FIELD(offset_nm),
-                PCB_FIELD(stackup_instance_ref), PCB_FIELD(surface))
+SERIAL_RECORD(PcbConstructionDatum, SERIAL_FIELD(metadata), SERIAL_FIELD(offset_nm),
+              SERIAL_FIELD(stackup_instance_ref), SERIAL_FIELD(surface))
 
 struct PcbReservedFabValue {};
-PCB_JSON_NO_FIELDS(PcbReservedFabValue)
+SERIAL_RECORD(PcbReservedFabValue)
 
 struct PcbConstructionFab {
   std::optional<std::vector<PcbReservedFabValue>> documentation_requirements{};
   std::optional<PcbReservedFabValue> lamination{};
   std::optional<std::vector<PcbReservedFabValue>> process_constraints{};
 };
-PCB_JSON_FIELDS(PcbConstructionFab, PCB_FIELD_NOTE(documentation_requirements, .max_items = 0),
-                PCB_FIELD(lamination), PCB_FIELD_NOTE(process_constraints, .max_items = 0))
+SERIAL_RECORD(PcbConstructionFab, SERIAL_FIELD_NOTE(documentation_requirements, .max_items = 0),
+              SERIAL_FIELD(lamination), SERIAL_FIELD_NOTE(process_constraints, .max_items = 0))
 
 struct PcbConstructionZone {
   std::optional<std::string> comment{};
@@ -2094,13 +2113,14 @@ struct PcbConstructionZone {
   std::optional<std::vector<UuidV7>> spec_refs{};
   std::optional<std::vector<UuidV7>> zone_layer_refs{};
 };
-PCB_JSON_FIELDS(PcbConstructionZone, PCB_FIELD(comment), PCB_FIELD(id), PCB_FIELD(locked_3d),
-                PCB_FIELD(metadata), PCB_FIELD(name), PCB_FIELD(native_ctx), PCB_FIELD(passthrough),
-                PCB_FIELD(priority), PCB_FIELD(region), PCB_FIELD(spec_refs),
-                PCB_LITERAL(type, "pcb.construction_zone"), PCB_FIELD(zone_layer_refs))
+SERIAL_RECORD(PcbConstructionZone, SERIAL_FIELD(comment), SERIAL_FIELD(id), SERIAL_FIELD(locked_3d),
+              SERIAL_FIELD(metadata), SERIAL_FIELD(name), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD(priority), SERIAL_FIELD(region),
+              SERIAL_FIELD(spec_refs), SERIAL_LITERAL(type, "pcb.construction_zone"),
+              SERIAL_FIELD(zone_layer_refs))
 
 struct PcbImpedanceSolverEvidence {};
-PCB_JSON_FIELDS(PcbImpedanceSolverEvidence, PCB_LITERAL(source, "source_reported"))
+SERIAL_RECORD(PcbImpedanceSolverEvidence, SERIAL_LITERAL(source, "source_reported"))
 
 struct PcbImpedanceProfile {
   std::optional<double> calculated_diff_impedance_ohms{};
@@ -2123,15 +2143,16 @@ struct PcbImpedanceProfile {
   std::optional<std::int64_t> trace_gap_nm{};
   std::optional<std::int64_t> trace_width_nm{};
 };
-PCB_JSON_FIELDS(PcbImpedanceProfile, PCB_FIELD(calculated_diff_impedance_ohms),
-                PCB_FIELD(calculated_impedance_ohms), PCB_FIELD(clearance_to_plane_nm),
-                PCB_FIELD(coated_height_1_nm), PCB_FIELD(coated_height_2_nm),
-                PCB_FIELD(coating_layer_ref), PCB_FIELD(id), PCB_FIELD(impedance_error_percent),
-                PCB_FIELD(is_coplanar), PCB_FIELD(is_differential), PCB_FIELD(is_enabled),
-                PCB_FIELD(name), PCB_FIELD(reference_layer_refs), PCB_FIELD(signal_layer_ref),
-                PCB_FIELD(solver), PCB_FIELD(stackup_key), PCB_FIELD(structure),
-                PCB_FIELD(trace_gap_nm), PCB_FIELD(trace_width_nm),
-                PCB_LITERAL(type, "pcb.impedance_profile"))
+SERIAL_RECORD(PcbImpedanceProfile, SERIAL_FIELD(calculated_diff_impedance_ohms),
+              SERIAL_FIELD(calculated_impedance_ohms), SERIAL_FIELD(clearance_to_plane_nm),
+              SERIAL_FIELD(coated_height_1_nm), SERIAL_FIELD(coated_height_2_nm),
+              SERIAL_FIELD(coating_layer_ref), SERIAL_FIELD(id),
+              SERIAL_FIELD(impedance_error_percent), SERIAL_FIELD(is_coplanar),
+              SERIAL_FIELD(is_differential), SERIAL_FIELD(is_enabled), SERIAL_FIELD(name),
+              SERIAL_FIELD(reference_layer_refs), SERIAL_FIELD(signal_layer_ref),
+              SERIAL_FIELD(solver), SERIAL_FIELD(stackup_key), SERIAL_FIELD(structure),
+              SERIAL_FIELD(trace_gap_nm), SERIAL_FIELD(trace_width_nm),
+              SERIAL_LITERAL(type, "pcb.impedance_profile"))
 
 struct PcbLayerDefinition {
   std::optional<std::string> color{};
@@ -2153,12 +2174,13 @@ struct PcbLayerDefinition {
   std::optional<std::vector<UuidV7>> spec_refs{};
   std::optional<UuidV7> stackup_layer_ref{};
 };
-PCB_JSON_FIELDS(PcbLayerDefinition, PCB_FIELD(color), PCB_FIELD(copper_order), PCB_FIELD(family),
-                PCB_FIELD(id), PCB_FIELD(is_copper), PCB_FIELD(is_enabled), PCB_FIELD(kind),
-                PCB_FIELD(layer_key), PCB_FIELD(metadata), PCB_FIELD(name), PCB_FIELD(native_ctx),
-                PCB_FIELD(paired_layer_ref), PCB_FIELD(passthrough), PCB_FIELD(roles),
-                PCB_FIELD(sequence_number), PCB_FIELD(side), PCB_FIELD(spec_refs),
-                PCB_FIELD(stackup_layer_ref), PCB_LITERAL(type, "pcb.layer_definition"))
+SERIAL_RECORD(PcbLayerDefinition, SERIAL_FIELD(color), SERIAL_FIELD(copper_order),
+              SERIAL_FIELD(family), SERIAL_FIELD(id), SERIAL_FIELD(is_copper),
+              SERIAL_FIELD(is_enabled), SERIAL_FIELD(kind), SERIAL_FIELD(layer_key),
+              SERIAL_FIELD(metadata), SERIAL_FIELD(name), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(paired_layer_ref), SERIAL_FIELD(passthrough), SERIAL_FIELD(roles),
+              SERIAL_FIELD(sequence_number), SERIAL_FIELD(side), SERIAL_FIELD(spec_refs),
+              SERIAL_FIELD(stackup_layer_ref), SERIAL_LITERAL(type, "pcb.layer_definition"))
 
 struct PcbLayerPair {
   UuidV7 bottom_layer_ref{};
@@ -2166,14 +2188,14 @@ struct PcbLayerPair {
   PcbLayerPairRole pair_role{};
   UuidV7 top_layer_ref{};
 };
-PCB_JSON_FIELDS(PcbLayerPair, PCB_FIELD(bottom_layer_ref), PCB_FIELD(id), PCB_FIELD(pair_role),
-                PCB_LITERAL(place_xform, "component_side_affine"), PCB_FIELD(top_layer_ref),
-                PCB_LITERAL(type, "pcb.layer_pair"))
+SERIAL_RECORD(PcbLayerPair, SERIAL_FIELD(bottom_layer_ref), SERIAL_FIELD(id),
+              SERIAL_FIELD(pair_role), SERIAL_LITERAL(place_xform, "component_side_affine"),
+              SERIAL_FIELD(top_layer_ref), SERIAL_LITERAL(type, "pcb.layer_pair"))
 
 struct PcbMaterialAppearance {
   std::optional<std::string> color{};
 };
-PCB_JSON_FIELDS(PcbMaterialAppearance, PCB_FIELD(color))
+SERIAL_RECORD(PcbMaterialAppearance, SERIAL_FIELD(color))
 
 struct PcbMaterial {
   std::optional<PcbMaterialAppearance> appearance{};
@@ -2184,9 +2206,9 @@ struct PcbMaterial {
   std::string material_key{};
   std::optional<std::string> name{};
 };
-PCB_JSON_FIELDS(PcbMaterial, PCB_FIELD(appearance), PCB_FIELD(conductivity_s_per_m),
-                PCB_FIELD(epsilon_r), PCB_FIELD(kind), PCB_FIELD(loss_tangent),
-                PCB_FIELD(material_key), PCB_FIELD(name), PCB_LITERAL(type, "pcb.material"))
+SERIAL_RECORD(PcbMaterial, SERIAL_FIELD(appearance), SERIAL_FIELD(conductivity_s_per_m),
+              SERIAL_FIELD(epsilon_r), SERIAL_FIELD(kind), SERIAL_FIELD(loss_tangent),
+              SERIAL_FIELD(material_key), SERIAL_FIELD(name), SERIAL_LITERAL(type, "pcb.material"))
 
 struct PcbProfile {
   UuidV7 id{};
@@ -2195,8 +2217,8 @@ struct PcbProfile {
   std::optional<JsonMap> passthrough{};
   std::optional<geom::GeomPlanarRegion> region{};
 };
-PCB_JSON_FIELDS(PcbProfile, PCB_FIELD(id), PCB_FIELD(metadata), PCB_FIELD(native_ctx),
-                PCB_FIELD(passthrough), PCB_FIELD(region), PCB_LITERAL(type, "pcb.profile"))
+SERIAL_RECORD(PcbProfile, SERIAL_FIELD(id), SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD(region), SERIAL_LITERAL(type, "pcb.profile"))
 
 using PcbNullableProfile = json::Nullable<PcbProfile>;
 
@@ -2211,10 +2233,10 @@ struct PcbStackupSublayer {
   std::optional<std::int64_t> thickness_nm{};
   std::optional<bool> tol_percent{};
 };
-PCB_JSON_FIELDS(PcbStackupSublayer, PCB_FIELD(appearance), PCB_FIELD(id), PCB_FIELD(material_key),
-                PCB_FIELD(minus_tol_nm), PCB_FIELD(name), PCB_FIELD(plus_tol_nm), PCB_FIELD(role),
-                PCB_FIELD(thickness_nm), PCB_FIELD(tol_percent),
-                PCB_LITERAL(type, "pcb.stackup_sublayer"))
+SERIAL_RECORD(PcbStackupSublayer, SERIAL_FIELD(appearance), SERIAL_FIELD(id),
+              SERIAL_FIELD(material_key), SERIAL_FIELD(minus_tol_nm), SERIAL_FIELD(name),
+              SERIAL_FIELD(plus_tol_nm), SERIAL_FIELD(role), SERIAL_FIELD(thickness_nm),
+              SERIAL_FIELD(tol_percent), SERIAL_LITERAL(type, "pcb.stackup_sublayer"))
 
 struct PcbStackupLayer {
   std::optional<std::int64_t> coverlay_expansion_nm{};
@@ -2229,11 +2251,11 @@ struct PcbStackupLayer {
   std::optional<std::vector<PcbStackupSublayer>> sublayers{};
   std::optional<std::int64_t> thickness_nm{};
 };
-PCB_JSON_FIELDS(PcbStackupLayer, PCB_FIELD(coverlay_expansion_nm), PCB_FIELD(id),
-                PCB_FIELD(is_stiffener), PCB_FIELD(layer_ref), PCB_FIELD(material_key),
-                PCB_FIELD(name), PCB_FIELD(pullback_distance_nm), PCB_FIELD(role),
-                PCB_FIELD(spec_refs), PCB_FIELD(sublayers), PCB_FIELD(thickness_nm),
-                PCB_LITERAL(type, "pcb.stackup_layer"))
+SERIAL_RECORD(PcbStackupLayer, SERIAL_FIELD(coverlay_expansion_nm), SERIAL_FIELD(id),
+              SERIAL_FIELD(is_stiffener), SERIAL_FIELD(layer_ref), SERIAL_FIELD(material_key),
+              SERIAL_FIELD(name), SERIAL_FIELD(pullback_distance_nm), SERIAL_FIELD(role),
+              SERIAL_FIELD(spec_refs), SERIAL_FIELD(sublayers), SERIAL_FIELD(thickness_nm),
+              SERIAL_LITERAL(type, "pcb.stackup_layer"))
 
 struct PcbViaSpan {
   UuidV7 id{};
@@ -2245,10 +2267,10 @@ struct PcbViaSpan {
   std::optional<UuidV7> stop_layer_ref{};
   std::optional<std::vector<std::string>> substack_keys{};
 };
-PCB_JSON_FIELDS(PcbViaSpan, PCB_FIELD(id), PCB_FIELD(is_symmetric), PCB_FIELD(mirrored),
-                PCB_FIELD(name), PCB_FIELD(span_type), PCB_FIELD(start_layer_ref),
-                PCB_FIELD(stop_layer_ref), PCB_FIELD(substack_keys),
-                PCB_LITERAL(type, "pcb.via_span"))
+SERIAL_RECORD(PcbViaSpan, SERIAL_FIELD(id), SERIAL_FIELD(is_symmetric), SERIAL_FIELD(mirrored),
+              SERIAL_FIELD(name), SERIAL_FIELD(span_type), SERIAL_FIELD(start_layer_ref),
+              SERIAL_FIELD(stop_layer_ref), SERIAL_FIELD(substack_keys),
+              SERIAL_LITERAL(type, "pcb.via_span"))
 
 struct PcbStackup {
   std::optional<UuidV7> bottom_layer_ref{};
@@ -2269,12 +2291,13 @@ struct PcbStackup {
   std::optional<std::vector<PcbViaSpan>> via_spans{};
   std::optional<std::string> where_measured{};
 };
-PCB_JSON_FIELDS(PcbStackup, PCB_FIELD(bottom_layer_ref), PCB_FIELD(copper_finish),
-                PCB_FIELD(edge_connector), PCB_FIELD(edge_plating), PCB_FIELD(id),
-                PCB_FIELD(layers), PCB_FIELD(minus_tol_nm), PCB_FIELD(name), PCB_FIELD(plus_tol_nm),
-                PCB_FIELD(spec_refs), PCB_FIELD(stackup_key), PCB_FIELD(stackup_role),
-                PCB_FIELD(stackup_type), PCB_FIELD(tol_percent), PCB_FIELD(top_layer_ref),
-                PCB_LITERAL(type, "pcb.stackup"), PCB_FIELD(via_spans), PCB_FIELD(where_measured))
+SERIAL_RECORD(PcbStackup, SERIAL_FIELD(bottom_layer_ref), SERIAL_FIELD(copper_finish),
+              SERIAL_FIELD(edge_connector), SERIAL_FIELD(edge_plating), SERIAL_FIELD(id),
+              SERIAL_FIELD(layers), SERIAL_FIELD(minus_tol_nm), SERIAL_FIELD(name),
+              SERIAL_FIELD(plus_tol_nm), SERIAL_FIELD(spec_refs), SERIAL_FIELD(stackup_key),
+              SERIAL_FIELD(stackup_role), SERIAL_FIELD(stackup_type), SERIAL_FIELD(tol_percent),
+              SERIAL_FIELD(top_layer_ref), SERIAL_LITERAL(type, "pcb.stackup"),
+              SERIAL_FIELD(via_spans), SERIAL_FIELD(where_measured))
 
 struct PcbStackupInstance {
   std::optional<std::string> comment{};
@@ -2286,10 +2309,10 @@ struct PcbStackupInstance {
   std::optional<std::string> stackup_key{};
   std::optional<UuidV7> zone_ref{};
 };
-PCB_JSON_FIELDS(PcbStackupInstance, PCB_FIELD(comment), PCB_FIELD(id), PCB_FIELD(metadata),
-                PCB_FIELD(native_ctx), PCB_FIELD(passthrough), PCB_FIELD(role),
-                PCB_FIELD(stackup_key), PCB_LITERAL(type, "pcb.stackup_instance"),
-                PCB_FIELD(zone_ref))
+SERIAL_RECORD(PcbStackupInstance, SERIAL_FIELD(comment), SERIAL_FIELD(id), SERIAL_FIELD(metadata),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(passthrough), SERIAL_FIELD(role),
+              SERIAL_FIELD(stackup_key), SERIAL_LITERAL(type, "pcb.stackup_instance"),
+              SERIAL_FIELD(zone_ref))
 
 struct PcbStackupLink {
   std::optional<std::string> comment{};
@@ -2303,11 +2326,11 @@ struct PcbStackupLink {
   std::optional<UuidV7> to_instance_ref{};
   std::optional<UuidV7> to_layer_ref{};
 };
-PCB_JSON_FIELDS(PcbStackupLink, PCB_FIELD(comment), PCB_FIELD(continuity),
-                PCB_FIELD(from_instance_ref), PCB_FIELD(from_layer_ref), PCB_FIELD(id),
-                PCB_FIELD(metadata), PCB_FIELD(native_ctx), PCB_FIELD(passthrough),
-                PCB_FIELD(to_instance_ref), PCB_FIELD(to_layer_ref),
-                PCB_LITERAL(type, "pcb.stackup_link"))
+SERIAL_RECORD(PcbStackupLink, SERIAL_FIELD(comment), SERIAL_FIELD(continuity),
+              SERIAL_FIELD(from_instance_ref), SERIAL_FIELD(from_layer_ref), SERIAL_FIELD(id),
+              SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(to_instance_ref), SERIAL_FIELD(to_layer_ref),
+              SERIAL_LITERAL(type, "pcb.stackup_link"))
 
 struct PcbStackupZone {
   std::optional<std::string> comment{};
@@ -2318,9 +2341,9 @@ struct PcbStackupZone {
   std::optional<std::string> stackup_key{};
   std::optional<std::vector<UuidV7>> zone_layer_refs{};
 };
-PCB_JSON_FIELDS(PcbStackupZone, PCB_FIELD(comment), PCB_FIELD(id), PCB_FIELD(name),
-                PCB_FIELD(region), PCB_FIELD(spec_refs), PCB_FIELD(stackup_key),
-                PCB_LITERAL(type, "pcb.stackup_zone"), PCB_FIELD(zone_layer_refs))
+SERIAL_RECORD(PcbStackupZone, SERIAL_FIELD(comment), SERIAL_FIELD(id), SERIAL_FIELD(name),
+              SERIAL_FIELD(region), SERIAL_FIELD(spec_refs), SERIAL_FIELD(stackup_key),
+              SERIAL_LITERAL(type, "pcb.stackup_zone"), SERIAL_FIELD(zone_layer_refs))
 
 struct PcbConstruction {
   std::optional<std::vector<PcbBendArea>> bend_areas{};
@@ -2340,13 +2363,14 @@ struct PcbConstruction {
   std::optional<std::vector<PcbStackupZone>> stackup_zones{};
   std::optional<PcbBoardTechnology> technology{};
 };
-PCB_JSON_FIELDS(PcbConstruction, PCB_FIELD(bend_areas), PCB_FIELD(construction_datum),
-                PCB_FIELD(construction_zones), PCB_FIELD(fab), PCB_FIELD(impedance_profiles),
-                PCB_FIELD(layer_pairs), PCB_FIELD(layer_registry), PCB_FIELD(materials_registry),
-                PCB_FIELD(primary_stackup_instance_ref), PCB_FIELD(primary_stackup_key),
-                PCB_FIELD(profile), PCB_FIELD(stackup_instances), PCB_FIELD(stackup_links),
-                PCB_FIELD(stackup_registry), PCB_FIELD(stackup_zones), PCB_FIELD(technology),
-                PCB_LITERAL(type, "pcb.construction"), PCB_LITERAL(version, "a0"))
+SERIAL_RECORD(PcbConstruction, SERIAL_FIELD(bend_areas), SERIAL_FIELD(construction_datum),
+              SERIAL_FIELD(construction_zones), SERIAL_FIELD(fab), SERIAL_FIELD(impedance_profiles),
+              SERIAL_FIELD(layer_pairs), SERIAL_FIELD(layer_registry),
+              SERIAL_FIELD(materials_registry), SERIAL_FIELD(primary_stackup_instance_ref),
+              SERIAL_FIELD(primary_stackup_key), SERIAL_FIELD(profile),
+              SERIAL_FIELD(stackup_instances), SERIAL_FIELD(stackup_links),
+              SERIAL_FIELD(stackup_registry), SERIAL_FIELD(stackup_zones), SERIAL_FIELD(technology),
+              SERIAL_LITERAL(type, "pcb.construction"), SERIAL_LITERAL(version, "a0"))
 
 struct PcbDifferentialPair {
   UuidV7 id{};
@@ -2360,18 +2384,19 @@ struct PcbDifferentialPair {
   std::optional<JsonMap> passthrough{};
   std::optional<std::vector<UuidV7>> positive_net_refs{};
 };
-PCB_JSON_FIELDS(PcbDifferentialPair, PCB_FIELD(id), PCB_FIELD(impedance_spec_refs),
-                PCB_FIELD(member_net_refs), PCB_FIELD(metadata), PCB_FIELD(name),
-                PCB_FIELD(native_ctx), PCB_FIELD(negative_net_refs), PCB_FIELD(net_class_ref),
-                PCB_FIELD(passthrough), PCB_FIELD(positive_net_refs),
-                PCB_LITERAL(type, "pcb.diff_pair"))
+SERIAL_RECORD(PcbDifferentialPair, SERIAL_FIELD(id), SERIAL_FIELD(impedance_spec_refs),
+              SERIAL_FIELD(member_net_refs), SERIAL_FIELD(metadata), SERIAL_FIELD(name),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(negative_net_refs),
+              SERIAL_FIELD(net_class_ref), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(positive_net_refs), SERIAL_LITERAL(type, "pcb.diff_pair"))
 
 struct PcbFabricationElement {
   std::optional<JsonMap> attributes{};
   std::optional<std::vector<PcbFabricationElement>> children{};
   std::optional<std::string> kind{};
 };
-PCB_JSON_FIELDS(PcbFabricationElement, PCB_FIELD(attributes), PCB_FIELD(children), PCB_FIELD(kind))
+SERIAL_RECORD(PcbFabricationElement, SERIAL_FIELD(attributes), SERIAL_FIELD(children),
+              SERIAL_FIELD(kind))
 
 struct PcbFabricationSpec {
   std::optional<std::string> comment{};
@@ -2387,10 +2412,10 @@ struct PcbFabricationSpec {
   std::optional<std::string> type{};
   std::optional<PcbViaTreatment> via_treatment{};
 };
-PCB_JSON_FIELDS(PcbFabricationSpec, PCB_FIELD(comment), PCB_FIELD(elements), PCB_FIELD(id),
-                PCB_FIELD(match), PCB_FIELD(metadata), PCB_FIELD(name), PCB_FIELD(native_ctx),
-                PCB_FIELD(passthrough), PCB_FIELD(spec_kind), PCB_FIELD(tool_property),
-                PCB_FIELD(type), PCB_FIELD(via_treatment))
+SERIAL_RECORD(PcbFabricationSpec, SERIAL_FIELD(comment), SERIAL_FIELD(elements), SERIAL_FIELD(id),
+              SERIAL_FIELD(match), SERIAL_FIELD(metadata), SERIAL_FIELD(name),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(passthrough), SERIAL_FIELD(spec_kind),
+              SERIAL_FIELD(tool_property), SERIAL_FIELD(type), SERIAL_FIELD(via_treatment))
 
 struct PcbImpedanceSpec {
   UuidV7 id{};
@@ -2406,26 +2431,28 @@ struct PcbImpedanceSpec {
   std::optional<std::string> transmission_type{};
   std::optional<std::string> unit{};
 };
-PCB_JSON_FIELDS(PcbImpedanceSpec, PCB_FIELD(id), PCB_FIELD(metadata), PCB_FIELD(minus_tolerance),
-                PCB_FIELD(name), PCB_FIELD(native_ctx), PCB_FIELD(pair_layer_refs),
-                PCB_FIELD(passthrough), PCB_FIELD(plus_tolerance), PCB_FIELD(target_ohms),
-                PCB_FIELD(tolerance_is_percent), PCB_FIELD(transmission_type),
-                PCB_LITERAL(type, "pcb.impedance_spec"), PCB_FIELD(unit))
+SERIAL_RECORD(PcbImpedanceSpec, SERIAL_FIELD(id), SERIAL_FIELD(metadata),
+              SERIAL_FIELD(minus_tolerance), SERIAL_FIELD(name), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(pair_layer_refs), SERIAL_FIELD(passthrough),
+              SERIAL_FIELD(plus_tolerance), SERIAL_FIELD(target_ohms),
+              SERIAL_FIELD(tolerance_is_percent), SERIAL_FIELD(transmission_type),
+              SERIAL_LITERAL(type, "pcb.impedance_spec"), SERIAL_FIELD(unit))
 
 struct PcbLandPresence {
   std::optional<UuidV7> component_ref{};
   std::vector<UuidV7> layer_refs{};
   UuidV7 member_ref{};
 };
-PCB_JSON_FIELDS(PcbLandPresence, PCB_FIELD(component_ref), PCB_FIELD(layer_refs),
-                PCB_FIELD(member_ref))
+SERIAL_RECORD(PcbLandPresence, SERIAL_FIELD(component_ref), SERIAL_FIELD(layer_refs),
+              SERIAL_FIELD(member_ref))
 
 struct PcbNetPinLink {
   std::optional<UuidV7> comp_ref{};
   std::optional<std::string> pin_designator{};
   std::optional<std::string> pin_name{};
 };
-PCB_JSON_FIELDS(PcbNetPinLink, PCB_FIELD(comp_ref), PCB_FIELD(pin_designator), PCB_FIELD(pin_name))
+SERIAL_RECORD(PcbNetPinLink, SERIAL_FIELD(comp_ref), SERIAL_FIELD(pin_designator),
+              SERIAL_FIELD(pin_name))
 
 struct PcbNet {
   std::optional<std::vector<std::string>> aliases{};
@@ -2440,10 +2467,11 @@ struct PcbNet {
   std::optional<JsonMap> passthrough{};
   std::optional<std::vector<PcbNetPinLink>> pin_links{};
 };
-PCB_JSON_FIELDS(PcbNet, PCB_FIELD(aliases), PCB_FIELD(diff_pair_ref), PCB_FIELD(diff_pair_role),
-                PCB_FIELD(id), PCB_FIELD(impedance_spec_refs), PCB_FIELD(metadata), PCB_FIELD(name),
-                PCB_FIELD(native_ctx), PCB_FIELD(net_class_ref), PCB_FIELD(passthrough),
-                PCB_FIELD(pin_links), PCB_LITERAL(type, "pcb.net"))
+SERIAL_RECORD(PcbNet, SERIAL_FIELD(aliases), SERIAL_FIELD(diff_pair_ref),
+              SERIAL_FIELD(diff_pair_role), SERIAL_FIELD(id), SERIAL_FIELD(impedance_spec_refs),
+              SERIAL_FIELD(metadata), SERIAL_FIELD(name), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(net_class_ref), SERIAL_FIELD(passthrough), SERIAL_FIELD(pin_links),
+              SERIAL_LITERAL(type, "pcb.net"))
 
 struct PcbNetClass {
   std::optional<PcbNetClassKind> class_kind{};
@@ -2456,12 +2484,13 @@ struct PcbNetClass {
   std::optional<std::vector<UuidV7>> net_refs{};
   std::optional<JsonMap> passthrough{};
 };
-PCB_JSON_FIELDS(PcbNetClass, PCB_FIELD(class_kind), PCB_FIELD(description),
-                PCB_FIELD(diff_pair_refs), PCB_FIELD(id), PCB_FIELD(metadata), PCB_FIELD(name),
-                PCB_FIELD(native_ctx), PCB_FIELD(net_refs), PCB_FIELD(passthrough),
-                PCB_LITERAL(type, "pcb.net_class"))
+SERIAL_RECORD(PcbNetClass, SERIAL_FIELD(class_kind), SERIAL_FIELD(description),
+              SERIAL_FIELD(diff_pair_refs), SERIAL_FIELD(id), SERIAL_FIELD(metadata),
+              SERIAL_FIELD(name), SERIAL_FIELD(native_ctx), SERIAL_FIELD(net_refs),
+              SERIAL_FIELD(passthrough), SERIAL_LITERAL(type, "pcb.net_class"))
 
 using PcbReferenceGeometry = json::TaggedUnion<"type", PcbReferenceLine, PcbReferencePoint>;
+SERIAL_UNION(PcbReferenceGeometry)
 
 struct PcbRuleConstraint {
   std::optional<bool> absolute_values{};
@@ -2565,43 +2594,46 @@ struct PcbRuleConstraint {
   std::optional<std::string> via_style{};
   std::optional<std::string> voltage{};
 };
-PCB_JSON_FIELDS(
-    PcbRuleConstraint, PCB_FIELD(absolute_values), PCB_FIELD(allow_multiple),
-    PCB_FIELD(allow_side_bottom), PCB_FIELD(allow_side_top), PCB_FIELD(allow_stacked_microvias),
-    PCB_FIELD(allow_unpoured), PCB_FIELD(allowed), PCB_FIELD(allowed_layer_refs),
-    PCB_FIELD(apply_bottom), PCB_FIELD(apply_top), PCB_FIELD(bga_direction),
-    PCB_FIELD(bga_via_mode), PCB_FIELD(bottom_expansion_nm),
-    PCB_FIELD(check_diff_pair_vs_diff_pair), PCB_FIELD(check_nets_in_diff_pair),
-    PCB_FIELD(check_others), PCB_FIELD(check_xsignals), PCB_FIELD(clear_to_exposed_copper),
-    PCB_FIELD(collision_check_mode), PCB_FIELD(confinement_style), PCB_FIELD(connection_profiles),
-    PCB_FIELD(constraint_kind), PCB_FIELD(corner_style), PCB_FIELD(do_not_check_without_3d_body),
-    PCB_FIELD(drill_pair_type_raw), PCB_FIELD(enforce_layer_pair_settings), PCB_FIELD(expansion_nm),
-    PCB_FIELD(expansion_percent), PCB_FIELD(fanout_direction), PCB_FIELD(fanout_style),
-    PCB_FIELD(format_copy), PCB_FIELD(from_hole_edge), PCB_FIELD(gap_nm),
-    PCB_FIELD(generic_clearance_nm), PCB_FIELD(grid_tolerance_nm), PCB_FIELD(id),
-    PCB_FIELD(ignore_pad_to_pad_clearance_in_footprint), PCB_FIELD(is_backdrill),
-    PCB_FIELD(is_inverted), PCB_FIELD(is_tenting_bottom), PCB_FIELD(is_tenting_top),
-    PCB_FIELD(lock_components), PCB_FIELD(matched_length_tolerance_nm),
-    PCB_FIELD(max_stub_length_nm), PCB_FIELD(maximum_gap_nm), PCB_FIELD(maximum_height_nm),
-    PCB_FIELD(maximum_hole_nm), PCB_FIELD(maximum_length_nm), PCB_FIELD(maximum_nm),
-    PCB_FIELD(maximum_percent), PCB_FIELD(maximum_setback_nm),
-    PCB_FIELD(maximum_uncoupled_length_nm), PCB_FIELD(metadata), PCB_FIELD(minimum_annular_ring_nm),
-    PCB_FIELD(minimum_gap_nm), PCB_FIELD(minimum_height_nm), PCB_FIELD(minimum_hole_nm),
-    PCB_FIELD(minimum_length_nm), PCB_FIELD(minimum_nm), PCB_FIELD(minimum_percent),
-    PCB_FIELD(minimum_setback_nm), PCB_FIELD(minimum_solder_mask_sliver_nm),
-    PCB_FIELD(minus_tol_nm), PCB_FIELD(name), PCB_FIELD(native_ctx), PCB_FIELD(order),
-    PCB_FIELD(oversize_nm), PCB_FIELD(passthrough), PCB_FIELD(plus_tol_nm),
-    PCB_FIELD(preferred_gap_nm), PCB_FIELD(preferred_height_nm), PCB_FIELD(preferred_hole_nm),
-    PCB_FIELD(preferred_nm), PCB_FIELD(room_outline_vertices), PCB_FIELD(routing_priority_value),
-    PCB_FIELD(show_distances), PCB_FIELD(side), PCB_FIELD(silk_to_mask_clearance_nm),
-    PCB_FIELD(silk_to_silk_clearance_nm), PCB_FIELD(span_type), PCB_FIELD(stackup_via_span_ref),
-    PCB_FIELD(start_layer_ref), PCB_FIELD(stop_layer_ref), PCB_FIELD(style),
-    PCB_FIELD(substack_keys), PCB_FIELD(target_source_name), PCB_FIELD(testpoint_grid_nm),
-    PCB_FIELD(testpoint_under_component), PCB_FIELD(top_expansion_nm), PCB_FIELD(topology),
-    PCB_LITERAL(type, "pcb.rule_constraint"), PCB_FIELD(use_delay_units), PCB_FIELD(use_grid),
-    PCB_FIELD(use_paste), PCB_FIELD(use_percents), PCB_FIELD(use_separate_expansions),
-    PCB_FIELD(valid), PCB_FIELD(vertical_clearance_nm), PCB_FIELD(via_grid), PCB_FIELD(via_style),
-    PCB_FIELD(voltage))
+SERIAL_RECORD(
+    PcbRuleConstraint, SERIAL_FIELD(absolute_values), SERIAL_FIELD(allow_multiple),
+    SERIAL_FIELD(allow_side_bottom), SERIAL_FIELD(allow_side_top),
+    SERIAL_FIELD(allow_stacked_microvias), SERIAL_FIELD(allow_unpoured), SERIAL_FIELD(allowed),
+    SERIAL_FIELD(allowed_layer_refs), SERIAL_FIELD(apply_bottom), SERIAL_FIELD(apply_top),
+    SERIAL_FIELD(bga_direction), SERIAL_FIELD(bga_via_mode), SERIAL_FIELD(bottom_expansion_nm),
+    SERIAL_FIELD(check_diff_pair_vs_diff_pair), SERIAL_FIELD(check_nets_in_diff_pair),
+    SERIAL_FIELD(check_others), SERIAL_FIELD(check_xsignals), SERIAL_FIELD(clear_to_exposed_copper),
+    SERIAL_FIELD(collision_check_mode), SERIAL_FIELD(confinement_style),
+    SERIAL_FIELD(connection_profiles), SERIAL_FIELD(constraint_kind), SERIAL_FIELD(corner_style),
+    SERIAL_FIELD(do_not_check_without_3d_body), SERIAL_FIELD(drill_pair_type_raw),
+    SERIAL_FIELD(enforce_layer_pair_settings), SERIAL_FIELD(expansion_nm),
+    SERIAL_FIELD(expansion_percent), SERIAL_FIELD(fanout_direction), SERIAL_FIELD(fanout_style),
+    SERIAL_FIELD(format_copy), SERIAL_FIELD(from_hole_edge), SERIAL_FIELD(gap_nm),
+    SERIAL_FIELD(generic_clearance_nm), SERIAL_FIELD(grid_tolerance_nm), SERIAL_FIELD(id),
+    SERIAL_FIELD(ignore_pad_to_pad_clearance_in_footprint), SERIAL_FIELD(is_backdrill),
+    SERIAL_FIELD(is_inverted), SERIAL_FIELD(is_tenting_bottom), SERIAL_FIELD(is_tenting_top),
+    SERIAL_FIELD(lock_components), SERIAL_FIELD(matched_length_tolerance_nm),
+    SERIAL_FIELD(max_stub_length_nm), SERIAL_FIELD(maximum_gap_nm), SERIAL_FIELD(maximum_height_nm),
+    SERIAL_FIELD(maximum_hole_nm), SERIAL_FIELD(maximum_length_nm), SERIAL_FIELD(maximum_nm),
+    SERIAL_FIELD(maximum_percent), SERIAL_FIELD(maximum_setback_nm),
+    SERIAL_FIELD(maximum_uncoupled_length_nm), SERIAL_FIELD(metadata),
+    SERIAL_FIELD(minimum_annular_ring_nm), SERIAL_FIELD(minimum_gap_nm),
+    SERIAL_FIELD(minimum_height_nm), SERIAL_FIELD(minimum_hole_nm), SERIAL_FIELD(minimum_length_nm),
+    SERIAL_FIELD(minimum_nm), SERIAL_FIELD(minimum_percent), SERIAL_FIELD(minimum_setback_nm),
+    SERIAL_FIELD(minimum_solder_mask_sliver_nm), SERIAL_FIELD(minus_tol_nm), SERIAL_FIELD(name),
+    SERIAL_FIELD(native_ctx), SERIAL_FIELD(order), SERIAL_FIELD(oversize_nm),
+    SERIAL_FIELD(passthrough), SERIAL_FIELD(plus_tol_nm), SERIAL_FIELD(preferred_gap_nm),
+    SERIAL_FIELD(preferred_height_nm), SERIAL_FIELD(preferred_hole_nm), SERIAL_FIELD(preferred_nm),
+    SERIAL_FIELD(room_outline_vertices), SERIAL_FIELD(routing_priority_value),
+    SERIAL_FIELD(show_distances), SERIAL_FIELD(side), SERIAL_FIELD(silk_to_mask_clearance_nm),
+    SERIAL_FIELD(silk_to_silk_clearance_nm), SERIAL_FIELD(span_type),
+    SERIAL_FIELD(stackup_via_span_ref), SERIAL_FIELD(start_layer_ref), SERIAL_FIELD(stop_layer_ref),
+    SERIAL_FIELD(style), SERIAL_FIELD(substack_keys), SERIAL_FIELD(target_source_name),
+    SERIAL_FIELD(testpoint_grid_nm), SERIAL_FIELD(testpoint_under_component),
+    SERIAL_FIELD(top_expansion_nm), SERIAL_FIELD(topology),
+    SERIAL_LITERAL(type, "pcb.rule_constraint"), SERIAL_FIELD(use_delay_units),
+    SERIAL_FIELD(use_grid), SERIAL_FIELD(use_paste), SERIAL_FIELD(use_percents),
+    SERIAL_FIELD(use_separate_expansions), SERIAL_FIELD(valid), SERIAL_FIELD(vertical_clearance_nm),
+    SERIAL_FIELD(via_grid), SERIAL_FIELD(via_style), SERIAL_FIELD(voltage))
 
 struct PcbRuleScope {
   std::optional<JsonMap> metadata{};
@@ -2612,9 +2644,9 @@ struct PcbRuleScope {
   std::optional<PcbRuleQueryLanguage> query_language{};
   std::optional<PcbRuleScopeKind> scope_kind{};
 };
-PCB_JSON_FIELDS(PcbRuleScope, PCB_FIELD(metadata), PCB_FIELD(native_ctx),
-                PCB_FIELD(object_a_expression), PCB_FIELD(object_b_expression),
-                PCB_FIELD(passthrough), PCB_FIELD(query_language), PCB_FIELD(scope_kind))
+SERIAL_RECORD(PcbRuleScope, SERIAL_FIELD(metadata), SERIAL_FIELD(native_ctx),
+              SERIAL_FIELD(object_a_expression), SERIAL_FIELD(object_b_expression),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD(query_language), SERIAL_FIELD(scope_kind))
 
 struct PcbRule {
   std::optional<std::string> comment{};
@@ -2629,10 +2661,10 @@ struct PcbRule {
   PcbRuleKind rule_kind{};
   std::optional<PcbRuleScope> scope{};
 };
-PCB_JSON_FIELDS(PcbRule, PCB_FIELD(comment), PCB_FIELD(constraints), PCB_FIELD(enabled),
-                PCB_FIELD(id), PCB_FIELD(metadata), PCB_FIELD(name), PCB_FIELD(native_ctx),
-                PCB_FIELD(passthrough), PCB_FIELD(priority), PCB_FIELD(rule_kind), PCB_FIELD(scope),
-                PCB_LITERAL(type, "pcb.rule"))
+SERIAL_RECORD(PcbRule, SERIAL_FIELD(comment), SERIAL_FIELD(constraints), SERIAL_FIELD(enabled),
+              SERIAL_FIELD(id), SERIAL_FIELD(metadata), SERIAL_FIELD(name),
+              SERIAL_FIELD(native_ctx), SERIAL_FIELD(passthrough), SERIAL_FIELD(priority),
+              SERIAL_FIELD(rule_kind), SERIAL_FIELD(scope), SERIAL_LITERAL(type, "pcb.rule"))
 
 struct PcbBoard {
   std::optional<std::vector<PcbBoardCodeMark>> code_marks{};
@@ -2671,17 +2703,18 @@ struct PcbBoard {
   // SHA-256 of exactly the bytes of to_json_bytes(), computed without keeping the text.
   base::Result<std::array<std::uint8_t, 32>> digest() const;
 };
-PCB_JSON_FIELDS(PcbBoard, PCB_FIELD(code_marks), PCB_FIELD(components), PCB_FIELD(construction),
-                PCB_FIELD(diff_pairs), PCB_FIELD(dimension_drawing_objects),
-                PCB_FIELD(embedded_files), PCB_FIELD(fabrication_specs), PCB_FIELD(features),
-                PCB_FIELD(footprints), PCB_FIELD(generation), PCB_FIELD(graphics),
-                PCB_FIELD(groups), PCB_FIELD(holes), PCB_FIELD(id), PCB_FIELD(impedance_specs),
-                PCB_FIELD(land_presence), PCB_FIELD(model_3d_assets), PCB_FIELD(models_3d),
-                PCB_FIELD(net_classes), PCB_FIELD(nets), PCB_FIELD(pads), PCB_FIELD(padstacks),
-                PCB_FIELD(provenance), PCB_FIELD(realizations), PCB_FIELD(reference_geometry),
-                PCB_FIELD(rules), PCB_FIELD(text), PCB_LITERAL(type, "pcb.board"),
-                PCB_FIELD(unsupported_features), PCB_LITERAL(version, "a0"), PCB_FIELD(via_stacks),
-                PCB_FIELD(vias))
+SERIAL_RECORD(PcbBoard, SERIAL_FIELD(code_marks), SERIAL_FIELD(components),
+              SERIAL_FIELD(construction), SERIAL_FIELD(diff_pairs),
+              SERIAL_FIELD(dimension_drawing_objects), SERIAL_FIELD(embedded_files),
+              SERIAL_FIELD(fabrication_specs), SERIAL_FIELD(features), SERIAL_FIELD(footprints),
+              SERIAL_FIELD(generation), SERIAL_FIELD(graphics), SERIAL_FIELD(groups),
+              SERIAL_FIELD(holes), SERIAL_FIELD(id), SERIAL_FIELD(impedance_specs),
+              SERIAL_FIELD(land_presence), SERIAL_FIELD(model_3d_assets), SERIAL_FIELD(models_3d),
+              SERIAL_FIELD(net_classes), SERIAL_FIELD(nets), SERIAL_FIELD(pads),
+              SERIAL_FIELD(padstacks), SERIAL_FIELD(provenance), SERIAL_FIELD(realizations),
+              SERIAL_FIELD(reference_geometry), SERIAL_FIELD(rules), SERIAL_FIELD(text),
+              SERIAL_LITERAL(type, "pcb.board"), SERIAL_FIELD(unsupported_features),
+              SERIAL_LITERAL(version, "a0"), SERIAL_FIELD(via_stacks), SERIAL_FIELD(vias))
 
 struct PcbFootprint {
   std::optional<std::vector<PcbLocalCavity>> cavities{};
@@ -2707,52 +2740,47 @@ struct PcbFootprint {
   std::optional<std::vector<PcbLocalViaStack>> via_stacks{};
   std::optional<std::vector<PcbLocalVia>> vias{};
 };
-PCB_JSON_FIELDS(PcbFootprint, PCB_FIELD(cavities), PCB_FIELD(code_marks), PCB_FIELD(description),
-                PCB_FIELD(dimension_drawing_objects), PCB_FIELD(embedded_files),
-                PCB_FIELD(features), PCB_FIELD(graphics), PCB_FIELD(holes), PCB_FIELD(id),
-                PCB_FIELD(models_3d), PCB_FIELD(name), PCB_FIELD(pads), PCB_FIELD(padstacks),
-                PCB_FIELD(parameters), PCB_FIELD(passthrough), PCB_FIELD(planar_regions),
-                PCB_FIELD(provenance), PCB_FIELD(realizations), PCB_FIELD(rings), PCB_FIELD(text),
-                PCB_LITERAL(type, "pcb.footprint"), PCB_LITERAL(version, "a0"),
-                PCB_FIELD(via_stacks), PCB_FIELD(vias))
+SERIAL_RECORD(PcbFootprint, SERIAL_FIELD(cavities), SERIAL_FIELD(code_marks),
+              SERIAL_FIELD(description), SERIAL_FIELD(dimension_drawing_objects),
+              SERIAL_FIELD(embedded_files), SERIAL_FIELD(features), SERIAL_FIELD(graphics),
+              SERIAL_FIELD(holes), SERIAL_FIELD(id), SERIAL_FIELD(models_3d), SERIAL_FIELD(name),
+              SERIAL_FIELD(pads), SERIAL_FIELD(padstacks), SERIAL_FIELD(parameters),
+              SERIAL_FIELD(passthrough), SERIAL_FIELD(planar_regions), SERIAL_FIELD(provenance),
+              SERIAL_FIELD(realizations), SERIAL_FIELD(rings), SERIAL_FIELD(text),
+              SERIAL_LITERAL(type, "pcb.footprint"), SERIAL_LITERAL(version, "a0"),
+              SERIAL_FIELD(via_stacks), SERIAL_FIELD(vias))
 
 using PcbKeepoutLayerScope =
     json::TaggedUnion<"kind", PcbAllLayerScope, PcbBoardLayerScope, PcbLocalLayerScope>;
 
 }  // namespace pcb
 
-#undef PCB_JSON_FIELDS
-#undef PCB_JSON_NO_FIELDS
-#undef PCB_FIELD
-#undef PCB_FIELD_NOTE
-#undef PCB_LITERAL
-
 // Catalog names of the unions declared above as aliases, with their variant names in order.
-TARN_CATALOG_UNION(pcb, PcbNullableFlag, "value", "absentValue")
-TARN_CATALOG_UNION(pcb, PcbNullableIndex, "value", "absentValue")
-TARN_CATALOG_UNION(pcb, PcbNullableProfile, "value", "absentValue")
-TARN_CATALOG_UNION(pcb, PcbUnsupportedNativeContext, "text", "object")
-TARN_CATALOG_UNION(pcb, PcbKeepoutGeometry, "area", "sweep")
-TARN_CATALOG_UNION(pcb, PcbReferenceGeometry, "line", "point")
-TARN_CATALOG_UNION(pcb, PcbCodeMarkBinding, "literal", "component", "parameter", "source")
-TARN_CATALOG_UNION(pcb, PcbTextBinding, "user", "designator", "comment", "value", "parameter",
-                   "localField", "localParameter", "source")
-TARN_CATALOG_UNION(pcb, PcbLocalKeepoutScope, "all", "local")
-TARN_CATALOG_UNION(pcb, PcbBoardKeepoutScope, "all", "board")
-TARN_CATALOG_UNION(pcb, PcbKeepoutLayerScope, "all", "board", "local")
-TARN_CATALOG_UNION(pcb, PcbLocalFeature, "path", "arc", "region", "pour", "cutout", "keepout")
-TARN_CATALOG_UNION(pcb, PcbBoardFeature, "path", "arc", "region", "pour", "cutout", "keepout")
-TARN_CATALOG_UNION(pcb, PcbLocalGraphic, "area", "arc", "path")
-TARN_CATALOG_UNION(pcb, PcbBoardGraphic, "area", "arc", "path")
-TARN_CATALOG_UNION(pcb, PcbHoleProfile, "round", "slot", "square", "custom")
-TARN_CATALOG_UNION(pcb, PcbLocalModel, "file", "extruded")
-TARN_CATALOG_UNION(pcb, PcbBoardModel, "file", "extruded")
-TARN_CATALOG_UNION(pcb, PcbLocalPadstackCut, "drill", "slot", "square", "routed")
-TARN_CATALOG_UNION(pcb, PcbBoardPadstackCut, "drill", "slot", "square", "routed")
-TARN_CATALOG_UNION(pcb, PcbPadstackLayer, "land", "noLand")
-TARN_CATALOG_UNION(pcb, PcbViaTreatmentFeature, "tenting", "covering", "plugging", "filling",
-                   "capping")
-TARN_CATALOG_UNION(pcb, PcbLocalRealizationFragment, "graphicArea", "graphicPath", "graphicArc",
-                   "copperArea", "copperPath", "copperArc")
-TARN_CATALOG_UNION(pcb, PcbBoardRealizationFragment, "graphicArea", "graphicPath", "graphicArc",
-                   "copperArea", "copperPath", "copperArc")
+SERIAL_CATALOG_UNION(pcb, PcbNullableFlag, "value", "absentValue")
+SERIAL_CATALOG_UNION(pcb, PcbNullableIndex, "value", "absentValue")
+SERIAL_CATALOG_UNION(pcb, PcbNullableProfile, "value", "absentValue")
+SERIAL_CATALOG_UNION(pcb, PcbUnsupportedNativeContext, "text", "object")
+SERIAL_CATALOG_UNION(pcb, PcbKeepoutGeometry, "area", "sweep")
+SERIAL_CATALOG_UNION(pcb, PcbReferenceGeometry, "line", "point")
+SERIAL_CATALOG_UNION(pcb, PcbCodeMarkBinding, "literal", "component", "parameter", "source")
+SERIAL_CATALOG_UNION(pcb, PcbTextBinding, "user", "designator", "comment", "value", "parameter",
+                     "localField", "localParameter", "source")
+SERIAL_CATALOG_UNION(pcb, PcbLocalKeepoutScope, "all", "local")
+SERIAL_CATALOG_UNION(pcb, PcbBoardKeepoutScope, "all", "board")
+SERIAL_CATALOG_UNION(pcb, PcbKeepoutLayerScope, "all", "board", "local")
+SERIAL_CATALOG_UNION(pcb, PcbLocalFeature, "path", "arc", "region", "pour", "cutout", "keepout")
+SERIAL_CATALOG_UNION(pcb, PcbBoardFeature, "path", "arc", "region", "pour", "cutout", "keepout")
+SERIAL_CATALOG_UNION(pcb, PcbLocalGraphic, "area", "arc", "path")
+SERIAL_CATALOG_UNION(pcb, PcbBoardGraphic, "area", "arc", "path")
+SERIAL_CATALOG_UNION(pcb, PcbHoleProfile, "round", "slot", "square", "custom")
+SERIAL_CATALOG_UNION(pcb, PcbLocalModel, "file", "extruded")
+SERIAL_CATALOG_UNION(pcb, PcbBoardModel, "file", "extruded")
+SERIAL_CATALOG_UNION(pcb, PcbLocalPadstackCut, "drill", "slot", "square", "routed")
+SERIAL_CATALOG_UNION(pcb, PcbBoardPadstackCut, "drill", "slot", "square", "routed")
+SERIAL_CATALOG_UNION(pcb, PcbPadstackLayer, "land", "noLand")
+SERIAL_CATALOG_UNION(pcb, PcbViaTreatmentFeature, "tenting", "covering", "plugging", "filling",
+                     "capping")
+SERIAL_CATALOG_UNION(pcb, PcbLocalRealizationFragment, "graphicArea", "graphicPath", "graphicArc",
+                     "copperArea", "copperPath", "copperArc")
+SERIAL_CATALOG_UNION(pcb, PcbBoardRealizationFragment, "graphicArea", "graphicPath", "graphicArc",
+                     "copperArea", "copperPath", "copperArc")

@@ -70,6 +70,16 @@ std::vector<PcbBoardCopperAreaFragment> collect_pour_fill_fragments(
   return fragments;
 }
 
+std::vector<PcbBoardCopperAreaFragment> collect_pour_fill_fragments(
+    UuidV7Allocator& allocator, std::vector<PcbBoardCopperAreaFragment> fragments) {
+  for (PcbBoardCopperAreaFragment& fragment : fragments) {
+    fragment.coord_frame = PcbRealizationFrame::board;
+    fragment.id = allocator.next();
+    fragment.purpose = PcbRealizationPurpose::pour;
+  }
+  return fragments;
+}
+
 std::vector<PcbBoardRealizationFragment> collect_board_text_fragments(
     UuidV7Allocator& allocator, std::vector<TextFragmentDraft> pieces, const UuidV7& layer_ref,
     bool on_copper) {

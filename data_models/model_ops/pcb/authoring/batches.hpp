@@ -75,6 +75,11 @@ std::vector<PcbBoardCopperAreaFragment> collect_pour_fill_fragments(
     UuidV7Allocator& allocator, std::vector<geom::GeomArea2D> areas, const UuidV7& layer_ref,
     const std::optional<UuidV7>& net_ref);
 
+// The same for fill fragments that already carry their layer, net and evidence: each gets a new
+// identity, the board frame and the pour fill purpose.
+std::vector<PcbBoardCopperAreaFragment> collect_pour_fill_fragments(
+    UuidV7Allocator& allocator, std::vector<PcbBoardCopperAreaFragment> fragments);
+
 // Text realization pieces: an area becomes a copper region fragment on copper and a graphic area
 // fragment elsewhere; a swept path a copper or graphic path fragment. Board text is in the board
 // frame on its layer; footprint and component text in the footprint frame on a copy of the text's

@@ -112,7 +112,7 @@ AuthoringResult<UuidV7> add_physical_occurrence(PcbConstructionBuilder& builder,
   PcbStackup& stackup = builder.primary_stackup();
   if (logical) {
     logical->stackup_layer_ref = id;
-    if (authoring::is_copper_layer(*logical)) {
+    if (authoring::layer_counts_as_copper(*logical)) {
       logical->copper_order = PcbNullableIndex(static_cast<std::int64_t>(copper_ordered));
       if (!stackup.top_layer_ref) stackup.top_layer_ref = logical->id;
       stackup.bottom_layer_ref = logical->id;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,8 +20,15 @@
 namespace pcb::authoring {
 
 // The one rule by which a layer counts as copper, wherever board authoring or the importer asks:
-// its family is copper. `kind`, `is_copper` and `copper_order` are not consulted.
-bool is_copper_layer(const PcbLayerDefinition& layer);
+// an explicit `is_copper` of false says no; otherwise the family decides when there is one; without
+// a family an explicit true says yes, and with neither the key must name one copper layer. An
+// imported layer carries both its family and a matching flag; a saved board may carry either.
+bool layer_counts_as_copper(const PcbLayerDefinition& layer);
+
+// Whether a layer key text is a canonical copper layer key: "copper.top", "copper.bottom" or
+// "copper.inner." and a positive decimal in canonical form (no sign, no leading zero) that fits
+// an unsigned 64-bit number.
+bool is_copper_layer_key(std::string_view key);
 
 // Hash of an identity for lookups (never for an order).
 struct UuidHash {
@@ -75,13 +83,45 @@ class PcbBoardBuilder {
   void append_net(PcbNet net);
   void append_net_class(PcbNetClass net_class);
 
+  // The board feature with this identity: its position, or none; `ambiguous` when several
+  // features carry it. Features are only appended during an import, so the index catches up with
+  // the list on each call instead of scanning it.
+  struct FeatureMatch {
+    std::optional<std::size_t> position;
+    bool ambiguous = false;
+  };
+  FeatureMatch find_feature(const UuidV7& id);
+
+  // Position of a footprint definition, or of a component, in the board's list.
+  std::optional<std::size_t> footprint_position(const UuidV7& id);
+  std::optional<std::size_t> component_position(const UuidV7& id);
+  // Appends to `footprints` or `components` (creating the list) and keeps the lookups in step.
+  void append_footprint(PcbFootprintDefinition footprint);
+  void append_component(PcbComponent component);
+
+  // Positions of the nets holding a pin link of this component and designator, in net order.
+  std::vector<std::size_t> pin_link_nets(const UuidV7& component, std::string_view designator);
+  // Appends a link to the net at `net_position` (creating its `pin_links`) and indexes it.
+  void append_pin_link(std::size_t net_position, PcbNetPinLink link);
+
  private:
   void sync_indexes();
+  void sync_occurrence_indexes();
+  void index_pin_links(std::size_t net_position);
+  void sync_feature_index();
 
   UuidV7Allocator* allocator_{};
   std::unordered_map<UuidV7, std::size_t, UuidHash> net_positions_{};
   std::unordered_map<UuidV7, std::size_t, UuidHash> class_positions_{};
   std::vector<std::unordered_set<UuidV7, UuidHash>> class_members_{};
+  // Feature identity to position; a repeated identity maps to kAmbiguous.
+  std::unordered_map<UuidV7, std::size_t, UuidHash> feature_positions_{};
+  std::size_t indexed_features_ = 0;
+  std::unordered_map<UuidV7, std::size_t, UuidHash> footprint_positions_{};
+  std::unordered_map<UuidV7, std::size_t, UuidHash> component_positions_{};
+  // Component identity and designator text to the nets that link them; built on first use.
+  std::unordered_map<std::string, std::vector<std::size_t>> pin_links_{};
+  bool pin_links_indexed_ = false;
 };
 
 // One reusable footprint definition under authoring; its `definition.id` owns its handles. Local
@@ -94,8 +134,24 @@ class PcbFootprintBuilder {
 
   UuidV7Allocator& allocator() const { return *allocator_; }
 
+  // Position of a padstack, or of a pad, in the definition's list.
+  std::optional<std::size_t> padstack_position(const UuidV7& id);
+  std::optional<std::size_t> pad_position(const UuidV7& id);
+  // "padstack.p" and the smallest N from 1 that no padstack of the definition has as its key.
+  std::string next_padstack_key();
+  // Appends to `padstacks` or `pads` (creating the list) and keeps the lookups in step.
+  void append_padstack(PcbLocalPadstack padstack);
+  void append_pad(PcbLocalPad pad);
+
  private:
+  void sync_indexes();
+
   UuidV7Allocator* allocator_{};
+  std::unordered_map<UuidV7, std::size_t, UuidHash> padstack_positions_{};
+  std::unordered_map<UuidV7, std::size_t, UuidHash> pad_positions_{};
+  std::unordered_set<std::string> padstack_keys_{};
+  // Every key "padstack.pN" with N below this is taken; the search for a free key resumes here.
+  std::uint64_t next_key_number_ = 1;
 };
 
 // The identity of a record and of the context that issued it.

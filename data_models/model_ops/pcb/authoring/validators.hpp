@@ -43,13 +43,19 @@ using PadstackCutRequest =
 // given when the layer is authored.
 using PadstackLandRequest = PcbPadstackLayer;
 
+// A padstack before authoring gives it its identities and keys: its layer entries, outer-layer
+// policies, plating, optional cut, name and evidence maps.
 struct PadstackRequest {
   std::optional<PadstackCutRequest> cut{};
   std::vector<PadstackLandRequest> layers{};
   std::vector<PcbPadstackOuterLayer> outer_layers{};
   std::optional<std::string> name{};
   std::optional<PcbHolePlating> plating{};
+  std::optional<JsonMap> metadata{};
+  std::optional<JsonMap> native_ctx{};
+  std::optional<JsonMap> passthrough{};
 };
+using PadstackRecipe = PadstackRequest;
 
 // One fragment of a text realization before it gets its identity, layer and coordinate frame.
 struct TextFragmentDraft {

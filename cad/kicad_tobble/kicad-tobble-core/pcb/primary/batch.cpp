@@ -8,13 +8,20 @@ namespace batch {
 
 Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
                                             std::uint64_t footprint_index) {
-  PCB_TRY(forms, select_primary_source_forms(document, footprint_index));
+  // The source forms are checked first so a refusal of the footprint keeps its precedence.
+  PCB_CHECK(select_primary_source_forms(document, footprint_index));
   PCB_TRY(settings, read_pcb_general_settings(document));
-  PCB_TRY(events, collect_primary_events(document, forms, settings.version));
+  return read_primary_fields(document, footprint_index, settings.version);
+}
+
+Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
+                                            std::uint64_t footprint_index, std::int64_t version) {
+  PCB_TRY(forms, select_primary_source_forms(document, footprint_index));
+  PCB_TRY(events, collect_primary_events(document, forms, version));
   PCB_TRY(footprint, read_footprint_form(document.source, document.footprints[footprint_index],
                                          document.limits));
   PrimaryFieldBatch out;
-  out.version = settings.version;
+  out.version = version;
   constexpr PrimaryRole kRoles[] = {PrimaryRole::Reference, PrimaryRole::Value,
                                     PrimaryRole::Description};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -25,7 +32,7 @@ Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
     // The effective reading passes over the candidates of other roles, so all are handed on.
     out.slots[i] = {std::string(role),
                     fold_effective_primary_field(document.source, events, footprint,
-                                                 settings.version, role, document.limits)};
+                                                 version, role, document.limits)};
   }
   return out;
 }

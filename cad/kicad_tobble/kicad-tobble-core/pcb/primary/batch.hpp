@@ -9,4 +9,9 @@ namespace kicad::pcb::primary::batch {
 Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
                                             std::uint64_t footprint_index);
 
+// The same with the board's file version already read, for callers that batch every
+// footprint of one board and read the board header once.
+Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
+                                            std::uint64_t footprint_index, std::int64_t version);
+
 }  // namespace kicad::pcb::primary::batch

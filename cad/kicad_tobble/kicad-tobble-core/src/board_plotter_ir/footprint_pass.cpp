@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/batch.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/primary.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/read_limit_messages.hpp"
@@ -148,9 +149,16 @@ PlotResult<std::vector<CollectedFootprint>> collect_footprint_sources(
       (*parent)->texts.push_back(std::move(*record));
     }
   }
+  // The board header is read once for every footprint's primary fields.
+  std::int64_t version = 0;
+  if (n > 0) {
+    auto general = pcb::read_pcb_general_settings(document);
+    if (!general) return std::unexpected(std::move(general).error());
+    version = general->version;
+  }
   for (std::uint64_t index = 0; index < n; ++index) {
     CollectedFootprint& collected = out[index];
-    auto batch = pcb::primary::batch::read_primary_fields(document, index);
+    auto batch = pcb::primary::batch::read_primary_fields(document, index, version);
     if (!batch) return std::unexpected(std::move(batch).error());
     auto effective = [&](const char* name) -> std::optional<std::string> {
       auto it = batch->raw_values.find(name);

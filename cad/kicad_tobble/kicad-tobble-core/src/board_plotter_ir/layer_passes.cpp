@@ -1,6 +1,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/layer_passes.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"

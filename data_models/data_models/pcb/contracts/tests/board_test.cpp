@@ -1,19 +1,20 @@
+// The board document's written form: member order, the digest and the three sinks, and the
+// writer's refusal of a value it could not read back.
 #include "data_models/data_models/pcb/contracts/board.hpp"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "base/sha256.hpp"
+#include "data_models/data_models/pcb/contracts/board_io.hpp"
+#include "data_models/data_models/pcb/contracts/tests/record_fixtures.hpp"
 
 namespace pcb {
 namespace {
 
-UuidV7 uuid(std::uint8_t n) {
-  UuidV7 id;
-  id.bytes = {0x01, 0x8f, 0x00, 0x00, 0x00, 0x00, 0x70, 0x00, 0x80, 0, 0, 0, 0, 0, 0, n};
-  return id;
-}
+using namespace test_records;
 
 TEST(Board, RequiredMembersOnly) {
   PcbBoard board{.id = uuid(1)};
@@ -44,24 +45,6 @@ TEST(Board, ListMembersInByteOrder) {
   EXPECT_NE(text.find(R"("net_classes":[],"nets":[],"pads":[],"padstacks":[])"), std::string::npos);
 }
 
-PcbBoard sample_board() {
-  PcbBoard board{.id = uuid(1)};
-  board.provenance = PcbBoardProvenance{.source_tool = "tab\there \x1f"};
-  board.nets = std::vector<PcbNet>{PcbNet{.id = uuid(2), .name = "GND"}};
-  board.construction.layer_registry = std::vector<PcbLayerDefinition>{PcbLayerDefinition{
-      .id = uuid(3), .layer_key = PcbLayerKey::check_pattern("copper.top").value()}};
-  PcbComponent component{.id = uuid(4), .placement_side = PcbLayerSide::top, .rotation = -0.0};
-  component.metadata = JsonMap{{"value", JsonValue::number_text("1.50")}};
-  board.components = std::vector<PcbComponent>{component};
-  board.features = std::vector<PcbBoardFeature>{PcbBoardCopperPath{
-      .geom = {.path = {.points = {{0, 0}, {1000000, -5}}, .segs = {geom::GeomPathSegmentLine{}}},
-               .width = 150000},
-      .id = uuid(5),
-      .layer_ref = uuid(3),
-      .net_ref = uuid(2)}};
-  return board;
-}
-
 TEST(Board, DigestIsTheSha256OfTheText) {
   PcbBoard board = sample_board();
   std::string text = board.to_json_bytes().value();
@@ -71,12 +54,6 @@ TEST(Board, DigestIsTheSha256OfTheText) {
   EXPECT_EQ(board.digest().value(), base::sha256(text));
   EXPECT_EQ(json_digest(board).value(), base::sha256(text));
 }
-
-}  // namespace
-}  // namespace pcb
-
-namespace pcb {
-namespace {
 
 // One consumer that takes a single byte per offer: the stream form must still give the same text.
 struct ByteAtATime {
@@ -116,73 +93,18 @@ TEST(Board, ThreeSinksReceiveTheSameBytes) {
   EXPECT_GT(tight.buffer().size(), feature_at);
 }
 
-}  // namespace
-}  // namespace pcb
-
-#include "base/json_parse.hpp"
-#include "data_models/data_models/pcb/contracts/json_value_reader.hpp"
-
-namespace pcb {
-namespace {
-
-// The strict reader over the same field tables reads back every kind the writer writes.
-TEST(Board, ReadsBackWhatItWrites) {
+TEST(Board, WriterRefusesNumbersThatAreNotFiniteNamingTheMember) {
   PcbBoard board = sample_board();
-  board.construction.profile = PcbNullableProfile{json::JsonNull{}};
-  board.construction.layer_registry->front().is_copper = PcbNullableFlag{true};
-  board.construction.layer_registry->front().copper_order = PcbNullableIndex{json::JsonNull{}};
-  board.unsupported_features = std::vector<PcbUnsupportedFeature>{
-      PcbUnsupportedFeature{.native_ctx = PcbUnsupportedNativeContext{"text"}},
-      PcbUnsupportedFeature{.native_ctx = PcbUnsupportedNativeContext{JsonMap{}}}};
-  board.components->front().pad_net_assignments = std::map<std::string, PcbPadNetAssignment>{
-      {"1", {PcbAssignedNetRef::connected(uuid(2))}}, {"2", {PcbAssignedNetRef::unconnected()}}};
-  board.padstacks = std::vector<PcbBoardPadstack>{PcbBoardPadstack{
-      .cuts = std::vector<PcbBoardPadstackCut>{PcbBoardDrillCut{
-          .cut_key = PcbDottedKey::check_pattern("drill.0").value(), .dia_nm = 300}},
-      .id = uuid(6),
-      .key = "round",
-      .layers = std::vector<PcbPadstackLayer>{
-          PcbPadstackLand{.area = geom::GeomArea2D{geom::GeomDisk2D{{0, 0}, 400}},
-                          .id = uuid(7),
-                          .layer_key = PcbPadstackLayerKey::check_pattern("copper.all").value()}}}};
-  board.features->push_back(
-      PcbBoardKeepout{.geom = geom::GeomArea2D{geom::GeomCapsule2D{{1, 1}, 10, 4}},
-                      .id = uuid(8),
-                      .layer_scope = PcbBoardLayerScope{{uuid(3)}}});
-  std::string text = board.to_json_bytes().value();
-
-  auto value = base::parse_json(text, {});
-  ASSERT_TRUE(value.has_value()) << value.error();
-  auto read = json::read_value<PcbBoard>(*value);
-  ASSERT_TRUE(read.has_value()) << read.error();
-  EXPECT_EQ(read->to_json_bytes().value(), text);
+  board.components->front().rotation = std::numeric_limits<double>::quiet_NaN();
+  std::string out;
+  auto written = write_pcb_board_json(board, out);
+  ASSERT_FALSE(written.has_value());
+  EXPECT_EQ(written.error(), "components: [0]: rotation: not a finite number");
+  EXPECT_EQ(board.to_json_bytes().error(), written.error());
+  EXPECT_EQ(board.digest().error(), written.error());
 }
 
-TEST(Board, ReaderNamesWhatIsWrong) {
-  struct Case {
-    const char* text;
-    const char* message;
-  };
-  const Case cases[] = {
-      {R"({"construction":{"type":"pcb.construction","version":"a0"},"id":"018f0000-0000-7000-8000-000000000001","type":"pcb.board"})",
-       "missing field `version`"},
-      {R"({"construction":{"type":"pcb.construction","version":"a0"},"id":"018f0000-0000-7000-8000-000000000001","type":"pcb.board","version":"a1"})",
-       "invalid value for `version`: expected \"a0\""},
-      {R"({"construction":{"type":"pcb.construction","version":"a0"},"id":"018f0000-0000-7000-8000-000000000001","type":"pcb.board","version":"a0","nets":[],"extra":1})",
-       "unknown field `extra`"},
-      {R"({"construction":{"type":"pcb.construction","version":"a0","layer_registry":[{"id":"018f0000-0000-7000-8000-000000000001","layer_key":"copper.all","type":"pcb.layer_definition"}]},"id":"018f0000-0000-7000-8000-000000000001","type":"pcb.board","version":"a0"})",
-       "construction: layer_registry: [0]: layer_key: doesn't match pattern"},
-      {R"({"construction":{"type":"pcb.construction","version":"a0"},"id":"018F0000-0000-7000-8000-000000000001","type":"pcb.board","version":"a0"})",
-       "id: expected a lowercase hyphenated RFC UUIDv7"},
-      {R"({"construction":{"type":"pcb.construction","version":"a0"},"id":"018f0000-0000-7000-8000-000000000001","type":"pcb.board","version":"a0","features":[{"kind":"copper_blob"}]})",
-       "features: [0]: unknown variant `copper_blob`"},
-  };
-  for (const auto& c : cases) {
-    auto read = json::read_value<PcbBoard>(base::parse_json(c.text, {}).value());
-    ASSERT_FALSE(read.has_value()) << c.text;
-    EXPECT_EQ(read.error().substr(0, std::string(c.message).size()), c.message) << read.error();
-  }
-}
-
+// A drill diameter is a positive length: 0 and negative values are refused where they are read,
+// in board and footprint padstacks alike.
 }  // namespace
 }  // namespace pcb

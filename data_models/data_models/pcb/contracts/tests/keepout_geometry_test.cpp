@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "data_models/data_models/serialization/json_writer.hpp"
+
 namespace pcb {
 namespace {
 

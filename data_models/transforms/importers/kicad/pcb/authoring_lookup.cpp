@@ -11,7 +11,7 @@ std::expected<pcb::UuidV7, BoardAuthoringError> registered_copper_layer_ref(
     std::string_view layer_key) {
   if (registry) {
     for (const pcb::PcbLayerDefinition& layer : *registry) {
-      if (layer.layer_key.text() == layer_key && pcb::authoring::is_copper_layer(layer)) {
+      if (layer.layer_key.text() == layer_key && pcb::authoring::layer_counts_as_copper(layer)) {
         return layer.id;
       }
     }

@@ -55,6 +55,12 @@ std::string KicadImportError::to_string() const {
   return text_ + ": " + cause_->to_string();
 }
 
+std::string debug_quoted(std::string_view text) { return kicad::quote_snippet(text); }
+
+std::string debug_optional(const std::optional<std::string>& text) {
+  return text ? "Some(" + debug_quoted(*text) + ")" : "None";
+}
+
 std::optional<std::string> KicadImportError::unsupported_mapping_reason() const {
   const KicadImportError* innermost = this;
   while (innermost->kind_ == Kind::Located) innermost = innermost->cause_.get();

@@ -67,6 +67,11 @@ class KicadImportError {
 
 template <class T>
 using ImportResult = std::expected<T, KicadImportError>;
+
+// How texts appear inside import messages: a name in double quotes with backslash escapes, and an
+// optional one as Some("...") or None.
+std::string debug_quoted(std::string_view text);
+std::string debug_optional(const std::optional<std::string>& text);
 using ImportStatus = std::expected<void, KicadImportError>;
 
 }  // namespace kicad_import

@@ -3,8 +3,10 @@
 #include <chrono>
 #include <utility>
 
+#include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/board_plotter_ir.hpp"
 #include "data_models/transforms/importers/kicad/pcb/source_facts.hpp"
 #include "data_models/transforms/importers/kicad/pcb/stages.hpp"
+#include "data_models/transforms/importers/kicad/pcb/zones.hpp"
 
 namespace kicad_import {
 
@@ -124,13 +126,11 @@ const ImportStages& builtin_import_stages() {
       &stages::source_context,
       &stages::construction,
       &stages::connectivity_defaults,
-      [](ImportSession&, ComponentStageObservation*) {
-        return unbuilt_stage(kImportStageNames[3]);
-      },
-      [](ImportSession&) { return unbuilt_stage(kImportStageNames[4]); },
-      [](ImportSession&) { return unbuilt_stage(kImportStageNames[5]); },
-      [](ImportSession&) { return unbuilt_stage(kImportStageNames[6]); },
-      [](ImportSession&) { return unbuilt_stage(kImportStageNames[7]); },
+      &stages::components,
+      &stages::routing,
+      &stages::zones,
+      &stages::artwork,
+      &stages::remaining_relationships,
       [](ImportSession&) { return unbuilt_stage(kImportStageNames[8]); },
   };
   return stages;

@@ -13,6 +13,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/model_resolution/model_search.hpp"
 #include "data_models/data_models/pcb/contracts/pcb_carriers.hpp"
 #include "data_models/model_ops/pcb/authoring/context.hpp"
+#include "data_models/model_ops/pcb/authoring/land_presence.hpp"
 #include "data_models/transforms/importers/kicad/pcb/import_error.hpp"
 #include "data_models/transforms/importers/kicad/pcb/import_json.hpp"
 #include "data_models/transforms/importers/kicad/pcb/receipts.hpp"
@@ -23,6 +24,13 @@
 namespace kicad_import::pad_import {
 struct SourceFacts;
 }  // namespace kicad_import::pad_import
+namespace kicad_import::zones {
+struct ZoneImportOutcome;
+}  // namespace kicad_import::zones
+
+namespace kicad {
+struct BoardPlotterIr;
+}  // namespace kicad
 
 namespace kicad_import {
 
@@ -186,6 +194,14 @@ struct ImportSession {
   StageCounts zone_counts;
   StageCounts artwork_counts;
   std::uint64_t model_resources = 0;
+  // Left by the component stage for later stages: the board plotter's reading of the source
+  // (affected vias, patterned strokes) and the copper layers of the affected pads by pad UUID.
+  std::shared_ptr<const kicad::BoardPlotterIr> source_plot;
+  std::map<std::string, std::vector<std::string>> affected_source_pads;
+  // Land-presence requests of pads and vias, resolved by the final stage.
+  std::vector<pcb::authoring::LandPresenceRequest> land_presence_requests;
+  // What the zone stage leaves for the artwork and finalize stages.
+  std::unique_ptr<zones::ZoneImportOutcome> zone_outcome;
 };
 
 // One stage body; the component stage also receives the observation record (null when no one

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "data_models/transforms/importers/kicad/pcb/components_stage.hpp"
 #include "data_models/transforms/importers/kicad/pcb/pad_import.hpp"
 
 namespace kicad_import::stages {
@@ -34,6 +35,14 @@ ImportStatus connectivity_defaults(ImportSession& session) {
   session.net_ids_by_name = std::move(nets->net_ids_by_name);
   session.nets_limitations = std::move(nets->limitations);
   return {};
+}
+
+ImportStatus components(ImportSession& session, ComponentStageObservation* observation) {
+  return pad_import::import_components(session, observation);
+}
+
+ImportStatus remaining_relationships(ImportSession& session) {
+  return pad_import::request_pad_land_presence(session);
 }
 
 }  // namespace kicad_import::stages

@@ -19,6 +19,16 @@ ImportResult<std::int64_t> mm_to_nm(double millimetres) {
   return scaled(millimetres * 1'000'000.0);
 }
 
+ImportResult<std::int64_t> mm_to_positive_nm(double millimetres, std::string_view label) {
+  auto value = mm_to_nm(millimetres);
+  if (!value) return value;
+  if (*value < 1) {
+    return std::unexpected(
+        KicadImportError::invalid_input(std::string(label) + " must be positive at nm precision"));
+  }
+  return value;
+}
+
 ImportResult<geom::KernelPoint> mm_point_to_nm(double x, double y) {
   auto nx = scaled(x * 1'000'000.0);
   if (!nx) return std::unexpected(std::move(nx).error());

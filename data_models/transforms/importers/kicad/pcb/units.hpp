@@ -19,6 +19,9 @@ inline constexpr std::string_view kCoordinateRange = "coordinate exceeds support
 // One length or coordinate.
 ImportResult<std::int64_t> mm_to_nm(double millimetres);
 
+// A length that must come out at least 1 nm: "LABEL must be positive at nm precision" otherwise.
+ImportResult<std::int64_t> mm_to_positive_nm(double millimetres, std::string_view label);
+
 // One source point: x times 1,000,000 and y times -1,000,000, x tested first.
 ImportResult<geom::KernelPoint> mm_point_to_nm(double x, double y);
 inline ImportResult<geom::KernelPoint> mm_point_to_nm(const kicad::pcb::Point2& point) {

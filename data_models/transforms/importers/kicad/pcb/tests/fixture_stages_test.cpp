@@ -14,6 +14,7 @@
 #include "data_models/transforms/importers/kicad/pcb/profiling.hpp"
 #include "data_models/transforms/importers/kicad/pcb/source_facts.hpp"
 #include "data_models/transforms/importers/kicad/pcb/stages.hpp"
+#include "data_models/transforms/importers/kicad/pcb/tests/sexpr_walk.hpp"
 
 // Stages 0 to 2 over every fixture board, checked against counts taken from the board text by a
 // walk of its own: a small S-expression tree built here, independent of the board reader.
@@ -21,74 +22,9 @@ namespace kicad_import {
 namespace {
 
 namespace fs = std::filesystem;
-
-// ---- A minimal S-expression tree of the board text ----------------------------------------
-
-struct Node {
-  std::string atom;  // for an atom: its text (strings unquoted); for a list: empty
-  bool is_string = false;
-  std::vector<Node> children;
-  bool is_list = false;
-
-  const std::string& head() const {
-    static const std::string none;
-    return is_list && !children.empty() && !children[0].is_list ? children[0].atom : none;
-  }
-  const Node* child(std::string_view name) const {
-    for (const Node& c : children) {
-      if (c.head() == name) return &c;
-    }
-    return nullptr;
-  }
-  std::string text_at(std::size_t i) const {
-    return i < children.size() && !children[i].is_list ? children[i].atom : std::string();
-  }
-  double number_at(std::size_t i) const { return std::stod(text_at(i)); }
-};
-
-class Parser {
- public:
-  explicit Parser(const std::string& text) : text_(text) {}
-  Node parse() {
-    skip();
-    return node();
-  }
-
- private:
-  void skip() {
-    while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_]))) ++pos_;
-  }
-  Node node() {
-    Node n;
-    if (text_[pos_] == '(') {
-      n.is_list = true;
-      ++pos_;
-      for (skip(); text_[pos_] != ')'; skip()) n.children.push_back(node());
-      ++pos_;
-    } else if (text_[pos_] == '"') {
-      n.is_string = true;
-      for (++pos_; text_[pos_] != '"'; ++pos_) {
-        if (text_[pos_] == '\\') ++pos_;
-        n.atom.push_back(text_[pos_]);
-      }
-      ++pos_;
-    } else {
-      while (pos_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[pos_])) &&
-             text_[pos_] != '(' && text_[pos_] != ')') {
-        n.atom.push_back(text_[pos_++]);
-      }
-    }
-    return n;
-  }
-  const std::string& text_;
-  std::size_t pos_ = 0;
-};
-
-void walk(const Node& node, const std::function<void(const Node&)>& visit) {
-  if (!node.is_list) return;
-  visit(node);
-  for (const Node& c : node.children) walk(c, visit);
-}
+using test::Node;
+using test::Parser;
+using test::walk;
 
 // ---- Counts from the text -----------------------------------------------------------------
 
@@ -281,11 +217,17 @@ TEST(FixtureBoards, StagesZeroToTwoAgreeWithTheBoardText) {
     const std::size_t rings = 1 + (profile.region->holes ? profile.region->holes->size() : 0);
     EXPECT_EQ(rings, outline_loops(root));
 
-    // And the whole import stops at the component stage's gate.
+    // And the whole import runs through the artwork stage and stops at the final stage's gate;
+    // the KiCad 10 board has a copper graphic on copper and mask layers at once, which board
+    // graphics refuse.
     auto full = profiling::import_board_with_stage_timings(inputs, nullptr, nullptr);
     ASSERT_FALSE(full);
     EXPECT_EQ(full.error().to_string(),
-              "unsupported native KiCad mapping: import stage components is not available yet");
+              path.filename() == "wfoc.kicad_pcb"
+                  ? "unsupported native KiCad mapping: plural graphic layer selection is not "
+                    "mapped"
+                  : "unsupported native KiCad mapping: import stage finalize is not available "
+                    "yet");
   }
 }
 

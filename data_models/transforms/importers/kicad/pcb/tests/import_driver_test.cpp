@@ -165,8 +165,10 @@ TEST(ImportDriver, StopsAtTheFirstStageThisBuildCannotRun) {
       profiling::import_board_with_stage_timings(run.inputs, &run.recorder, &run.observer);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().to_string(),
-            "unsupported native KiCad mapping: import stage components is not available yet");
-  EXPECT_EQ(run.observed.stages, (std::vector<int>{0, 1, 2, 3}));
+            "unsupported native KiCad mapping: import stage finalize is not available yet");
+  // The component stage's eight steps are reported, in slot order, before the stage itself.
+  EXPECT_EQ(run.observed.stages,
+            (std::vector<int>{0, 1, 2, 9, 10, 11, 12, 13, 14, 15, 16, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(run.observed.observer_calls, 1);
 }
 

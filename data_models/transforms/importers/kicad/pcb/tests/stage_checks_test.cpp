@@ -86,7 +86,9 @@ TEST(CopperLayerLookup, FirstCopperDefinitionWithTheKey) {
   const std::vector<Case> cases = {
       {std::nullopt, "copper.top", std::nullopt},
       {Registry(std::vector<pcb::PcbLayerDefinition>{}), "copper.top", std::nullopt},
-      {Registry({layer(1, "copper.top", std::nullopt)}), "copper.top", std::nullopt},
+      // No family: the key itself names a copper layer (the one copper rule).
+      {Registry({layer(1, "copper.top", std::nullopt)}), "copper.top", id(1)},
+      {Registry({layer(1, "mechanical.a", std::nullopt)}), "mechanical.a", std::nullopt},
       {Registry({layer(1, "copper.top", pcb::PcbLayerFamily::silkscreen),
                  layer(2, "copper.top", pcb::PcbLayerFamily::copper),
                  layer(3, "copper.top", pcb::PcbLayerFamily::copper)}),

@@ -1,0 +1,9 @@
+// The JSON entry points of the board root.
+#include "data_models/data_models/pcb/contracts/pcb_carriers.hpp"
+#include "data_models/data_models/serialization/record_codec.hpp"
+
+namespace pcb {
+
+SERIAL_DEFINE(PcbBoard)
+
+}  // namespace pcb

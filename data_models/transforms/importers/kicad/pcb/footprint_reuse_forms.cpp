@@ -1,0 +1,160 @@
+#include "data_models/transforms/importers/kicad/pcb/footprint_reuse_forms.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "base/json_write.hpp"
+#include "base/uuid_v7.hpp"
+
+namespace kicad_import::footprint_reuse {
+
+namespace {
+
+enum class Form { Fingerprint, Rebound };
+
+constexpr std::array<std::string_view, 8> kSortedRootLists = {
+    "embedded_files", "holes",     "models_3d",    "parameters",
+    "pads",           "padstacks", "realizations", "text"};
+
+const FootprintRoleNode* child_of(const FootprintRoleNode* node, const std::string& name) {
+  if (!node) return nullptr;
+  const auto found = node->children.find(name);
+  if (found != node->children.end()) return found->second.get();
+  return node->default_child.get();
+}
+
+bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+std::optional<base::JsonValue> walk(Form form, const base::JsonValue& value,
+                                    const FootprintRoleNode* node, const IdentityRemap* remap,
+                                    std::vector<std::string>& path) {
+  if (node && node->excluded) return std::nullopt;
+  if (node && node->role) {
+    if (form == Form::Fingerprint) {
+      return base::JsonValue::string(node->is_reference ? "@reference" : "@identity");
+    }
+    if (value.is_string()) {
+      if (const std::string* mapped = import_hashmap::get_by_str(*remap, value.as_string())) {
+        return base::JsonValue::string(*mapped);
+      }
+    }
+    return value;
+  }
+  if (value.is_string()) {
+    const std::string& text = value.as_string();
+    if (path.size() == 3 && path[0] == "padstacks" && path[2] == "key") {
+      if (const auto uuid = read_generated_key(text, "padstack.p")) {
+        if (form == Form::Fingerprint) return base::JsonValue::string("padstack.p@generated");
+        if (!remap->empty()) {
+          if (const std::string* mapped = import_hashmap::get_by_str(*remap, *uuid)) {
+            return base::JsonValue::string("padstack.p" + *mapped);
+          }
+        }
+      }
+    } else if (path.size() == 5 && path[0] == "padstacks" && path[2] == "cuts" &&
+               path[4] == "cut_key" && read_generated_key(text, "cut.k")) {
+      return base::JsonValue::string("cut.k@generated");
+    }
+    return value;
+  }
+  if (value.is_array()) {
+    const base::JsonArray& elements = value.as_array();
+    base::JsonArray kept;
+    kept.reserve(elements.size());
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      path.push_back(std::to_string(i));
+      std::optional<base::JsonValue> element =
+          walk(form, elements[i], child_of(node, path.back()), remap, path);
+      path.pop_back();
+      if (element) kept.push_back(std::move(*element));
+    }
+    if (path.size() == 1 &&
+        std::find(kSortedRootLists.begin(), kSortedRootLists.end(), path.front()) !=
+            kSortedRootLists.end() &&
+        kept.size() >= 2) {
+      std::vector<std::pair<std::string, std::size_t>> keys;
+      keys.reserve(kept.size());
+      for (std::size_t i = 0; i < kept.size(); ++i)
+        keys.emplace_back(base::json_compact_text(kept[i]), i);
+      std::stable_sort(keys.begin(), keys.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      base::JsonArray sorted;
+      sorted.reserve(kept.size());
+      for (const auto& [text, index] : keys) sorted.push_back(std::move(kept[index]));
+      kept = std::move(sorted);
+    }
+    return base::JsonValue::array(std::move(kept));
+  }
+  if (value.is_object()) {
+    base::JsonObject members;
+    for (const auto& [name, member] : value.as_object()) {
+      path.push_back(name);
+      std::optional<base::JsonValue> walked = walk(form, member, child_of(node, name), remap, path);
+      path.pop_back();
+      if (walked) members.emplace_back(name, std::move(*walked));
+    }
+    return base::JsonValue::object(std::move(members));
+  }
+  return value;
+}
+
+ImportStatus remap_identity(const pcb::UuidV7& id, const IdentityRemap& identity_remap,
+                            CollectedRemap& collected, std::string_view absent) {
+  const std::string* mapped =
+      import_hashmap::get_by_str(identity_remap, id.format_lower_hyphenated());
+  if (!mapped) return std::unexpected(KicadImportError::invalid_input(std::string(absent)));
+  collected.insert_or_assign(id, *mapped);
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::string> read_generated_key(std::string_view text, std::string_view prefix) {
+  if (text.size() != prefix.size() + 32 || !text.starts_with(prefix)) return std::nullopt;
+  const std::string_view digits = text.substr(prefix.size());
+  for (const char c : digits) {
+    const bool hex = is_lower_hex(c) || (c >= 'A' && c <= 'F');
+    if (!hex) return std::nullopt;
+  }
+  std::string hyphenated;
+  hyphenated.reserve(36);
+  hyphenated.append(digits.substr(0, 8)).push_back('-');
+  hyphenated.append(digits.substr(8, 4)).push_back('-');
+  hyphenated.append(digits.substr(12, 4)).push_back('-');
+  hyphenated.append(digits.substr(16, 4)).push_back('-');
+  hyphenated.append(digits.substr(20, 12));
+  const bool lower = std::all_of(digits.begin(), digits.end(), is_lower_hex);
+  const char variant = hyphenated[19];
+  if (!lower || hyphenated[14] != '7' ||
+      (variant != '8' && variant != '9' && variant != 'a' && variant != 'b')) {
+    return std::nullopt;
+  }
+  return hyphenated;
+}
+
+std::optional<base::JsonValue> fingerprint_value(const base::JsonValue& value,
+                                                 const FootprintRoleNode* node,
+                                                 std::vector<std::string>& path) {
+  return walk(Form::Fingerprint, value, node, nullptr, path);
+}
+
+std::optional<base::JsonValue> rebind_value(const base::JsonValue& value,
+                                            const FootprintRoleNode* node,
+                                            const IdentityRemap& identity_remap,
+                                            std::vector<std::string>& path) {
+  return walk(Form::Rebound, value, node, &identity_remap, path);
+}
+
+ImportStatus remap_text_identity(const pcb::UuidV7& id, const IdentityRemap& identity_remap,
+                                 CollectedRemap& collected) {
+  return remap_identity(id, identity_remap, collected,
+                        "reusable footprint text identity is absent");
+}
+
+ImportStatus remap_pad_identity(const pcb::UuidV7& id, const IdentityRemap& identity_remap,
+                                CollectedRemap& collected) {
+  return remap_identity(id, identity_remap, collected, "reusable footprint pad identity is absent");
+}
+
+}  // namespace kicad_import::footprint_reuse

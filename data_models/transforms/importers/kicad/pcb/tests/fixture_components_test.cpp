@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <numbers>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data_models/model_ops/geom/semantic/validate_geometry.hpp"
+#include "data_models/transforms/importers/kicad/pcb/profiling.hpp"
+#include "data_models/transforms/importers/kicad/pcb/stages.hpp"
+#include "data_models/transforms/importers/kicad/pcb/tests/sexpr_walk.hpp"
+
+// The component stage over every fixture board, checked against the board text read by a small
+// S-expression walk of its own: one component per footprint, every source pad either a canonical
+// pad or a pad diagnostic, and every canonical pad where the source puts it, on both sides.
+namespace kicad_import {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Node;
+
+// One source pad: its footprint, number, shape, UUID and absolute position in canonical
+// nanometres (Y up).
+struct SourcePad {
+  std::size_t footprint = 0;
+  std::string number;
+  std::string shape;
+  std::string uuid;
+  double x = 0;
+  double y = 0;
+};
+
+std::vector<SourcePad> source_pads(const Node& root, std::size_t& footprints) {
+  std::vector<SourcePad> pads;
+  footprints = 0;
+  for (const Node& form : root.children) {
+    if (form.head() != "footprint") continue;
+    const Node* at = form.child("at");
+    const double fx = at->number_at(1);
+    const double fy = at->number_at(2);
+    const double angle =
+        at->children.size() > 3 && !at->children[3].is_list && at->text_at(3) != "unlocked"
+            ? at->number_at(3)
+            : 0.0;
+    const double t = angle * std::numbers::pi / 180.0;
+    for (const Node& item : form.children) {
+      if (item.head() != "pad") continue;
+      const Node* pad_at = item.child("at");
+      const double px = pad_at->number_at(1);
+      const double py = pad_at->number_at(2);
+      // KiCad turns a footprint's children counter-clockwise on screen, Y pointing down.
+      const double ax = fx + px * std::cos(t) + py * std::sin(t);
+      const double ay = fy - px * std::sin(t) + py * std::cos(t);
+      const Node* uuid = item.child("uuid");
+      if (!uuid) uuid = item.child("tstamp");
+      pads.push_back({footprints, item.text_at(1), item.text_at(3), uuid ? uuid->text_at(1) : "",
+                      ax * 1e6, -ay * 1e6});
+    }
+    ++footprints;
+  }
+  return pads;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<fs::path> fixture_boards() {
+  std::vector<fs::path> boards;
+  for (const auto& entry :
+       fs::recursive_directory_iterator(fs::path(TARN_FIXTURES_DIR) / "kicad")) {
+    if (entry.path().extension() == ".kicad_pcb") boards.push_back(entry.path());
+  }
+  std::sort(boards.begin(), boards.end());
+  return boards;
+}
+
+bool pad_outcome(const pcb::PcbImportDiagnostic& diagnostic) {
+  return diagnostic.code == "KICAD_UNSUPPORTED_PAD_OMITTED" ||
+         diagnostic.code == "KICAD_DRAWING_PAD_RETAINED_AS_ARTWORK" ||
+         diagnostic.code == "KICAD_MASK_ONLY_CUSTOM_PAD_RETAINED_AS_ARTWORK";
+}
+
+TEST(FixtureBoards, ComponentsPadsAndPositionsAgreeWithTheBoardText) {
+  const std::vector<fs::path> boards = fixture_boards();
+  ASSERT_GE(boards.size(), 7u);
+  std::size_t bottom_pads = 0;
+  std::size_t custom_pads = 0;
+  for (const fs::path& path : boards) {
+    SCOPED_TRACE(path.string());
+    const std::string text = read_file(path);
+    const std::string project = read_file(fs::path(path).replace_extension(".kicad_pro"));
+    ImportInputs inputs{.board_text = text,
+                        .options = {},
+                        .project_text = std::optional<std::string_view>(project),
+                        .model_search = nullptr};
+    ImportSession session;
+    session.inputs = &inputs;
+    for (const ImportStage& stage :
+         {ImportStage(&stages::source_context), ImportStage(&stages::construction),
+          ImportStage(&stages::connectivity_defaults)}) {
+      const ImportStatus status = stage(session);
+      ASSERT_TRUE(status) << status.error().to_string();
+    }
+    const ImportStatus components = stages::components(session, nullptr);
+    ASSERT_TRUE(components) << components.error().to_string();
+    const ImportStatus relationships = stages::remaining_relationships(session);
+    ASSERT_TRUE(relationships) << relationships.error().to_string();
+
+    const Node root = test::Parser(text).parse();
+    std::size_t footprint_forms = 0;
+    const std::vector<SourcePad> source = source_pads(root, footprint_forms);
+    const pcb::PcbBoard& board = session.board->board;
+    const std::vector<pcb::PcbComponent> no_components;
+    const auto& placed = board.components ? *board.components : no_components;
+    ASSERT_EQ(placed.size(), footprint_forms);
+
+    std::map<pcb::UuidV7, const pcb::PcbFootprintDefinition*> definitions;
+    for (const pcb::PcbFootprintDefinition& definition : *board.footprints) {
+      definitions[definition.id] = &definition;
+    }
+    std::size_t canonical_pads = 0;
+    std::size_t pad_diagnostics = 0;
+    std::set<std::string> diagnosed_uuids;
+    for (const pcb::PcbImportDiagnostic& diagnostic : session.diagnostics) {
+      if (!pad_outcome(diagnostic)) continue;
+      ++pad_diagnostics;
+      if (diagnostic.source_uuid) diagnosed_uuids.insert(*diagnostic.source_uuid);
+    }
+
+    // Every canonical pad, placed by its component, lands on an unmatched source pad of the same
+    // footprint and number within 1 nm.
+    std::vector<bool> matched(source.size(), false);
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+      const pcb::PcbComponent& component = placed[k];
+      const pcb::PcbFootprintDefinition& definition = *definitions.at(*component.footprint_ref);
+      if (!definition.pads) continue;
+      const double t = component.rotation * std::numbers::pi / 180.0;
+      const bool bottom = component.placement_side == pcb::PcbLayerSide::bottom;
+      for (const pcb::PcbLocalPad& pad : *definition.pads) {
+        ++canonical_pads;
+        bottom_pads += bottom ? 1 : 0;
+        const double lx = static_cast<double>(pad.position->x) * (bottom ? -1.0 : 1.0);
+        const double ly = static_cast<double>(pad.position->y);
+        const double bx = static_cast<double>(component.x) + lx * std::cos(t) - ly * std::sin(t);
+        const double by = static_cast<double>(component.y) + lx * std::sin(t) + ly * std::cos(t);
+        bool found = false;
+        for (std::size_t i = 0; i < source.size() && !found; ++i) {
+          const SourcePad& s = source[i];
+          if (matched[i] || s.footprint != k || s.number != pad.designator.value_or("")) continue;
+          if (std::fabs(s.x - bx) <= 1.0 && std::fabs(s.y - by) <= 1.0) matched[i] = found = true;
+        }
+        EXPECT_TRUE(found) << "pad " << pad.designator.value_or("") << " of footprint " << k
+                           << " at " << bx << ", " << by;
+      }
+    }
+    EXPECT_EQ(canonical_pads + pad_diagnostics, source.size());
+
+    // Every custom pad is a canonical pad or has its diagnostic; every land passes the kernel.
+    std::set<std::string> imported_uuids;
+    for (const PadReceipt& receipt : session.pad_receipts) {
+      if (receipt.source_uuid) imported_uuids.insert(*receipt.source_uuid);
+    }
+    for (const SourcePad& pad : source) {
+      if (pad.shape != "custom" || pad.uuid.empty()) continue;
+      ++custom_pads;
+      EXPECT_TRUE(imported_uuids.contains(pad.uuid) || diagnosed_uuids.contains(pad.uuid))
+          << pad.uuid;
+    }
+    for (const auto& [id, definition] : definitions) {
+      if (!definition->padstacks) continue;
+      for (const pcb::PcbLocalPadstack& padstack : *definition->padstacks) {
+        if (!padstack.layers) continue;
+        for (const pcb::PcbPadstackLayer& layer : *padstack.layers) {
+          const auto* land = std::get_if<pcb::PcbPadstackLand>(&layer);
+          if (!land) continue;
+          const auto valid = geom::semantic::validate_geometry(geom::GeomValue(land->area));
+          EXPECT_TRUE(valid) << valid.error();
+        }
+      }
+    }
+    EXPECT_EQ(session.pad_receipts.size(), canonical_pads);
+  }
+  // The fixtures hold back-side footprints and custom pads, so both sides were looked at.
+  EXPECT_GT(bottom_pads, 0u);
+  EXPECT_GT(custom_pads, 0u);
+}
+
+}  // namespace
+}  // namespace kicad_import
