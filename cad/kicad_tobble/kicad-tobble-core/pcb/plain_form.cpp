@@ -300,9 +300,9 @@ void Tree::pass_in_bulk(std::string_view text, std::size_t& at, bool& non_ascii,
 #endif
 }
 
-std::uint32_t Tree::add(const Node& node) {
-  const std::uint32_t index = count_;
-  Open& parent = open_.back();
+Node& Tree::add(Open& parent, bool form) {
+  if (count_ == nodes_.size()) nodes_.resize(nodes_.size() * 2 + 64);
+  const std::uint32_t index = count_++;
   Node& parent_node = nodes_[parent.node];
   if (parent.last == 0) {
     parent_node.first = index;
@@ -310,9 +310,10 @@ std::uint32_t Tree::add(const Node& node) {
     nodes_[parent.last].next = index;
   }
   parent.last = index;
-  ++(node.is_form() ? parent_node.form_count : parent_node.atom_count);
-  push(node);
-  return index;
+  ++(form ? parent_node.form_count : parent_node.atom_count);
+  Node& node = nodes_[index];
+  node = Node();
+  return node;
 }
 
 bool Tree::read(std::string_view text, const PcbReadLimits& limits, Keep keep) {
@@ -334,21 +335,28 @@ bool Tree::read(std::string_view text, const PcbReadLimits& limits, Keep keep) {
     const std::uint8_t kind = class_of(data[at]);
     return kind != kHash && kind != kHigh;
   };
-  // After a "(": its head, a plain atom within the head bound; none for anything else.
-  const auto read_head = [&]() -> std::optional<std::string_view> {
-    if (!skip_gap() || class_of(data[at]) != kAtom) return std::nullopt;
-    const std::size_t begin = at;
+  // After a "(": passes its head, a plain atom within the head bound, and gives its first
+  // byte; false for anything else. (The head goes back as a position, not a view, so that
+  // it stays in registers.)
+  const auto read_head = [&](std::size_t& begin) {
+    if (!skip_gap() || class_of(data[at]) != kAtom) return false;
+    begin = at;
     at = atom_end(data, at, size);
-    if (at >= size || at - begin > kChildHeadCap) return std::nullopt;
-    return std::string_view(data + begin, at - begin);
+    return at < size && at - begin <= kChildHeadCap;
+  };
+  const auto is_teardrops = [&](std::size_t begin) {
+    return at - begin == scan::kTeardrops.size() &&
+           std::memcmp(data + begin, scan::kTeardrops.data(), scan::kTeardrops.size()) == 0;
   };
 
-  const std::optional<std::string_view> root_head = read_head();
-  if (!root_head || *root_head == scan::kTeardrops) return false;
+  std::size_t root_begin = 0;
+  if (!read_head(root_begin) || is_teardrops(root_begin)) return false;
   Node root;
-  root.text = *root_head;
+  root.text = std::string_view(data + root_begin, at - root_begin);
   push(root);
-  open_.push_back({0, 0, true, false, false, 0});
+  Open& root_open = open_.emplace_back();
+  root_open.node = 0;
+  root_open.kept = true;
   // Bulk passing is tried again only past the block where it last stopped at once. It pays
   // for long forms; the small ones below the depth kept are cheaper read token by token.
   std::size_t bulk_from = 0;
@@ -378,22 +386,26 @@ bool Tree::read(std::string_view text, const PcbReadLimits& limits, Keep keep) {
         const std::uint64_t depth = open_.size();
         if (depth > limits.max_depth) return false;
         ++at;
-        const std::optional<std::string_view> head = read_head();
-        if (!head) return false;
-        const bool teardrops = *head == scan::kTeardrops;
-        Open opened{kNoNode, 0, false, false, teardrops, 0};
-        if (open_.back().kept) {
-          Node form;
-          form.text = *head;
-          form.offset = static_cast<std::uint32_t>(start);
+        std::size_t begin = 0;
+        if (!read_head(begin)) return false;
+        const std::string_view head(data + begin, at - begin);
+        // The new entry is written in place, field by field: a record built aside and
+        // copied in is stored and loaded back in pieces of different widths, which stalls.
+        const bool parent_kept = open_.back().kept;
+        Open& opened = open_.emplace_back();
+        opened.teardrops = is_teardrops(begin);
+        if (parent_kept) {
           if (depth < keep.depth) {
-            opened.kept = !keep.form || keep.form(*head, depth);
+            opened.kept = !keep.form || keep.form(head, depth);
             opened.long_form = !opened.kept;
           }
+          Open& parent = open_[open_.size() - 2];
+          Node& form = add(parent, true);
+          form.text = head;
+          form.offset = static_cast<std::uint32_t>(start);
           form.passed_over = !opened.kept;
-          opened.node = add(form);
+          opened.node = parent.last;
         }
-        open_.push_back(opened);
         continue;
       }
       case kQuote:
@@ -416,12 +428,11 @@ bool Tree::read(std::string_view text, const PcbReadLimits& limits, Keep keep) {
       }
     }
     if (!owner.kept) continue;
-    Node atom;
+    Node& atom = add(owner, false);
     atom.text = written;
     atom.kind = data[start] == '"' ? lexer::TokenKind::QuotedString : lexer::classify_atom(written);
     atom.offset = static_cast<std::uint32_t>(start);
     atom.end = static_cast<std::uint32_t>(at);
-    add(atom);
   }
 }
 

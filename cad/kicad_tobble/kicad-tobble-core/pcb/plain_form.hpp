@@ -78,8 +78,10 @@ class Tree {
     std::uint8_t teardrops_state = 0;  // as the scanner's next_teardrops_token keeps it
   };
 
-  // Appends a member of the innermost open form, which keeps its members.
-  std::uint32_t add(const Node& node);
+  // Appends a member of the open form `parent`, which keeps its members, and gives it to be
+  // filled in where it stands (a node built aside and copied in is stored and loaded back in
+  // pieces of different widths, which stalls).
+  Node& add(Open& parent, bool form);
   void push(const Node& node) {
     if (count_ == nodes_.size()) nodes_.resize(nodes_.size() * 2 + 64);
     nodes_[count_++] = node;
