@@ -18,7 +18,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint_text.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/graphic.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
-#include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/batch.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/primary.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/track.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/zone.hpp"
@@ -54,10 +54,24 @@ Tally decode_everything(const kicad::TypedPcbDocument& doc) {
   tally.add(pcb::read_pcb_general_settings(doc));
   tally.add(pcb::read_board_setup(doc));
   for (const auto& row : doc.layer_rows) tally.add(pcb::read_pcb_layers_table(source, row));
+  // The footprint once, then its primary fields from the candidates and that footprint, as
+  // the importer's source facts take them; the file version is read once per board.
+  const auto general = pcb::read_pcb_general_settings(doc);
+  const std::int64_t version = general ? general->version : 0;
   for (std::size_t i = 0; i < doc.footprints.size(); ++i) {
-    tally.add(pcb::read_footprint_form(source, doc.footprints[i], limits));
+    const auto footprint = pcb::read_footprint_form(source, doc.footprints[i], limits);
+    tally.add(footprint);
     tally.add(pcb::read_footprint_sheet_attrs(source, doc.footprints[i].form, i, limits));
-    tally.add(pcb::primary::batch::read_primary_fields(doc, i));
+    const auto forms = pcb::primary::select_primary_source_forms(doc, i);
+    tally.add(forms);
+    if (!forms || !footprint) continue;
+    const auto events = pcb::primary::collect_primary_events(doc, *forms, version);
+    tally.add(events);
+    if (!events) continue;
+    for (const std::string_view role : {"Reference", "Value", "Description"}) {
+      tally.add(pcb::primary::fold_effective_primary_field(source, *events, *footprint, version,
+                                                           role, limits));
+    }
   }
   for (const auto& entry : doc.footprint_properties) {
     tally.add(pcb::read_footprint_property_form(source, entry, limits));
