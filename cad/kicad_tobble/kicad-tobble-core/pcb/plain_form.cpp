@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -179,6 +180,9 @@ inline bool is_blank_or_close(char ch) {
 }
 #endif
 
+// How much of an item's text is asked for before it is read.
+constexpr std::size_t kPrefetchBytes = 1024;
+
 }  // namespace
 
 // Text inside a form whose members are not kept (a pad in a footprint, say) needs only to
@@ -325,6 +329,12 @@ bool Tree::read(std::string_view text, const PcbReadLimits& limits, Keep keep) {
       size >= std::numeric_limits<std::uint32_t>::max()) {
     return false;
   }
+  // An item's text is usually cold: the board was indexed long before. Asking for its first
+  // lines at once lets their fetches overlap instead of each waiting for the reading to
+  // reach it; longer texts are streamed by the processor's own prefetching by then.
+  for (std::size_t line = 0; line < std::min<std::size_t>(size, kPrefetchBytes); line += 64) {
+    __builtin_prefetch(data + line);
+  }
   bool non_ascii = false;
   std::size_t at = 1;
   // Passes blanks up to the next token; false at a number sign (a comment) or a non-ASCII
@@ -353,6 +363,7 @@ bool Tree::read(std::string_view text, const PcbReadLimits& limits, Keep keep) {
   if (!read_head(root_begin) || is_teardrops(root_begin)) return false;
   Node root;
   root.text = std::string_view(data + root_begin, at - root_begin);
+  root.head_key = head_key_of(root.text);
   push(root);
   Open& root_open = open_.emplace_back();
   root_open.node = 0;
@@ -402,6 +413,7 @@ bool Tree::read(std::string_view text, const PcbReadLimits& limits, Keep keep) {
           Open& parent = open_[open_.size() - 2];
           Node& form = add(parent, true);
           form.text = head;
+          form.head_key = head_key_of(head);
           form.offset = static_cast<std::uint32_t>(start);
           form.passed_over = !opened.kept;
           opened.node = parent.last;
@@ -437,17 +449,16 @@ bool Tree::read(std::string_view text, const PcbReadLimits& limits, Keep keep) {
 }
 
 const Node* Tree::child(const Node& form, std::string_view head) const {
-  // Readers look up many heads a form does not have: most comparisons end at the length or
-  // the first byte.
-  const std::size_t size = head.size();
-  const char first_byte = size != 0 ? head[0] : '\0';
+  // Readers look up many heads a form does not have: the keys tell most members apart, atoms
+  // included (their key is 0), and only heads longer than a key are compared in full.
+  if (head.empty()) return nullptr;
+  const std::uint64_t key = head_key_of(head);
   for (const Node* member = first(form); member; member = next(*member)) {
-    if (!member->is_form() || member->text.size() != size) continue;
-    if (size != 0 && (member->text[0] != first_byte ||
-                      std::memcmp(member->text.data(), head.data(), size) != 0)) {
-      continue;
+    if (member->head_key != key) continue;
+    if (head.size() <= 7 || (member->text.size() == head.size() &&
+                             std::memcmp(member->text.data(), head.data(), head.size()) == 0)) {
+      return member;
     }
-    return member;
   }
   return nullptr;
 }

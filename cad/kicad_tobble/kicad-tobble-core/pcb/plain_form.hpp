@@ -28,6 +28,7 @@ struct Node {
   std::uint32_t next = 0;        // the next member of the same form; 0 when it is the last
   std::uint32_t atom_count = 0;  // a form's atoms and child forms, when recorded
   std::uint32_t form_count = 0;
+  std::uint64_t head_key = 0;  // a form's head_key_of its head; 0 for an atom
   lexer::TokenKind kind = lexer::TokenKind::OpenParen;  // OpenParen for a form
   bool passed_over = false;  // a form below the recorded depth: its members were not kept
 
@@ -36,6 +37,19 @@ struct Node {
     return kind == lexer::TokenKind::Symbol && text == word;
   }
 };
+
+// A head's length (up to 255) and first seven bytes in one word, never 0 for a head (heads
+// are not empty) and telling heads of up to seven bytes apart: look-ups compare it first, so
+// that most members are passed by one comparison.
+inline std::uint64_t head_key_of(std::string_view head) {
+  const std::size_t length = head.size() < 255 ? head.size() : 255;
+  std::uint64_t key = static_cast<std::uint64_t>(length) << 56;
+  const std::size_t bytes = head.size() < 7 ? head.size() : 7;
+  for (std::size_t i = 0; i < bytes; ++i) {
+    key |= static_cast<std::uint64_t>(static_cast<unsigned char>(head[i])) << (8 * i);
+  }
+  return key;
+}
 
 class Tree {
  public:

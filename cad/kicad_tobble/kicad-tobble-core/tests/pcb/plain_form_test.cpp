@@ -230,6 +230,43 @@ TEST(PcbPlainTree, OddPiecesAtEveryBlockOffsetReadAsTheExactPaths) {
   }
 }
 
+// Heads that share a length, a first byte or their first seven bytes, and heads whose
+// lengths differ by a multiple of 256, are told apart; atoms are never found.
+TEST(PcbPlainTree, ChildLookUpsFindTheFirstFormOfExactlyThatHead) {
+  const std::string long_a = "abcdefg" + std::string(256, 'x');
+  const std::string long_b = "abcdefg" + std::string(257, 'x');
+  const std::string text =
+      "(item at thermal_gap (thermal_bridge_width 1) (thermal_gap 2) (ab 3) "
+      "(ba 4) (abcdefgh 5) (" +
+      long_a + " 6) (abcdefg 7) (" + long_b + " 8) (at 9) (at 10))";
+  Tree tree;
+  ASSERT_TRUE(tree.read(text, PcbReadLimits{}));
+  const Node& item = tree.root();
+  const struct {
+    std::string head;
+    const char* value;  // the first atom of the form found; null for none
+  } cases[] = {
+      {"at", "9"},          {"thermal_gap", "2"}, {"thermal_bridge_width", "1"},
+      {"thermal", nullptr}, {"ab", "3"},          {"ba", "4"},
+      {"a", nullptr},       {"abcdefgh", "5"},    {"abcdefg", "7"},
+      {long_a, "6"},        {long_b, "8"},        {"abcdefg" + std::string(512, 'x'), nullptr},
+      {"item", nullptr},    {"", nullptr},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.head.substr(0, 24));
+    const Node* found = tree.child(item, test.head);
+    if (!test.value) {
+      EXPECT_EQ(found, nullptr);
+      continue;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->text, test.head);
+    const Node* atom = tree.first_atom(*found);
+    ASSERT_NE(atom, nullptr);
+    EXPECT_EQ(atom->text, test.value);
+  }
+}
+
 TEST(PcbPlainTree, BoundsAreRefused) {
   const std::string text = "(a (b (c 1)) \"s\" (d))";
   Tree tree;
