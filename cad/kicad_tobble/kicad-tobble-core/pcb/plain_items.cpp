@@ -106,9 +106,10 @@ std::optional<std::optional<TypedViaTreatment>> treatment(const Values& values, 
   return std::optional<TypedViaTreatment>(TypedViaTreatment{front, back, values.span(*form)});
 }
 
+}  // namespace
+
 // ---- Footprint texts ------------------------------------------------------------------
 
-// read_primary_at.
 std::optional<TypedPrimaryPlacement> primary_at(const Tree& tree, const Node& at,
                                                 const PcbReadLimits& limits) {
   if (at.atom_count > limits.max_form_items || at.form_count > limits.max_form_items ||
@@ -139,6 +140,8 @@ std::optional<TypedPrimaryPlacement> primary_at(const Tree& tree, const Node& at
   }
   return out;
 }
+
+namespace {
 
 // read_text_color.
 std::optional<std::optional<TypedTextColor>> text_color(const Tree& tree, const Node& font,

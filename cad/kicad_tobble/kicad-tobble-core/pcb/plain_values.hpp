@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/drill_features.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint_text.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/plain_form.hpp"
 
 // What the one-pass item decoders share: their scratch tree and the scalar readers of
@@ -33,6 +34,10 @@ inline const Tree* read_tree(std::string_view source, const ProjectedForm& form,
   if (!tree.read(*text, limits, keep)) return nullptr;
   return &tree;
 }
+
+// read_primary_at on an "at" form of the tree.
+std::optional<TypedPrimaryPlacement> primary_at(const Tree& tree, const Node& at,
+                                                const PcbReadLimits& limits);
 
 // The scalar readers of scalars.hpp on tree nodes; the ones that can fail give no value
 // where theirs report an error.

@@ -7,7 +7,9 @@
 #include <functional>
 #include <random>
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/plain_items.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/plain_primary.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/lexer.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/tests/pcb/fixture_boards.hpp"
@@ -567,6 +569,210 @@ TEST(PcbPlainItems, DamagedFixtureItemsDecodeAsTheExactReaderOrAreLeftToIt) {
   // The damage leaves many items plain, so the decoders are exercised, not only their
   // refusals.
   EXPECT_GT(decoded * 4, cases) << decoded << " of " << cases;
+}
+
+// ---- Primary fields ---------------------------------------------------------------------
+
+// The plain attribute check passes only forms the exact check passes.
+Outcome check_attributes(std::string_view source, const ProjectedForm& form,
+                         const PcbReadLimits& limits) {
+  Outcome out;
+  out.decoded = primary::plain::attributes_pass(source, form, limits);
+  const auto exact = primary::validate_primary_attributes_exact(source, form, limits);
+  if (out.decoded && !exact) {
+    out.agreed = false;
+    out.detail = "passed where the exact check fails: " + exact.error().to_string();
+  }
+  return out;
+}
+
+Outcome fold_role(std::string_view source, const std::vector<primary::PrimaryFieldEvent>& events,
+                  const TypedFootprint& footprint, std::int64_t version, std::string_view role,
+                  const PcbReadLimits& limits) {
+  return compare(
+      primary::plain::fold_effective_field(source, events, footprint, version, role, limits),
+      primary::fold_effective_primary_field_exact(source, events, footprint, version, role,
+                                                  limits));
+}
+
+TEST(PcbPlainItems, EveryFixturePrimaryCandidateChecksAndFoldsAsTheExactPath) {
+  std::uint64_t checks = 0;
+  std::uint64_t checks_passed = 0;
+  std::uint64_t folds = 0;
+  std::uint64_t folds_taken = 0;
+  for (const auto& board : testing::fixture_boards()) {
+    SCOPED_TRACE(board.path.string());
+    auto doc = read_kicad_pcb(board.source, PcbReadLimits{}, family::kAll);
+    ASSERT_TRUE(doc) << doc.error().to_string();
+    const auto general = read_pcb_general_settings(*doc);
+    ASSERT_TRUE(general);
+    for (const auto* list : {&doc->footprint_properties, &doc->footprint_texts}) {
+      for (const PcbFootprintChildEntry& entry : *list) {
+        const Outcome outcome = check_attributes(board.source, entry.form, doc->limits);
+        ASSERT_TRUE(outcome.agreed) << "line " << entry.form.start.line << ": " << outcome.detail;
+        checks_passed += outcome.decoded;
+        ++checks;
+      }
+    }
+    for (std::size_t i = 0; i < doc->footprints.size(); ++i) {
+      const auto forms = primary::select_primary_source_forms(*doc, i);
+      ASSERT_TRUE(forms);
+      const auto events = primary::collect_primary_events(*doc, *forms, general->version);
+      const auto footprint = read_footprint_form(board.source, doc->footprints[i], doc->limits);
+      if (!events || !footprint) continue;
+      for (const std::string_view role : {"Reference", "Value", "Description"}) {
+        const Outcome outcome =
+            fold_role(board.source, *events, *footprint, general->version, role, doc->limits);
+        ASSERT_TRUE(outcome.agreed) << "footprint " << i << " " << role << ": " << outcome.detail;
+        folds_taken += outcome.decoded;
+        ++folds;
+      }
+    }
+  }
+  // The plain path is the common one.
+  EXPECT_GE(checks_passed * 100, checks * 95) << checks_passed << " of " << checks;
+  EXPECT_GE(folds_taken * 100, folds * 95) << folds_taken << " of " << folds;
+}
+
+// A candidate's text at `at` in a source of several.
+ProjectedForm form_at(std::string_view source, std::size_t at, std::size_t size) {
+  ProjectedForm form;
+  const std::string_view text = source.substr(at, size);
+  form.head = std::string(text.substr(1, text.find_first_of(" \t\n)", 1) - 1));
+  form.span = {at, at + size};
+  form.start = {at, 1, at + 1};
+  form.end = {at + size, 1, at + size + 1};
+  return form;
+}
+
+// Texts that show a rule of the check or the fold each: both must agree with the exact path,
+// and take the text themselves or leave it as listed (the fold of the property alone on a
+// footprint at the origin). The property is also folded after a footprint text of the same
+// role, on a footprint at the origin and on one placed elsewhere.
+TEST(PcbPlainItems, PrimaryRulesHoldOnThePlainPath) {
+  const std::string text =
+      "(fp_text reference \"R9\" (at 0 1 90) (layer \"F.SilkS\") hide (effects (font (size 1 "
+      "1))))";
+  struct Case {
+    const char* property;
+    bool passes;  // the attribute check passes it
+    bool folded;  // the fold takes it
+  };
+  const Case cases[] = {
+      {"(property \"Reference\" \"R1\" (at 1 2 0) (layer \"F.SilkS\") (uuid \"u\") (effects "
+       "(font (size 1 1) (thickness 0.15)) (justify left top mirror)))",
+       true, true},
+      {"(property \"Reference\" \"R1\" (at 1 2) (hide yes) (unlocked yes) (effects (font (face "
+       "\"F\") (bold yes) italic (line_spacing 2)) hide))",
+       true, true},
+      {"(property \"Reference\" \"R1\" hide \"unlocked\" (layer \"F.Cu\" knockout))", true, true},
+      {"(property \"Reference\" \"R1\" (layer \"F.SilkS\") (effects (justify centre)))", true,
+       false},
+      {"(property \"Reference\" \"R1\" (at 1 2) (at 3 4))", true, false},
+      {"(property \"Reference\" \"R1\" unlocked)", false, true},
+      {"(property \"Reference\" \"R1\" (hide maybe))", false, false},
+      {"(property \"Reference\" \"R1\" (unlocked))", false, false},
+      {"(property \"Reference\" \"R1\" (effects (font (size 1))))", false, true},
+      {"(property \"Reference\" \"R1\" (effects (font (size 1 1) (size 2 2))))", true, false},
+      {"(property \"Reference\" \"R1\" (effects (font (color 1 2 3 4))))", true, false},
+      {"(property \"Reference\" \"R1\" (effects (href \"x\")))", true, false},
+      {"(property \"Reference\" \"R1\" (layer \"F.SilkS\" x))", false, true},
+      {"(property \"Reference\" \"R1\" (render_cache \"R1\" 0))", true, true},
+      {"(property \"Reference\" \"R1\" (stroke x))", true, false},
+      {"(property \"Reference\" \"R1\" (effects (font (bold true)) (hide no)))", true, true},
+      {"(property \"Reference\" \"R1\" (effects (font (bold))) (effects))", true, false},
+      {"(property \"Reference\" \"R1\" (effects (font (bold yes) bold)))", true, false},
+      {"(property \"Reference\" \"R1\" (at 1 2 unlocked))", true, true},
+      {"(property \"Reference\" \"R1\" (effects (font (line_spacing))))", false, true},
+  };
+  TypedFootprint placed;
+  placed.at_x = 1;
+  for (const Case& test : cases) {
+    const std::string property = test.property;
+    const std::string source = text + " " + property;
+    SCOPED_TRACE(property);
+    const ProjectedForm text_form = form_at(source, 0, text.size());
+    const ProjectedForm property_form = form_at(source, text.size() + 1, property.size());
+    const Outcome check = check_attributes(source, property_form, PcbReadLimits{});
+    EXPECT_TRUE(check.agreed) << check.detail;
+    EXPECT_EQ(check.decoded, test.passes);
+    auto text_record = read_footprint_text_form(source, {text_form, 0}, PcbReadLimits{});
+    auto property_record =
+        read_footprint_property_form(source, {property_form, 0}, PcbReadLimits{});
+    ASSERT_TRUE(text_record);
+    ASSERT_TRUE(property_record) << property_record.error().to_string();
+    text_record->name = "Reference";
+    const primary::PrimaryFieldEvent text_event{*text_record, text_form, true, false};
+    const primary::PrimaryFieldEvent property_event{*property_record, property_form, false, false};
+    const Outcome alone =
+        fold_role(source, {property_event}, TypedFootprint{}, 20241229, "Reference", {});
+    EXPECT_TRUE(alone.agreed) << alone.detail;
+    EXPECT_EQ(alone.decoded, test.folded);
+    for (const TypedFootprint& footprint : {TypedFootprint{}, placed}) {
+      const Outcome after =
+          fold_role(source, {text_event, property_event}, footprint, 20241229, "Reference", {});
+      EXPECT_TRUE(after.agreed) << after.detail;
+    }
+  }
+}
+
+TEST(PcbPlainItems, DamagedPrimaryCandidatesCheckAndFoldAsTheExactPathOrAreLeftToIt) {
+  std::mt19937 rng(4711);
+  const std::string text =
+      "(fp_text reference \"R9\" (at 0 1 90) (layer \"F.SilkS\") (effects (font (size 1 1))))";
+  std::uint64_t cases = 0;
+  std::uint64_t taken = 0;
+  for (const auto& board : testing::fixture_boards()) {
+    SCOPED_TRACE(board.path.string());
+    auto doc = read_kicad_pcb(board.source, PcbReadLimits{}, family::kAll);
+    ASSERT_TRUE(doc) << doc.error().to_string();
+    std::vector<std::pair<bool, ProjectedForm>> candidates;  // from a text, the form
+    for (const auto& entry : doc->footprint_texts) {
+      if (candidates.size() < 20) candidates.emplace_back(true, entry.form);
+    }
+    for (const auto& entry : doc->footprint_properties) {
+      if (candidates.size() < 60) candidates.emplace_back(false, entry.form);
+    }
+    for (const auto& [from_text, form] : candidates) {
+      const std::string original =
+          board.source.substr(form.span.start, form.span.end - form.span.start);
+      for (int round = 0; round < 30; ++round) {
+        const std::string damaged_text = damaged(original, rng);
+        const PcbReadLimits limits = random_limits(rng);
+        const std::string source = text + " " + damaged_text;
+        const ProjectedForm text_form = form_at(source, 0, text.size());
+        const ProjectedForm item = form_at(source, text.size() + 1, damaged_text.size());
+        const Outcome check = check_attributes(source, item, limits);
+        ASSERT_TRUE(check.agreed) << check.detail << "\n" << ::testing::PrintToString(damaged_text);
+        ++cases;
+        taken += check.decoded;
+        // As a candidate of the role its name gives, after a footprint text of that role.
+        const PcbFootprintChildEntry entry{item, 0};
+        auto record = from_text ? read_footprint_text_form(source, entry, limits)
+                                : read_footprint_property_form(source, entry, limits);
+        if (!record) continue;
+        const std::string role = record->name == "reference" ? "Reference"
+                                 : record->name == "value"   ? "Value"
+                                                             : record->name;
+        record->name = role;
+        auto leading = read_footprint_text_form(source, {text_form, 0}, limits);
+        std::vector<primary::PrimaryFieldEvent> events;
+        if (leading) {
+          leading->name = role;
+          events.push_back({*leading, text_form, true, false});
+        }
+        events.push_back({*record, item, from_text, false});
+        TypedFootprint footprint;
+        if (round % 2 == 1) footprint.at_angle = 90;
+        const Outcome fold = fold_role(source, events, footprint,
+                                       round % 3 == 0 ? 20221018 : 20241229, role, limits);
+        ASSERT_TRUE(fold.agreed) << fold.detail << "\n" << ::testing::PrintToString(damaged_text);
+        ++cases;
+        taken += fold.decoded;
+      }
+    }
+  }
+  EXPECT_GT(taken * 4, cases) << taken << " of " << cases;
 }
 
 }  // namespace
