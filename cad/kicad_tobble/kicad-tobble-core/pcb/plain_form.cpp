@@ -304,7 +304,7 @@ void Tree::pass_in_bulk(std::string_view text, std::size_t& at, bool& non_ascii,
 #endif
 }
 
-Node& Tree::add(Open& parent, bool form) {
+inline Node& Tree::add(Open& parent, bool form) {
   if (count_ == nodes_.size()) nodes_.resize(nodes_.size() * 2 + 64);
   const std::uint32_t index = count_++;
   Node& parent_node = nodes_[parent.node];
@@ -448,21 +448,6 @@ bool Tree::read(std::string_view text, const PcbReadLimits& limits, Keep keep) {
   }
 }
 
-const Node* Tree::child(const Node& form, std::string_view head) const {
-  // Readers look up many heads a form does not have: the keys tell most members apart, atoms
-  // included (their key is 0), and only heads longer than a key are compared in full.
-  if (head.empty()) return nullptr;
-  const std::uint64_t key = head_key_of(head);
-  for (const Node* member = first(form); member; member = next(*member)) {
-    if (member->head_key != key) continue;
-    if (head.size() <= 7 || (member->text.size() == head.size() &&
-                             std::memcmp(member->text.data(), head.data(), head.size()) == 0)) {
-      return member;
-    }
-  }
-  return nullptr;
-}
-
 const Node* Tree::first_atom(const Node& form) const {
   for (const Node* member = first(form); member; member = next(*member)) {
     if (!member->is_form()) return member;
@@ -484,13 +469,33 @@ std::pair<const Node*, const Node*> Tree::first_two_atoms(const Node& form) cons
   return out;
 }
 
+namespace {
+
+// Whether a string's body holds a backslash or a carriage return, sixteen bytes at a time.
+bool has_escape_or_return(std::string_view body) {
+  const char* const data = body.data();
+  const std::size_t size = body.size();
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  for (; size - at >= 16; at += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\\')),
+                                      _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')));
+    if (_mm_movemask_epi8(hits) != 0) return true;
+  }
+#endif
+  bool found = false;
+  for (; at < size; ++at) found = found || data[at] == '\\' || data[at] == '\r';
+  return found;
+}
+
+}  // namespace
+
 std::string text(const Node& atom) {
   if (atom.kind == lexer::TokenKind::QuotedString && atom.text.size() >= 2) {
     // A string without escapes or carriage returns decodes to its bytes as written.
     const std::string_view body = atom.text.substr(1, atom.text.size() - 2);
-    bool plain = true;
-    for (const char ch : body) plain = plain && ch != '\\' && ch != '\r';
-    if (plain) return std::string(body);
+    if (!has_escape_or_return(body)) return std::string(body);
   }
   return atom_text(Token{atom.kind, atom.text, {}});
 }

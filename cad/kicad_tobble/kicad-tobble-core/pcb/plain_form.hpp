@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,13 +43,25 @@ struct Node {
 // are not empty) and telling heads of up to seven bytes apart: look-ups compare it first, so
 // that most members are passed by one comparison.
 inline std::uint64_t head_key_of(std::string_view head) {
-  const std::size_t length = head.size() < 255 ? head.size() : 255;
-  std::uint64_t key = static_cast<std::uint64_t>(length) << 56;
-  const std::size_t bytes = head.size() < 7 ? head.size() : 7;
-  for (std::size_t i = 0; i < bytes; ++i) {
-    key |= static_cast<std::uint64_t>(static_cast<unsigned char>(head[i])) << (8 * i);
+  // A few loads instead of a loop over the bytes: looked-up heads are worked out per look-up.
+  const std::size_t size = head.size();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
+  std::uint64_t key = 0;
+  if (size >= 8) {
+    std::memcpy(&key, bytes, 8);
+    key &= 0x00FFFFFFFFFFFFFFu;
+  } else if (size >= 4) {
+    // The first four bytes and the last four, which overlap in agreement.
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    std::memcpy(&low, bytes, 4);
+    std::memcpy(&high, bytes + size - 4, 4);
+    key = low | (static_cast<std::uint64_t>(high) << (8 * (size - 4)));
+  } else if (size > 0) {
+    key = bytes[0] | (static_cast<std::uint64_t>(bytes[size / 2]) << (8 * (size / 2))) |
+          (static_cast<std::uint64_t>(bytes[size - 1]) << (8 * (size - 1)));
   }
-  return key;
+  return key | (static_cast<std::uint64_t>(size < 255 ? size : 255) << 56);
 }
 
 class Tree {
@@ -72,8 +85,18 @@ class Tree {
   const Node* next(const Node& member) const {
     return member.next ? &nodes_[member.next] : nullptr;
   }
-  // The first child form of `form` with head `head`.
-  const Node* child(const Node& form, std::string_view head) const;
+  // The first child form of `form` with head `head`. Inline, so that the key of a head
+  // written in the caller is worked out when compiling.
+  const Node* child(const Node& form, std::string_view head) const {
+    // Readers look up many heads a form does not have: the keys tell most members apart,
+    // atoms included (their key is 0), and only heads longer than a key are compared in full.
+    if (head.empty()) return nullptr;
+    const std::uint64_t key = head_key_of(head);
+    for (const Node* member = first(form); member; member = next(*member)) {
+      if (member->head_key == key && (head.size() <= 7 || member->text == head)) return member;
+    }
+    return nullptr;
+  }
   // The first atom of `form`'s own level.
   const Node* first_atom(const Node& form) const;
   // The first two atoms of `form`'s own level (null where there are fewer).
@@ -95,7 +118,7 @@ class Tree {
   // Appends a member of the open form `parent`, which keeps its members, and gives it to be
   // filled in where it stands (a node built aside and copied in is stored and loaded back in
   // pieces of different widths, which stalls).
-  Node& add(Open& parent, bool form);
+  [[gnu::always_inline]] inline Node& add(Open& parent, bool form);
   void push(const Node& node) {
     if (count_ == nodes_.size()) nodes_.resize(nodes_.size() * 2 + 64);
     nodes_[count_++] = node;

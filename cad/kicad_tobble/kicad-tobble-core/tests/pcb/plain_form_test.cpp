@@ -230,14 +230,15 @@ TEST(PcbPlainTree, OddPiecesAtEveryBlockOffsetReadAsTheExactPaths) {
   }
 }
 
-// Heads that share a length, a first byte or their first seven bytes, and heads whose
-// lengths differ by a multiple of 256, are told apart; atoms are never found.
+// Heads that share a length, a first or last byte, all but a middle byte or their first
+// seven bytes, and heads whose lengths differ by a multiple of 256, are told apart; atoms
+// are never found.
 TEST(PcbPlainTree, ChildLookUpsFindTheFirstFormOfExactlyThatHead) {
   const std::string long_a = "abcdefg" + std::string(256, 'x');
   const std::string long_b = "abcdefg" + std::string(257, 'x');
   const std::string text =
       "(item at thermal_gap (thermal_bridge_width 1) (thermal_gap 2) (ab 3) "
-      "(ba 4) (abcdefgh 5) (" +
+      "(ba 4) (axc 11) (abc 12) (abxde 13) (abcde 14) (abcxef 15) (abcdef 16) (abcdefgh 5) (" +
       long_a + " 6) (abcdefg 7) (" + long_b + " 8) (at 9) (at 10))";
   Tree tree;
   ASSERT_TRUE(tree.read(text, PcbReadLimits{}));
@@ -250,7 +251,9 @@ TEST(PcbPlainTree, ChildLookUpsFindTheFirstFormOfExactlyThatHead) {
       {"thermal", nullptr}, {"ab", "3"},          {"ba", "4"},
       {"a", nullptr},       {"abcdefgh", "5"},    {"abcdefg", "7"},
       {long_a, "6"},        {long_b, "8"},        {"abcdefg" + std::string(512, 'x'), nullptr},
-      {"item", nullptr},    {"", nullptr},
+      {"item", nullptr},    {"", nullptr},        {"abc", "12"},
+      {"axc", "11"},        {"abcde", "14"},      {"abxde", "13"},
+      {"abcdef", "16"},     {"abcxef", "15"},     {"abcxe", nullptr},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.head.substr(0, 24));
