@@ -67,7 +67,8 @@ using KicadPadPrimitiveGeometry =
 struct PadPrimitiveGeometryRecord {
   std::vector<Point2> points;  // the xy points of "pts", arcs left out
   KicadPadPrimitiveGeometry geometry;
-  friend bool operator==(const PadPrimitiveGeometryRecord&, const PadPrimitiveGeometryRecord&) = default;
+  friend bool operator==(const PadPrimitiveGeometryRecord&,
+                         const PadPrimitiveGeometryRecord&) = default;
 };
 
 struct TypedPadPrimitive {
