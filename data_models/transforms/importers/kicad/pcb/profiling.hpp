@@ -222,8 +222,7 @@ struct ImportStages {
   ImportStage finalize;
 };
 
-// The stage bodies of this build. A stage the importer cannot run yet stops the import with the
-// unsupported mapping "import stage NAME is not available yet", so nothing is dropped silently.
+// The stage bodies of this build.
 const ImportStages& builtin_import_stages();
 
 }  // namespace kicad_import

@@ -217,17 +217,16 @@ TEST(FixtureBoards, StagesZeroToTwoAgreeWithTheBoardText) {
     const std::size_t rings = 1 + (profile.region->holes ? profile.region->holes->size() : 0);
     EXPECT_EQ(rings, outline_loops(root));
 
-    // And the whole import runs through the artwork stage and stops at the final stage's gate;
-    // the KiCad 10 board has a copper graphic on copper and mask layers at once, which board
-    // graphics refuse.
+    // And the whole import runs; the KiCad 10 board has a copper graphic on copper and mask
+    // layers at once, which board graphics refuse.
     auto full = profiling::import_board_with_stage_timings(inputs, nullptr, nullptr);
-    ASSERT_FALSE(full);
-    EXPECT_EQ(full.error().to_string(),
-              path.filename() == "wfoc.kicad_pcb"
-                  ? "unsupported native KiCad mapping: plural graphic layer selection is not "
-                    "mapped"
-                  : "unsupported native KiCad mapping: import stage finalize is not available "
-                    "yet");
+    if (path.filename() == "wfoc.kicad_pcb") {
+      ASSERT_FALSE(full);
+      EXPECT_EQ(full.error().to_string(),
+                "unsupported native KiCad mapping: plural graphic layer selection is not mapped");
+    } else {
+      EXPECT_TRUE(full) << full.error().to_string();
+    }
   }
 }
 
