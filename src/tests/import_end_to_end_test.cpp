@@ -113,14 +113,6 @@ TEST_F(ImportEndToEnd, EveryFixtureProjectImportsAndItsOutputImportsToTheSameByt
     fs::remove(dir_ / "x.pcb-a0.json");
     fs::remove(dir_ / "y.pcb-a0.json");
     const auto run = run_tarn(dir_, {"import", project.string(), "-o", "x.pcb-a0.json", "--quiet"});
-    if (project.filename() == "wfoc.kicad_pro") {
-      EXPECT_EQ(run.status, 1);
-      EXPECT_EQ(run.err,
-                "tarn: unsupported native KiCad mapping: plural graphic layer selection is "
-                "not mapped\n");
-      EXPECT_FALSE(fs::exists(dir_ / "x.pcb-a0.json"));
-      continue;
-    }
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out.starts_with("Imported ")) << run.out;
     // Only limitation and diagnostic lines, never an error.

@@ -217,16 +217,9 @@ TEST(FixtureBoards, StagesZeroToTwoAgreeWithTheBoardText) {
     const std::size_t rings = 1 + (profile.region->holes ? profile.region->holes->size() : 0);
     EXPECT_EQ(rings, outline_loops(root));
 
-    // And the whole import runs; the KiCad 10 board has a copper graphic on copper and mask
-    // layers at once, which board graphics refuse.
+    // And the whole import runs.
     auto full = profiling::import_board_with_stage_timings(inputs, nullptr, nullptr);
-    if (path.filename() == "wfoc.kicad_pcb") {
-      ASSERT_FALSE(full);
-      EXPECT_EQ(full.error().to_string(),
-                "unsupported native KiCad mapping: plural graphic layer selection is not mapped");
-    } else {
-      EXPECT_TRUE(full) << full.error().to_string();
-    }
+    EXPECT_TRUE(full) << full.error().to_string();
   }
 }
 
