@@ -30,6 +30,7 @@ struct ZoneImportOutcome;
 
 namespace kicad {
 struct BoardPlotterIr;
+struct BoardPlotterLimits;
 }  // namespace kicad
 
 namespace kicad_import {
@@ -146,6 +147,8 @@ struct ImportInputs {
   pcb::ImportOptions options;
   std::optional<std::string_view> project_text;
   const kicad::ExternalModelSearch* model_search = nullptr;
+  // The board plotter's limits for boards beyond the import's own (benchmarks); null for those.
+  const kicad::BoardPlotterLimits* plotter_limits = nullptr;
 };
 
 // Counts a stage hands on to the output.
