@@ -403,3 +403,70 @@ TEST(FinalizeDiagnostics, SortedWithoutDuplicatesAndBounded) {
 
 }  // namespace
 }  // namespace kicad_import
+
+namespace kicad_import {
+namespace {
+
+// A through-hole pad of a placed footprint that KiCad trims keeps its lands on the layers it
+// connects; the entry names the component and the footprint's pad.
+TEST(LandPresence, AFootprintPadKeepsTheLandsOfTheLayersItConnects) {
+  const auto board = [](std::string_view pad_options, std::string_view tracks) {
+    return four_layer_board(
+        "(footprint \"TestPoint:THT\" (layer \"F.Cu\") "
+        "(uuid \"5a0c4b32-0000-4000-8000-000000000001\") (at 20 15)\n"
+        "(property \"Reference\" \"TP1\" (at 0 -2) (layer \"F.SilkS\") "
+        "(uuid \"5a0c4b32-0000-4000-8000-000000000002\") "
+        "(effects (font (size 1 1) (thickness 0.15))))\n"
+        "(property \"Value\" \"TP\" (at 0 2) (layer \"F.Fab\") "
+        "(uuid \"5a0c4b32-0000-4000-8000-000000000003\") "
+        "(effects (font (size 1 1) (thickness 0.15))))\n"
+        "(pad \"1\" thru_hole circle (at 0 0) (size 1.7 1.7) (drill 1) (layers \"*.Cu\" "
+        "\"*.Mask\") " +
+        std::string(pad_options) +
+        " (net 1 \"GND\") (uuid \"5a0c4b32-0000-4000-8000-000000000004\")))\n" +
+        std::string(tracks));
+  };
+  const auto track = [](std::string_view layer) {
+    return "(segment (start 20 15) (end 30 15) (width 0.25) (layer \"" + std::string(layer) +
+           "\") (net 1))\n";
+  };
+  struct Case {
+    std::string name;
+    std::string text;
+    std::optional<std::vector<std::string>> layers;
+  };
+  const std::vector<Case> cases = {
+      {"inner layer connected", board("(remove_unused_layers yes)", track("In2.Cu")),
+       std::vector<std::string>{"In2.Cu"}},
+      {"end layers kept",
+       board("(remove_unused_layers yes) (keep_end_layers yes)", track("In1.Cu")),
+       std::vector<std::string>{"F.Cu", "In1.Cu", "B.Cu"}},
+      {"untrimmed pad", board("", track("In1.Cu")), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportInputs inputs{.board_text = c.text};
+    auto imported = profiling::import_board_with_stage_timings(inputs, nullptr, nullptr);
+    ASSERT_TRUE(imported) << imported.error().to_string();
+    const pcb::PcbBoard& b = imported->board;
+    if (!c.layers) {
+      EXPECT_FALSE(b.land_presence);
+      continue;
+    }
+    ASSERT_TRUE(b.land_presence);
+    ASSERT_EQ(b.land_presence->size(), 1u);
+    const pcb::PcbLandPresence& entry = b.land_presence->front();
+    EXPECT_EQ(entry.component_ref, b.components->front().id);
+    EXPECT_EQ(entry.member_ref, b.footprints->front().pads->front().id);
+    std::vector<std::string> names;
+    for (const pcb::UuidV7& layer : entry.layer_refs) {
+      for (const LayerReceipt& receipt : imported->layer_receipts) {
+        if (receipt.layer_ref == layer) names.push_back(receipt.source_name);
+      }
+    }
+    EXPECT_EQ(names, *c.layers);
+  }
+}
+
+}  // namespace
+}  // namespace kicad_import
