@@ -468,5 +468,82 @@ TEST(LandPresence, AFootprintPadKeepsTheLandsOfTheLayersItConnects) {
   }
 }
 
+// The pad recipes land presence can reason about: a board of one trimmed through-hole pad,
+// imported, changed, and its land presence resolved again.
+TEST(LandPresence, PadRecipesItRefuses) {
+  const std::string text = four_layer_board(
+      "(footprint \"TestPoint:THT\" (layer \"F.Cu\") "
+      "(uuid \"5a0c4b32-0000-4000-8000-000000000001\") (at 20 15)\n"
+      "(property \"Reference\" \"TP1\" (at 0 -2) (layer \"F.SilkS\") "
+      "(uuid \"5a0c4b32-0000-4000-8000-000000000002\") "
+      "(effects (font (size 1 1) (thickness 0.15))))\n"
+      "(property \"Value\" \"TP\" (at 0 2) (layer \"F.Fab\") "
+      "(uuid \"5a0c4b32-0000-4000-8000-000000000003\") "
+      "(effects (font (size 1 1) (thickness 0.15))))\n"
+      "(pad \"1\" thru_hole circle (at 0 0) (size 1.7 1.7) (drill 1) (layers \"*.Cu\" "
+      "\"*.Mask\") (remove_unused_layers yes) (net 1 \"GND\") "
+      "(uuid \"5a0c4b32-0000-4000-8000-000000000004\")))\n"
+      "(segment (start 20 15) (end 30 15) (width 0.25) (layer \"In2.Cu\") (net 1))\n");
+  const pcb::UuidV7 stray = *pcb::UuidV7::parse("01890a5d-ac96-7000-8000-000000000abc");
+  const auto key = [](std::string_view text) { return *pcb::PcbLayerKey::check_pattern(text); };
+  struct Case {
+    std::string name;
+    std::function<void(pcb::PcbFootprintDefinition&)> change;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"unchanged", [](pcb::PcbFootprintDefinition&) {}, ""},
+      // The session opened on the board checks the board's entry first, on its one layer.
+      {"a recipe layer twice",
+       [](pcb::PcbFootprintDefinition& f) {
+         auto& layers = *f.padstacks->front().layers;
+         layers.push_back(layers.front());
+       },
+       "padstack selectors collide at equal precedence on layer {In2.Cu}"},
+      {"a hole owned by another pad",
+       [&](pcb::PcbFootprintDefinition& f) { f.holes->front().owner_ref = stray; },
+       "pad hole ownership does not resolve uniquely"},
+      {"a hole the pad names that is not there",
+       [&](pcb::PcbFootprintDefinition& f) { f.pads->front().hole_ref = stray; },
+       "pad hole ref does not resolve"},
+      {"a hole from an inner layer",
+       [&](pcb::PcbFootprintDefinition& f) {
+         f.holes->front().start_layer_key = key("copper.inner.1");
+       },
+       "restricted pad cut/hole spans are outside land-presence finalization"},
+      {"a hole without its start layer",
+       [](pcb::PcbFootprintDefinition& f) { f.holes->front().start_layer_key.reset(); },
+       "pad cut/hole requires explicit through-span endpoints in this operation"},
+      {"a pad whose padstack is not the footprint's",
+       [&](pcb::PcbFootprintDefinition& f) { f.pads->front().padstack_ref = stray; },
+       // The session opened on the board finds no recipe for the pad of its entry.
+       "land_presence layer_ref {In2.Cu} is absent from the member base recipe or physical span"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportInputs inputs{.board_text = text};
+    auto imported = profiling::import_board_with_stage_timings(inputs, nullptr, nullptr);
+    ASSERT_TRUE(imported) << imported.error().to_string();
+    pcb::PcbBoard board = std::move(imported->board);
+    ASSERT_TRUE(board.land_presence && board.footprints->front().holes);
+    c.change(board.footprints->front());
+    auto resolved = pcb::land_presence::resolve_land_presence(std::move(board), {});
+    if (c.name == "unchanged") {
+      ASSERT_TRUE(resolved) << resolved.error();
+      EXPECT_EQ(resolved->land_presence->size(), 1u);
+      continue;
+    }
+    ASSERT_FALSE(resolved);
+    std::string expected = c.error;
+    for (const LayerReceipt& receipt : imported->layer_receipts) {
+      const std::string slot = "{" + receipt.source_name + "}";
+      if (const auto at = expected.find(slot); at != std::string::npos) {
+        expected.replace(at, slot.size(), receipt.layer_ref.format_lower_hyphenated());
+      }
+    }
+    EXPECT_EQ(resolved.error(), expected);
+  }
+}
+
 }  // namespace
 }  // namespace kicad_import
