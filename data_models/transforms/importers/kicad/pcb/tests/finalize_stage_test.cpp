@@ -9,6 +9,7 @@
 
 #include "data_models/model_ops/pcb/authoring/land_presence_resolution.hpp"
 #include "data_models/model_ops/pcb/snapshot/native_snapshot.hpp"
+#include "data_models/model_ops/pcb/typed_view/member_views.hpp"
 #include "data_models/transforms/importers/kicad/pcb/finalize_stage.hpp"
 #include "data_models/transforms/importers/kicad/pcb/tests/stage_harness.hpp"
 
@@ -543,6 +544,48 @@ TEST(LandPresence, PadRecipesItRefuses) {
     }
     EXPECT_EQ(resolved.error(), expected);
   }
+}
+
+// The occurrence tables of an admitted board: one pad occurrence per pad of each placed
+// footprint, and a position past the table is refused.
+TEST(SnapshotAdmission, OccurrenceTablesAndTheirBound) {
+  std::string items;
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i);
+    items +=
+        "(footprint \"TestPoint:THT\" (layer \"F.Cu\") (uuid "
+        "\"5a0c4b32-0000-4000-8000-00000000010" +
+        n + "\") (at " + std::to_string(10 + 5 * i) + " 15)\n(property \"Reference\" \"TP" + n +
+        "\" (at 0 -2) (layer \"F.SilkS\") (effects (font (size 1 1) (thickness 0.15))))\n"
+        "(pad \"1\" thru_hole circle (at 0 0) (size 1.7 1.7) (drill 1) (layers \"*.Cu\") "
+        "(net 1 \"GND\"))\n"
+        "(pad \"2\" smd rect (at 2 0) (size 1 1) (layers \"F.Cu\") (net 2 \"VCC\")))\n";
+  }
+  const std::string text = four_layer_board(items);
+  ImportInputs inputs{.board_text = text};
+  auto imported = profiling::import_board_with_stage_timings(inputs, nullptr, nullptr);
+  ASSERT_TRUE(imported) << imported.error().to_string();
+  const std::size_t components = imported->board.components->size();
+  ASSERT_EQ(components, 3u);
+  auto snapshot =
+      pcb::canonical_board::build_index(std::move(imported->board), "authoring-land-presence");
+  ASSERT_TRUE(snapshot) << snapshot.error().to_string();
+  const auto& occurrences = snapshot->component_pad_occurrences;
+  ASSERT_EQ(occurrences.size(), 6u);
+  for (std::size_t i = 0; i < occurrences.size(); ++i) {
+    EXPECT_EQ(occurrences[i].component, i / 2);
+    EXPECT_EQ(occurrences[i].index, i % 2);
+  }
+  const std::size_t last = occurrences.size() - 1;
+  auto pad = pcb::typed_view::resolve_occurrence_pad(*snapshot, last);
+  ASSERT_TRUE(pad) << pad.error();
+  EXPECT_EQ(pad->pad_position, 1u);
+  auto past = pcb::typed_view::resolve_occurrence_pad(*snapshot, last + 1);
+  ASSERT_FALSE(past);
+  EXPECT_EQ(past.error(), "occurrence pad index out of range");
+  auto via = pcb::typed_view::resolve_occurrence_via(*snapshot, 0);
+  ASSERT_FALSE(via);
+  EXPECT_EQ(via.error(), "occurrence via index out of range");
 }
 
 }  // namespace
