@@ -2,6 +2,7 @@
 // diagnostics it hands back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <variant>
@@ -586,6 +587,65 @@ TEST(SnapshotAdmission, OccurrenceTablesAndTheirBound) {
   auto via = pcb::typed_view::resolve_occurrence_via(*snapshot, 0);
   ASSERT_FALSE(via);
   EXPECT_EQ(via.error(), "occurrence via index out of range");
+}
+
+// ---- Selected zone fills ----------------------------------------------------------------------
+
+// Zones 0 to 3 on F.Cu, each with one cached fill of two polygons, zone 3 on a net of its own. When
+// `withdraw` is set that net's name is blanked before the last stage, so the fill of zone 3 no
+// longer has a stable net identity and fails its re-qualification.
+TEST(SelectedZoneFills, AnUnqualifiedFillIsWithdrawnAndReported) {
+  const std::string fill =
+      "(filled_polygon (layer \"F.Cu\") (pts (xy 1 1) (xy 4 1) (xy 4 4) (xy 1 4))) "
+      "(filled_polygon (layer \"F.Cu\") (pts (xy 5 5) (xy 9 5) (xy 9 9) (xy 5 9)))";
+  std::string zones;
+  for (int i = 0; i < 4; ++i) {
+    zones += "(zone (net " + std::string(i == 3 ? "2" : "1") +
+             ") (layer \"F.Cu\") (hatch edge 0.5) (connect_pads (clearance 0.5)) "
+             "(min_thickness 0.25) (fill yes (thermal_gap 0.5) (thermal_bridge_width 0.5)) "
+             "(polygon (pts (xy 0 0) (xy 10 0) (xy 10 10) (xy 0 10))) " +
+             fill + ")\n";
+  }
+  for (const bool withdraw : {false, true}) {
+    SCOPED_TRACE(withdraw);
+    Staged staged(four_layer_board(zones));
+    ASSERT_EQ(through(staged, false).error(), "ok");
+    const auto& fills = staged.session.zone_outcome->realized_fills;
+    ASSERT_EQ(fills.size(), 4u);
+    const pcb::UuidV7 withdrawn = fills[3].realization;
+    const pcb::PcbImportDiagnostic prepared = fills[3].diagnostic;
+    pcb::PcbBoard& board = staged.board();
+    if (withdraw) {
+      for (pcb::PcbNet& net : *board.nets) {
+        if (net.name == "VCC") net.name = " ";
+      }
+    }
+    const std::uint64_t pours = staged.session.counts.pours;
+    const std::uint64_t fragments = staged.session.counts.pour_fragments;
+    const std::size_t limitations = staged.session.limitations.size();
+    ASSERT_EQ(staged.then(&stages::finalize).error(), "ok");
+    // Every kept fill carries its receipt; the withdrawn one is gone.
+    std::size_t kept = 0;
+    for (const pcb::PcbBoardRealization& r : *board.realizations) {
+      EXPECT_TRUE(!withdraw || r.id != withdrawn);
+      kept += r.metadata->contains("kicad_source_cache_binding_sha256");
+    }
+    EXPECT_EQ(kept, withdraw ? 3u : 4u);
+    EXPECT_EQ(staged.session.counts.pours, pours - (withdraw ? 1 : 0));
+    EXPECT_EQ(staged.session.counts.pour_fragments, fragments - (withdraw ? 2 : 0));
+    const std::string reason = "stable cache net identity requires an actual nonblank name";
+    std::vector<std::string> added(staged.session.limitations.begin() + limitations,
+                                   staged.session.limitations.end());
+    EXPECT_EQ(added, withdraw ? std::vector<std::string>{"zone 3: " + reason +
+                                                         "; authored intent retained, cached "
+                                                         "fill omitted"}
+                              : std::vector<std::string>{});
+    pcb::PcbImportDiagnostic expected = prepared;
+    expected.message =
+        "Unqualified cached fill was omitted; authored pour intent remains: " + reason;
+    const auto& diagnostics = staged.session.diagnostics;
+    EXPECT_EQ(std::count(diagnostics.begin(), diagnostics.end(), expected), withdraw ? 1 : 0);
+  }
 }
 
 }  // namespace
