@@ -89,6 +89,11 @@ TEST(CanonicalJson, RfcNumberTable) {
 TEST(CanonicalJson, NumbersOrderAndDuplicates) {
   EXPECT_EQ(canonical("[1.0,1,1e21,1e20,0.000001,1e-7,-0.0,1e-400]"),
             "[1,1,1e+21,100000000000000000000,0.000001,1e-7,0,0]");
+  // Integers: exact up to fifteen digits, rounded to the nearest double beyond.
+  EXPECT_EQ(canonical("[0,-0,-7,999999999999999,-999999999999999,9007199254740993,"
+                      "123456789012345678901,-12345678901234567890]"),
+            "[0,0,-7,999999999999999,-999999999999999,9007199254740992,"
+            "123456789012345680000,-12345678901234567000]");
   auto too_big = canonical_json_text(parse("{\"a\":[1e400]}"));
   ASSERT_FALSE(too_big.has_value());
   EXPECT_EQ(too_big.error(), "invalid float value");
