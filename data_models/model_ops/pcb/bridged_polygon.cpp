@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
-#include <set>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "data_models/model_ops/geom/ring_assembly/ring_assembly.hpp"
@@ -28,6 +29,24 @@ struct PointLess {
 };
 
 using EdgeKey = std::array<std::int64_t, 4>;
+
+// Hashes for lookups only; every order comes from PointLess.
+std::size_t mix(std::size_t seed, std::int64_t value) {
+  std::uint64_t v =
+      static_cast<std::uint64_t>(value) + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+  v = (v ^ (v >> 30)) * 0xbf58476d1ce4e5b9ull;
+  v = (v ^ (v >> 27)) * 0x94d049bb133111ebull;
+  return static_cast<std::size_t>(v ^ (v >> 31)) ^ seed;
+}
+struct PointHash {
+  std::size_t operator()(const KernelPoint& p) const { return mix(mix(0, p.x), p.y); }
+};
+struct EdgeHash {
+  std::size_t operator()(const EdgeKey& e) const {
+    return mix(mix(mix(mix(0, e[0]), e[1]), e[2]), e[3]);
+  }
+};
+using PointSet = std::unordered_set<KernelPoint, PointHash>;
 
 std::unexpected<std::string> kernel_failure(const std::string& message) {
   return base::fail(std::string(kKernelPrefix) + message);
@@ -66,8 +85,7 @@ base::Result<bool> lies_between(const KernelPoint& prev, const KernelPoint& c,
   return difference == 0;
 }
 
-base::Status simplify_cycle(BoundaryCycle& cycle,
-                            const std::set<KernelPoint, PointLess>& attachments) {
+base::Status simplify_cycle(BoundaryCycle& cycle, const PointSet& attachments) {
   bool removed = true;
   while (removed) {
     removed = false;
@@ -109,8 +127,9 @@ Box box_of(const std::vector<KernelPoint>& ring) {
 base::Result<std::vector<BoundaryCycle>> recover_boundary_cycles(
     std::span<const KernelPoint> points, bool simplify_attachments) {
   const std::size_t m = points.size();
-  std::map<EdgeKey, std::uint64_t> edges;
-  std::set<KernelPoint, PointLess> attachments;
+  std::unordered_map<EdgeKey, std::uint64_t, EdgeHash> edges;
+  edges.reserve(m);
+  PointSet attachments;
   for (std::size_t k = 0; k < m; ++k) {
     const KernelPoint& from = points[k];
     const KernelPoint& to = points[(k + 1) % m];
@@ -124,8 +143,10 @@ base::Result<std::vector<BoundaryCycle>> recover_boundary_cycles(
     }
   }
 
-  std::map<KernelPoint, KernelPoint, PointLess> successor;
-  std::set<KernelPoint, PointLess> targets;
+  std::unordered_map<KernelPoint, KernelPoint, PointHash> successor;
+  successor.reserve(edges.size());
+  PointSet targets;
+  targets.reserve(edges.size());
   for (const auto& [key, count] : edges) {
     if (count == 0) continue;
     if (count > 1) return base::fail("ambiguous zone bridge graph");
@@ -140,9 +161,14 @@ base::Result<std::vector<BoundaryCycle>> recover_boundary_cycles(
   }
   if (!closed) return base::fail("zone bridges do not leave closed boundary cycles");
 
+  // Each cycle starts at the least point not yet on a cycle.
+  std::vector<KernelPoint> starts;
+  starts.reserve(successor.size());
+  for (const auto& [from, to] : successor) starts.push_back(from);
+  std::sort(starts.begin(), starts.end(), PointLess{});
   std::vector<BoundaryCycle> cycles;
-  while (!successor.empty()) {
-    const KernelPoint start = successor.begin()->first;
+  for (const KernelPoint& start : starts) {
+    if (!successor.contains(start)) continue;
     BoundaryCycle cycle;
     KernelPoint current = start;
     for (;;) {
