@@ -85,22 +85,48 @@ base::Result<bool> lies_between(const KernelPoint& prev, const KernelPoint& c,
   return difference == 0;
 }
 
+// Removes, again and again, the first attachment point that lies straight between its
+// neighbours. A removal changes only the neighbours of the points beside it, so instead of starting
+// over the scan goes back one point (to the first point when the first or the last went): the same
+// points go, in the same order, in time linear in the cycle.
 base::Status simplify_cycle(BoundaryCycle& cycle, const PointSet& attachments) {
-  bool removed = true;
-  while (removed) {
-    removed = false;
-    for (std::size_t i = 0; i < cycle.size(); ++i) {
-      if (!attachments.contains(cycle[i])) continue;
-      const std::size_t n = cycle.size();
-      auto straight = lies_between(cycle[(i + n - 1) % n], cycle[i], cycle[(i + 1) % n]);
-      if (!straight) return std::unexpected(std::move(straight).error());
-      if (!*straight) continue;
-      cycle.erase(cycle.begin() + static_cast<std::ptrdiff_t>(i));
-      if (cycle.size() < 3) return base::fail("recovered bridge cycle is degenerate");
-      removed = true;
-      break;
-    }
+  const std::size_t n = cycle.size();
+  std::vector<std::size_t> prev(n);
+  std::vector<std::size_t> next(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    prev[k] = (k + n - 1) % n;
+    next[k] = (k + 1) % n;
   }
+  std::size_t alive = n;
+  std::size_t first = 0;
+  std::size_t last = n - 1;
+  std::size_t i = first;
+  for (;;) {
+    if (attachments.contains(cycle[i])) {
+      auto straight = lies_between(cycle[prev[i]], cycle[i], cycle[next[i]]);
+      if (!straight) return std::unexpected(std::move(straight).error());
+      if (*straight) {
+        next[prev[i]] = next[i];
+        prev[next[i]] = prev[i];
+        if (--alive < 3) return base::fail("recovered bridge cycle is degenerate");
+        const bool ends = i == first || i == last;
+        if (i == first) first = next[i];
+        if (i == last) last = prev[i];
+        i = ends ? first : prev[i];
+        continue;
+      }
+    }
+    if (i == last) break;
+    i = next[i];
+  }
+  if (alive == n) return {};
+  BoundaryCycle kept;
+  kept.reserve(alive);
+  for (std::size_t k = first;; k = next[k]) {
+    kept.push_back(cycle[k]);
+    if (k == last) break;
+  }
+  cycle = std::move(kept);
   return {};
 }
 
