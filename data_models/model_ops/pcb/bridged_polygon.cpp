@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -286,11 +287,20 @@ base::Result<std::vector<geom::GeomPlanarRegion>> build_bridged_polygons(
   std::vector<std::vector<bool>> contains(n, std::vector<bool>(n, false));
   std::vector<std::int32_t> depths(n, 0);
   for (std::size_t o = 0; o < n; ++o) {
+    // The ring's edges, prepared once for all the points located in it.
+    std::optional<std::vector<geom::ring_topology::PolygonEdge>> edges;
     for (std::size_t i = 0; i < n; ++i) {
       if (i == o) continue;
       const KernelPoint& first = rings[i].front();
       if (!boxes[o].holds(first)) continue;
-      auto location = geom::ring_topology::classify_point_in_polygon(rings[o], first.x, first.y);
+      if (!edges) {
+        auto prepared = geom::ring_topology::prepare_polygon_edges(
+            geom::ring_topology::without_closing_repeat(rings[o]));
+        if (!prepared) return kernel_failure(prepared.error());
+        edges = std::move(*prepared);
+      }
+      auto location =
+          geom::ring_topology::classify_point_in_prepared_polygon(*edges, first.x, first.y);
       if (!location) return kernel_failure(location.error());
       if (*location == geom::ring_topology::PolygonPointLocation::Boundary) {
         return base::fail("zone polygon boundaries touch");
