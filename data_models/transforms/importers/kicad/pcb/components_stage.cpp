@@ -187,6 +187,13 @@ ImportStatus import_components(ImportSession& session, ComponentStageObservation
                                       facts.texts_by_footprint.size(), properties.size()});
   std::vector<OccurrenceEntry> entries;
   entries.reserve(count);
+  // The memo lives for the import's one run of this stage; the counters only when observed so.
+  footprint_reuse::LabelMemo memo;
+  ImportReuseWork* reuse_work =
+      observation && observation->mode == ComponentStageObservation::Mode::TimingsAndReuse
+          ? &observation->reuse
+          : nullptr;
+  const std::vector<std::vector<base::JsonValue>> placements(footprints.size());
   for (std::size_t k = 0; k < count; ++k) {
     const OccurrenceSource source{.footprint = &footprints[k],
                                   .pads = facts.pads_by_footprint[k],
@@ -199,11 +206,13 @@ ImportStatus import_components(ImportSession& session, ComponentStageObservation
       return import_footprint_pads_and_graphics(context, source);
     });
     if (!build) return std::unexpected(std::move(build).error());
-    ReuseFingerprint fingerprint = time_component_step(observation, kReuseFingerprint, [&] {
-      return unique_reuse_fingerprint(build->definition);
+    auto fingerprint = time_component_step(observation, kReuseFingerprint, [&] {
+      return footprint_reuse::fingerprint_footprint_definition(build->definition, placements[k],
+                                                               reuse_work, &memo);
     });
+    if (!fingerprint) return std::unexpected(std::move(fingerprint).error());
     entries.push_back({.build = std::move(*build),
-                       .fingerprint = std::move(fingerprint),
+                       .fingerprint = std::move(*fingerprint),
                        .footprint_index = k,
                        .back_side = back_sides[k] != 0});
   }

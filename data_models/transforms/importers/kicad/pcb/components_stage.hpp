@@ -13,6 +13,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/graphic.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/pad.hpp"
 #include "data_models/model_ops/pcb/authoring/context.hpp"
+#include "data_models/transforms/importers/kicad/pcb/footprint_reuse.hpp"
 #include "data_models/transforms/importers/kicad/pcb/graphics.hpp"
 #include "data_models/transforms/importers/kicad/pcb/pads.hpp"
 #include "data_models/transforms/importers/kicad/pcb/profiling.hpp"
@@ -79,17 +80,7 @@ ImportStatus import_footprint_graphics(pcb::authoring::PcbFootprintBuilder& foot
 
 // ---- Reuse identity of an occurrence ---------------------------------------------------------
 
-// The key under which occurrences share one definition and the tokens that match their pads and
-// texts across occurrences.
-struct ReuseFingerprint {
-  std::string reuse_key;
-  import_hashmap::TextKeyedMap<std::string> pad_tokens;   // pad identity text to token
-  import_hashmap::TextKeyedMap<std::string> text_tokens;  // text identity text to token
-};
-
-// The fingerprint of a definition shared by no other occurrence: its own identity as the key and
-// "unique:" tokens.
-ReuseFingerprint unique_reuse_fingerprint(const pcb::PcbFootprintDefinition& definition);
+using footprint_reuse::ReuseFingerprint;
 
 struct OccurrenceEntry {
   FootprintDefinitionBuild build;

@@ -119,20 +119,6 @@ pcb::PcbImportDiagnostic omitted_terminal_diagnostic(
 
 }  // namespace
 
-ReuseFingerprint unique_reuse_fingerprint(const pcb::PcbFootprintDefinition& definition) {
-  ReuseFingerprint fingerprint{.reuse_key = import_iter::unique_key_text(definition.id),
-                               .pad_tokens = {},
-                               .text_tokens = {}};
-  import_iter::unique_keys(definition.pads, fingerprint.pad_tokens);
-  if (definition.text) {
-    for (const pcb::PcbLocalText& text : *definition.text) {
-      fingerprint.text_tokens.insert_or_assign(text.id.format_lower_hyphenated(),
-                                               import_iter::unique_key_text(text.id));
-    }
-  }
-  return fingerprint;
-}
-
 ImportStatus apply_component_fields(pcb::authoring::PcbBoardBuilder& board,
                                     const pcb::UuidV7& component,
                                     const kicad::pcb::TypedFootprint& footprint,
