@@ -13,6 +13,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/graphic.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/pad.hpp"
 #include "data_models/model_ops/pcb/authoring/context.hpp"
+#include "data_models/model_ops/pcb/authoring/resources.hpp"
 #include "data_models/transforms/importers/kicad/pcb/footprint_reuse.hpp"
 #include "data_models/transforms/importers/kicad/pcb/graphics.hpp"
 #include "data_models/transforms/importers/kicad/pcb/pads.hpp"
@@ -68,6 +69,8 @@ struct OccurrenceSource {
   std::string_view board_text;
   std::uint64_t footprint_index = 0;
   bool back_side = false;
+  // The footprint's own embedded files that none of its STEP models uses.
+  std::span<const pcb::authoring::EmbeddedFileRequest> embedded_files;
 };
 
 ImportResult<FootprintDefinitionBuild> import_footprint_pads_and_graphics(
@@ -110,6 +113,8 @@ struct OccurrenceRecord {
   std::vector<std::pair<std::string, pcb::UuidV7>> designators;
   pcb::UuidV7 definition{};
   bool back_side = false;
+  pcb::UuidV7 component{};
+  std::uint64_t footprint_index = 0;
 };
 
 struct OccurrenceBindingResult {

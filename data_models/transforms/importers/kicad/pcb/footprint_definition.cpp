@@ -163,8 +163,11 @@ ImportResult<FootprintDefinitionBuild> import_footprint_pads_and_graphics(
 
   TARN_TRY_STATUS(import_footprint_graphics(builder, context, source));
   TARN_TRY_STATUS(report_footprint_zones(source, *context.diagnostics));
-  // The footprint's texts and properties and its embedded files are added here by the text and
-  // resource steps of the stage, which this importer does not run yet.
+  for (const pcb::authoring::EmbeddedFileRequest& file : source.embedded_files) {
+    pcb::authoring::add_footprint_embedded_file(builder, file);
+  }
+  // The footprint's texts and properties are added here by the text step of the stage, which this
+  // importer does not run yet.
   build.definition = std::move(builder.definition);
   return build;
 }

@@ -250,7 +250,9 @@ ImportResult<OccurrenceBindingResult> finalize_footprint_occurrences(
                                            context.property_maps[ordinal], context.file_version));
     result.occurrences.push_back({.designators = definition->designators,
                                   .definition = definition->id,
-                                  .back_side = entry.back_side});
+                                  .back_side = entry.back_side,
+                                  .component = *component,
+                                  .footprint_index = ordinal});
     // Field display updates and component text realizations come with the footprint text step.
     for (const auto& [pad, source] : projected) {
       result.pad_receipts.push_back(

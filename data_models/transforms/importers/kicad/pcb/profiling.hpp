@@ -146,6 +146,8 @@ struct ImportInputs {
   pcb::ImportOptions options;
   std::optional<std::string_view> project_text;
   const kicad::ExternalModelSearch* model_search = nullptr;
+  // The board's folder, for model locators relative to the project.
+  std::optional<std::string> project_directory;
 };
 
 // Counts a stage hands on to the output.
