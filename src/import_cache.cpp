@@ -39,7 +39,7 @@ std::filesystem::path project_directory_of(std::string_view board_path) {
 base::Result<NativeImportOutcome> run_fresh_native_import(
     const NativeImportInput& input, const std::optional<JobObservability>& recorder) {
   const kicad_import::ImportInputs inputs{input.board_text, input.options, input.project_text,
-                                          &input.model_search};
+                                          &input.model_search, input.project_directory.string()};
   if (!recorder) {
     auto output =
         kicad_import::profiling::import_board_with_stage_timings(inputs, nullptr, nullptr);

@@ -252,6 +252,7 @@ ImportStatus import_components(ImportSession& session, ComponentStageObservation
   }
   session.counts.models += appended->models;
   session.model_resources += appended->resources;
+  session.model_files = std::move(resources->read_files);
 
   session.pad_receipts = std::move(bound->pad_receipts);
   session.component_counts.graphics += graphics;

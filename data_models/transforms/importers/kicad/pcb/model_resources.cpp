@@ -205,6 +205,7 @@ ImportResult<ModelResourceSet> resolve_model_resources(const kicad::TypedPcbDocu
       continue;
     }
     if (!found->file_name) return std::unexpected(invalid("resolved STEP has no name"));
+    if (found->path) set.read_files.push_back(found->path->string());
     const std::vector<std::uint8_t>& bytes = *found->bytes;
     const std::string digest = base::digest_hex(base::sha256(bytes));
     const std::string identity =

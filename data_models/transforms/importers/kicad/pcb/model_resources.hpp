@@ -61,6 +61,8 @@ struct ModelResourceSet {
   import_hashmap::TextKeyedMap<std::string> external_identities;    // trimmed locator to identity
   import_hashmap::TextKeyedMap<EmbeddedFileRecord> admitted_files;  // identity to record
   std::vector<std::optional<ContentDigest>> digests;                // one slot per entry
+  // The external files read, in the order they were first found.
+  std::vector<std::string> read_files;
   // Filled by the model append step.
   std::map<std::size_t, BoardFile> board_files;
   import_hashmap::TextKeyedMap<
