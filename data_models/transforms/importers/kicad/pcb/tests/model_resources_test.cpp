@@ -168,6 +168,139 @@ TEST(ModelResources, EmbeddedModelsBecomeBoardFilesAssetsAndPlacements) {
   EXPECT_NE(bad.error().find("SHA-256 checksum mismatch"), std::string::npos) << bad.error();
 }
 
+model_resources::ModelResourceEntry entry(std::optional<std::uint64_t> footprint, std::string name,
+                                          model_resources::PayloadState payload,
+                                          std::optional<std::string> checksum = std::nullopt) {
+  model_resources::ModelResourceEntry e;
+  e.footprint = footprint;
+  e.name = std::move(name);
+  e.category = "model";
+  e.payload = payload;
+  e.checksum = std::move(checksum);
+  return e;
+}
+
+TEST(ModelResources, TheEntryThatBacksAnEmbeddedName) {
+  using enum model_resources::PayloadState;
+  struct Case {
+    const char* name;
+    std::vector<model_resources::ModelResourceEntry> entries;
+    std::string expected;  // the backing entry's index, or the error
+  };
+  const std::vector<Case> cases = {
+      {"the footprint's own file with data",
+       {entry(std::nullopt, "m.step", Present), entry(0, "m.step", Present)},
+       "1"},
+      {"another footprint's file never counts",
+       {entry(1, "m.step", Present), entry(std::nullopt, "m.step", Present)},
+       "1"},
+      {"a declaration without data defers to the board",
+       {entry(0, "m.step", None, "AB"), entry(std::nullopt, "m.step", Present, "ab")},
+       "1"},
+      {"conflicting checksums",
+       {entry(0, "m.step", None, "AB"), entry(std::nullopt, "m.step", Present, "ac")},
+       "unsupported native KiCad mapping: footprint/board resource checksum conflict for "
+       "\"m.step\""},
+      {"the footprint's data wins over a board checksum",
+       {entry(0, "m.step", Present, "AB"), entry(std::nullopt, "m.step", Present, "ac")},
+       "0"},
+      {"only a declaration", {entry(0, "m.step", None)}, "0"},
+      {"explicitly empty footprint file",
+       {entry(0, "m.step", Empty)},
+       "unsupported native KiCad mapping: explicitly empty footprint model resource \"m.step\""},
+      {"explicitly empty board file",
+       {entry(std::nullopt, "m.step", Empty)},
+       "unsupported native KiCad mapping: explicitly empty model resource \"m.step\""},
+      {"nothing declared",
+       {entry(1, "m.step", Present)},
+       "unsupported native KiCad mapping: embedded model resource \"m.step\" has no source "
+       "declaration"},
+  };
+  for (const Case& c : cases) {
+    auto backing = model_resources::check_model_resource_checksums(c.entries, 0, "m.step");
+    EXPECT_EQ(backing ? std::to_string(*backing) : backing.error().to_string(), c.expected)
+        << c.name;
+  }
+}
+
+// A board of footprints with the given bodies (models, embedded files) and board-level embedded
+// file declarations.
+std::string model_board(const std::vector<std::string>& footprints,
+                        const std::string& board_files = "") {
+  std::string text = R"((kicad_pcb (version 20241229) (generator "pcbnew")
+  (general (thickness 1.6))
+  (layers (0 "F.Cu" signal) (2 "B.Cu" signal) (25 "Edge.Cuts" user))
+  (setup (pad_to_mask_clearance 0))
+  (net 0 "")
+  (gr_rect (start 0 0) (end 40 30) (stroke (width 0.1) (type default)) (fill none) (layer "Edge.Cuts"))
+)";
+  int k = 0;
+  for (const std::string& body : footprints) {
+    text += "(footprint \"L:P" + std::to_string(k) + "\" (layer \"F.Cu\") (at " +
+            std::to_string(5 + 5 * k) +
+            " 5) (pad \"1\" smd rect (at 0 0) (size 0.5 0.5) (layers \"F.Cu\")) " + body + ")\n";
+    ++k;
+  }
+  if (!board_files.empty()) text += "(embedded_files " + board_files + ")\n";
+  return text + ")\n";
+}
+
+TEST(ModelResources, AssetsAreSharedAndRefusalsNamed) {
+  const std::string wrl = R"((model "C:\\models\\r.wrl"))";
+  struct Case {
+    const char* name;
+    std::string board;
+    std::string expected;  // "ok" or the error
+    std::size_t assets = 0;
+    std::size_t models = 0;
+    std::vector<std::string> limitation_starts;
+  };
+  const std::vector<Case> cases = {
+      {"no models: no limitation", model_board({"", ""}), "ok", 0, 0, {}},
+      {"one unresolved external file used twice",
+       model_board({wrl, wrl}),
+       "ok",
+       1,
+       2,
+       {"Embedded STEP and unresolved external STEP/VRML models"}},
+      {"declarations without payload, listed once and sorted",
+       model_board({R"((model "kicad-embed://c.step") (model "kicad-embed://b.step"))",
+                    R"((model "kicad-embed://b.step"))"},
+                   R"((file (name "c.step") (type model)) (file (name "b.step") (type other)))"),
+       "ok",
+       2,
+       3,
+       {"2 referenced STEP resources have declarations but no payload; unresolved assets and model "
+        "placements are retained: b.step, c.step.",
+        "1 referenced STEP resources use a non-model source category",
+        "Embedded STEP and unresolved external STEP/VRML models"}},
+      {"an unsupported external format", model_board({R"((model "m/part.obj"))"}),
+       "unsupported native KiCad mapping: external model path m/part.obj has an unsupported "
+       "format"},
+      {"an embedded name that is no STEP file", model_board({R"((model "kicad-embed://r.wrl"))"}),
+       "unsupported native KiCad mapping: non-STEP embedded model \"kicad-embed://r.wrl\""},
+      {"a footprint declaring one name twice",
+       model_board(
+           {R"((embedded_files (file (name "a.pdf") (type datasheet)) (file (name "a.pdf") (type datasheet))))"}),
+       "unsupported native KiCad mapping: ambiguous duplicate embedded resource \"a.pdf\""},
+  };
+  for (const Case& c : cases) {
+    ModelRun run(c.board, std::nullopt);
+    ASSERT_EQ(run.error(), c.expected) << c.name;
+    if (c.expected != "ok") continue;
+    const pcb::PcbBoard& board = run.board();
+    EXPECT_EQ(board.model_3d_assets ? board.model_3d_assets->size() : 0, c.assets) << c.name;
+    EXPECT_EQ(board.models_3d ? board.models_3d->size() : 0, c.models) << c.name;
+    const auto& limitations = run.session.model_append_limitations;
+    ASSERT_EQ(limitations.size(), c.limitation_starts.size()) << c.name;
+    for (std::size_t i = 0; i < limitations.size(); ++i) {
+      EXPECT_TRUE(limitations[i].starts_with(c.limitation_starts[i]))
+          << c.name << ": " << limitations[i];
+    }
+    if (c.models > 0) EXPECT_EQ(limitations.back().size(), 307u) << c.name;
+  }
+}
+
 // The distinct STEP locators of a board's model forms, trimmed, by a walk of the board text.
 std::set<std::string> step_locators(const std::string& text) {
   std::set<std::string> out;
