@@ -106,6 +106,7 @@ void BM_ReuseFingerprintStep(benchmark::State& state) {
           ? 0.0
           : static_cast<double>(work.memo_hits) / static_cast<double>(work.memo_lookups);
   state.counters["memo_skipped"] = static_cast<double>(work.memo_skipped);
+  state.counters["memo_key_bytes"] = static_cast<double>(work.memo_encoded_bytes);
 }
 // 0: 1,000 identical footprints; 1: 1,000 distinct ones.
 BENCHMARK(BM_ReuseFingerprintStep)

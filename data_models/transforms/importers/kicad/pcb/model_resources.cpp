@@ -171,9 +171,6 @@ ImportResult<ModelResourceSet> resolve_model_resources(const kicad::TypedPcbDocu
   if (search == nullptr || search->options == nullptr) return set;
   auto options = kicad::validate_external_model_search(*search->options);
   if (!options) return std::unexpected(invalid(std::move(options).error()));
-  if (options->max_entries == 0) {
-    return std::unexpected(invalid("KiCad model search entry limit must be positive"));
-  }
   if (!selects(document, kicad::family::kModels)) return set;
 
   std::set<std::string, std::less<>> locators;
@@ -745,11 +742,9 @@ ImportResult<ModelAppendResult> append_component_models(
     for (const kicad::PcbFootprintChildEntry& entry : document.models) {
       auto form = read_form(document, entry);
       if (!form) return std::unexpected(std::move(form).error());
-      if (form->footprint_index >= slots.size()) {
-        return std::unexpected(invalid("model footprint owner absent"));
-      }
+      // A form of a footprint without a component (none is bound past the slots) is passed over.
+      if (form->footprint_index >= slots.size() || !slots[form->footprint_index]) continue;
       const std::optional<ComponentSlot>& slot = slots[form->footprint_index];
-      if (!slot) continue;
       auto placement = model_placement_from_form(*form, slot->bottom);
       if (!placement) return std::unexpected(std::move(placement).error());
       auto asset = resolve_model_asset(set, board, document, form->footprint_index, form->path);
