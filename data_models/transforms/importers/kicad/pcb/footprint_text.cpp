@@ -283,4 +283,66 @@ ImportResult<RealizedText> realize_footprint_text(
   return result;
 }
 
+ClassifiedText classify_authored_text(std::string_view text) {
+  const bool expression = text.size() >= 2 && (text.find("${") != std::string_view::npos ||
+                                               text.find("%R") != std::string_view::npos ||
+                                               text.find("%V") != std::string_view::npos);
+  ClassifiedText out;
+  out.expression = expression;
+  if (!expression) {
+    out.binding = pcb::PcbUserTextBinding{std::string(text)};
+    return out;
+  }
+  out.binding =
+      pcb::PcbSourceSpecialBinding{.expression = std::string(text), .source_system = "kicad"};
+  if (text == "%R" || text == "${REFERENCE}") out.alias = FieldAlias::Designator;
+  if (text == "%V" || text == "${VALUE}") out.alias = FieldAlias::Value;
+  return out;
+}
+
+namespace {
+
+// The longest prefix of at most `limit` bytes that ends on a UTF-8 character boundary.
+std::string_view utf8_prefix(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+}  // namespace
+
+void retain_authored_text_without_realization(FootprintTextImportOutcome& outcome,
+                                              const kicad::pcb::TypedFootprintText& text,
+                                              std::string_view item_name, std::uint64_t index,
+                                              std::string reason) {
+  if (text.value.empty()) return;
+  outcome.limitations.push_back("Footprint text at source byte " + std::to_string(text.span.start) +
+                                ": " + reason + "; authored text retained without realization.");
+  pcb::PcbImportDiagnostic diagnostic;
+  diagnostic.code = "KICAD_TEXT_REALIZATION_OMITTED";
+  diagnostic.severity = pcb::PcbImportSeverity::Warning;
+  diagnostic.disposition = pcb::PcbImportDisposition::Recovered;
+  diagnostic.outcome = pcb::PcbImportOutcome::Omitted;
+  diagnostic.source_kind = "kicad.footprint.text_realization";
+  const std::string message = "Authored text retained without realization: " + reason;
+  diagnostic.message = std::string(utf8_prefix(message, 2048));
+  if (text.uuid && !text.uuid->empty()) {
+    diagnostic.source_uuid = *text.uuid;
+  } else {
+    diagnostic.authored_locator = std::string(item_name) + ":" + std::to_string(index);
+  }
+  diagnostic.layer = text.layer;
+  outcome.diagnostics.push_back(std::move(diagnostic));
+}
+
+void note_user_text_limitation(FootprintTextImportOutcome& outcome,
+                               const kicad::pcb::TypedFootprintText& form, std::uint64_t index,
+                               std::string_view reason) {
+  ++outcome.limitation_count;
+  outcome.limitations.push_back("Footprint " + std::to_string(form.footprint_index) +
+                                " user text " + std::to_string(index) + ": " + std::string(reason) +
+                                ".");
+}
+
 }  // namespace kicad_import::footprint_text

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint_text.hpp"
@@ -13,6 +14,7 @@
 #include "data_models/transforms/importers/kicad/pcb/graphics.hpp"
 #include "data_models/transforms/importers/kicad/pcb/import_error.hpp"
 #include "data_models/transforms/importers/kicad/pcb/text_metrics.hpp"
+#include "data_models/transforms/importers/pcb_support/import_diagnostics.hpp"
 
 // Footprint texts and properties authored as literal text: whether the render cache KiCad wrote
 // for a text may stand as its glyphs (or the built-in stroke font draws them), and the footprint
@@ -59,5 +61,40 @@ ImportResult<RealizedText> realize_footprint_text(
     pcb::PcbTextBinding binding, std::string_view source,
     const std::optional<FootprintPlacement>& placement, bool mirror,
     const graphics::LocalLayerMap& layers);
+
+// ---- Binding and retention of authored texts ------------------------------------------------
+
+enum class FieldAlias : std::uint8_t { None, Designator, Value };
+
+// A text holding "${", "%R" or "%V" is kept as a KiCad source expression, any other as user text;
+// a whole-text "%R" or "${REFERENCE}" names the designator, "%V" or "${VALUE}" the value.
+struct ClassifiedText {
+  pcb::PcbTextBinding binding;
+  bool expression = false;
+  FieldAlias alias = FieldAlias::None;
+};
+ClassifiedText classify_authored_text(std::string_view text);
+
+// What the footprint text import leaves for the import report.
+struct FootprintTextImportOutcome {
+  std::vector<std::string> limitations;
+  std::vector<pcb::PcbImportDiagnostic> diagnostics;
+  std::uint64_t texts = 0;
+  std::uint64_t realized_texts = 0;
+  std::uint64_t fragments = 0;
+  std::uint64_t limitation_count = 0;
+};
+
+// A text imported without glyphs: a limitation and a KICAD_TEXT_REALIZATION_OMITTED diagnostic
+// (nothing for an empty text).
+void retain_authored_text_without_realization(FootprintTextImportOutcome& outcome,
+                                              const kicad::pcb::TypedFootprintText& text,
+                                              std::string_view item_name, std::uint64_t index,
+                                              std::string reason);
+
+// A user text left out: "Footprint <footprint> user text <index>: <reason>.", counted.
+void note_user_text_limitation(FootprintTextImportOutcome& outcome,
+                               const kicad::pcb::TypedFootprintText& form, std::uint64_t index,
+                               std::string_view reason);
 
 }  // namespace kicad_import::footprint_text

@@ -235,5 +235,77 @@ TEST(FootprintTextRealization, RenderCachesStandOnlyForTheirOwnText) {
   EXPECT_EQ(max_x, -1'000'000);
 }
 
+TEST(AuthoredText, ClassificationAndFieldAliases) {
+  struct Case {
+    std::string text;
+    bool expression;
+    FieldAlias alias;
+  };
+  const std::vector<Case> cases = {
+      {"%R", true, FieldAlias::Designator},  {"${REFERENCE}", true, FieldAlias::Designator},
+      {"%V", true, FieldAlias::Value},       {"${VALUE}", true, FieldAlias::Value},
+      {"${VALUE} ", true, FieldAlias::None}, {"R%R", true, FieldAlias::None},
+      {"50%V", true, FieldAlias::None},      {"%r", false, FieldAlias::None},
+      {"100%", false, FieldAlias::None},     {"%", false, FieldAlias::None},
+      {"plain", false, FieldAlias::None},
+  };
+  for (const Case& c : cases) {
+    const ClassifiedText classified = classify_authored_text(c.text);
+    EXPECT_EQ(classified.expression, c.expression) << c.text;
+    EXPECT_EQ(classified.alias, c.alias) << c.text;
+    if (c.expression) {
+      const auto* binding =
+          std::get_if<pcb::PcbSourceSpecialBinding>(&classified.binding.as_variant());
+      ASSERT_NE(binding, nullptr) << c.text;
+      EXPECT_EQ(binding->expression, c.text);
+      EXPECT_EQ(binding->source_system, "kicad");
+    } else {
+      const auto* binding = std::get_if<pcb::PcbUserTextBinding>(&classified.binding.as_variant());
+      ASSERT_NE(binding, nullptr) << c.text;
+      EXPECT_EQ(binding->value, c.text);
+    }
+  }
+}
+
+TEST(AuthoredText, RetentionNotesAndUserTextLimitations) {
+  FootprintTextImportOutcome outcome;
+  kicad::pcb::TypedFootprintText text = form("AB");
+  text.span = {120, 180};
+  text.footprint_index = 3;
+  std::string long_reason;
+  for (int i = 0; i < 1500; ++i) long_reason += "\xc3\xa9";  // é
+  retain_authored_text_without_realization(outcome, text, "fp_text", 4, long_reason);
+  ASSERT_EQ(outcome.diagnostics.size(), 1u);
+  const pcb::PcbImportDiagnostic& d = outcome.diagnostics.front();
+  EXPECT_EQ(d.code, "KICAD_TEXT_REALIZATION_OMITTED");
+  EXPECT_EQ(d.authored_locator, "fp_text:4");
+  EXPECT_FALSE(d.source_uuid);
+  EXPECT_EQ(d.layer, "F.SilkS");
+  EXPECT_LE(d.message.size(), 2048u);
+  EXPECT_GE(d.message.size(), 2047u);
+  EXPECT_NE(static_cast<unsigned char>(d.message.back()), 0xc3u);  // never inside a character
+  EXPECT_EQ(outcome.limitations.front(), "Footprint text at source byte 120: " + long_reason +
+                                             "; authored text retained without realization.");
+  EXPECT_EQ(outcome.limitation_count, 0u);
+
+  text.uuid = "u-1";
+  retain_authored_text_without_realization(outcome, text, "fp_text", 5, "why");
+  EXPECT_EQ(outcome.diagnostics.back().source_uuid, "u-1");
+  EXPECT_FALSE(outcome.diagnostics.back().authored_locator);
+  text.uuid = "";
+  retain_authored_text_without_realization(outcome, text, "fp_text", 6, "why");
+  EXPECT_EQ(outcome.diagnostics.back().authored_locator, "fp_text:6");
+  EXPECT_TRUE(outcome.diagnostics.back().validate());
+  const std::size_t before = outcome.diagnostics.size();
+  retain_authored_text_without_realization(outcome, form(""), "fp_text", 7, "why");
+  EXPECT_EQ(outcome.diagnostics.size(), before);
+
+  note_user_text_limitation(outcome, text, 2,
+                            "cache is empty, non-local or not existing-file geometry");
+  EXPECT_EQ(outcome.limitations.back(),
+            "Footprint 3 user text 2: cache is empty, non-local or not existing-file geometry.");
+  EXPECT_EQ(outcome.limitation_count, 1u);
+}
+
 }  // namespace
 }  // namespace kicad_import::footprint_text
