@@ -182,11 +182,13 @@ ImportStatus import_components(ImportSession& session, ComponentStageObservation
                                          facts.general.pad_to_paste_clearance_ratio},
       .copper_layers = &copper};
   std::uint64_t graphics = 0;
+  footprint_text::FootprintTextImportOutcome texts;
   const OccurrenceContext context{.allocator = &session.allocator,
                                   .pad_context = &pad_context,
                                   .layer_map = &session.layer_keys_by_name,
                                   .graphics_counter = &graphics,
-                                  .diagnostics = &session.diagnostics};
+                                  .diagnostics = &session.diagnostics,
+                                  .texts = &texts};
   const std::size_t count = std::min({footprints.size(), facts.pads_by_footprint.size(),
                                       facts.graphics_by_footprint.size(),
                                       facts.texts_by_footprint.size(), properties.size()});
@@ -194,6 +196,12 @@ ImportStatus import_components(ImportSession& session, ComponentStageObservation
   entries.reserve(count);
   // The memo lives for the import's one run of this stage; the counters only when observed so.
   footprint_reuse::LabelMemo memo;
+  const auto plotted_entry = [&](std::size_t k) -> const kicad::FootprintPlotEntry* {
+    if (!footprints[k].uuid) return nullptr;
+    const kicad::FootprintPlotEntry* const* entry =
+        import_hashmap::get_by_str(plotted_footprints, *footprints[k].uuid);
+    return entry ? *entry : nullptr;
+  };
   ImportReuseWork* reuse_work =
       observation && observation->mode == ComponentStageObservation::Mode::TimingsAndReuse
           ? &observation->reuse
@@ -206,6 +214,8 @@ ImportStatus import_components(ImportSession& session, ComponentStageObservation
                                   .board_text = session.inputs->board_text,
                                   .footprint_index = k,
                                   .back_side = back_sides[k] != 0,
+                                  .texts = facts.texts_by_footprint[k],
+                                  .plotted = plotted_entry(k),
                                   .embedded_files = (*footprint_files)[k]};
     auto build = time_component_step(observation, kDefinitionBuild, [&] {
       return import_footprint_pads_and_graphics(context, source);
@@ -252,6 +262,11 @@ ImportStatus import_components(ImportSession& session, ComponentStageObservation
   }
   session.counts.models += appended->models;
   session.model_resources += appended->resources;
+  for (std::string& text : texts.limitations)
+    session.footprint_limitations.push_back(std::move(text));
+  for (auto& diagnostic : texts.diagnostics) session.diagnostics.push_back(std::move(diagnostic));
+  session.component_counts.texts += texts.texts;
+  session.component_counts.text_fragments += texts.fragments;
   session.model_files = std::move(resources->read_files);
 
   session.pad_receipts = std::move(bound->pad_receipts);

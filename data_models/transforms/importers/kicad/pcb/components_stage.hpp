@@ -15,6 +15,7 @@
 #include "data_models/model_ops/pcb/authoring/context.hpp"
 #include "data_models/model_ops/pcb/authoring/resources.hpp"
 #include "data_models/transforms/importers/kicad/pcb/footprint_reuse.hpp"
+#include "data_models/transforms/importers/kicad/pcb/footprint_text.hpp"
 #include "data_models/transforms/importers/kicad/pcb/graphics.hpp"
 #include "data_models/transforms/importers/kicad/pcb/pads.hpp"
 #include "data_models/transforms/importers/kicad/pcb/profiling.hpp"
@@ -58,6 +59,8 @@ struct OccurrenceContext {
   const graphics::LocalLayerMap* layer_map = nullptr;
   std::uint64_t* graphics_counter = nullptr;
   std::vector<pcb::PcbImportDiagnostic>* diagnostics = nullptr;
+  // The running outcome of the footprints' texts; none to leave texts out (tests of other steps).
+  footprint_text::FootprintTextImportOutcome* texts = nullptr;
 };
 
 struct OccurrenceSource {
@@ -69,6 +72,9 @@ struct OccurrenceSource {
   std::string_view board_text;
   std::uint64_t footprint_index = 0;
   bool back_side = false;
+  std::span<const kicad::pcb::TypedFootprintText> texts;
+  // The plotter's drawing of this footprint, when it drew one.
+  const kicad::FootprintPlotEntry* plotted = nullptr;
   // The footprint's own embedded files that none of its STEP models uses.
   std::span<const pcb::authoring::EmbeddedFileRequest> embedded_files;
 };

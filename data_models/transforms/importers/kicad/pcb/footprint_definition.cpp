@@ -166,7 +166,25 @@ ImportResult<FootprintDefinitionBuild> import_footprint_pads_and_graphics(
   for (const pcb::authoring::EmbeddedFileRequest& file : source.embedded_files) {
     pcb::authoring::add_footprint_embedded_file(builder, file);
   }
-  // The footprint's texts and properties are added here by the text step of the stage, which this
+  if (context.texts) {
+    const footprint_text::FootprintTextSource texts{.texts = source.texts,
+                                                    .footprint = source.footprint,
+                                                    .board_source = source.board_text,
+                                                    .plotted = source.plotted,
+                                                    .mirror = source.back_side,
+                                                    .layers = context.layer_map};
+    auto outcome = footprint_text::import_footprint_texts(builder, texts);
+    if (!outcome) return std::unexpected(std::move(outcome).error());
+    footprint_text::FootprintTextImportOutcome& total = *context.texts;
+    for (std::string& text : outcome->limitations) total.limitations.push_back(std::move(text));
+    for (auto& diagnostic : outcome->diagnostics)
+      total.diagnostics.push_back(std::move(diagnostic));
+    total.texts += outcome->texts;
+    total.realized_texts += outcome->realized_texts;
+    total.fragments += outcome->fragments;
+    total.limitation_count += outcome->limitation_count;
+  }
+  // The footprint's properties are added here by the property step of the stage, which this
   // importer does not run yet.
   build.definition = std::move(builder.definition);
   return build;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <utility>
 
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/render_cache.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/unicode_space.hpp"
 #include "data_models/model_ops/pcb/authoring/text_receipt.hpp"
 #include "data_models/model_ops/pcb/bridged_polygon.hpp"
 #include "data_models/transforms/importers/kicad/pcb/stroke_text.hpp"
@@ -343,6 +345,423 @@ void note_user_text_limitation(FootprintTextImportOutcome& outcome,
   outcome.limitations.push_back("Footprint " + std::to_string(form.footprint_index) +
                                 " user text " + std::to_string(index) + ": " + std::string(reason) +
                                 ".");
+}
+
+ImportResult<geom::KernelPoint> plotted_position_to_local(std::int64_t x, std::int64_t y,
+                                                          bool mirror) {
+  constexpr std::int64_t kLimit = 9'007'199'254'740'992;
+  if (x < -kLimit || x > kLimit || y < -kLimit || y > kLimit) {
+    return std::unexpected(KicadImportError::invalid_input(
+        "text cache coordinate exceeds supported integer-nm range"));
+  }
+  return geom::KernelPoint{mirror ? -x : x, -y};
+}
+
+namespace {
+
+using base::JsonValue;
+
+struct PlottedText {
+  text::PlotterTextItem item;
+  std::optional<std::string> layer;
+};
+
+bool blank(std::string_view text) { return kicad::trim_unicode_whitespace(text).empty(); }
+
+// The plotted footprint's texts by their UUID; a UUID met twice is found for neither.
+ImportResult<import_hashmap::TextKeyedMap<PlottedText>> plot_index(
+    const kicad::FootprintPlotEntry* plotted, const kicad::pcb::TypedFootprint& footprint) {
+  import_hashmap::TextKeyedMap<PlottedText> index;
+  if (!plotted) return index;
+  if (!footprint.uuid || *footprint.uuid != plotted->uuid) {
+    return std::unexpected(
+        KicadImportError::invalid_input("footprint text plot owner does not match source UUID"));
+  }
+  std::set<std::string, std::less<>> duplicates;
+  for (const kicad::FootprintPlotItem& record : plotted->items) {
+    const kicad::FootprintItemMeta& meta = record.meta;
+    if (meta.item_kind != "footprint-text") continue;
+    if (meta.source_form != "fp_text" && !meta.property_name) continue;
+    if (meta.parent_uuid != plotted->uuid) {
+      return std::unexpected(
+          KicadImportError::invalid_input("footprint text plot child has wrong owner"));
+    }
+    const std::string& uuid = meta.owner;
+    if (uuid.empty() || uuid == meta.identity || duplicates.contains(uuid)) continue;
+    if (import_hashmap::get_by_str(index, uuid)) {
+      index.erase(uuid);
+      duplicates.insert(uuid);
+      continue;
+    }
+    index.insert_or_assign(
+        uuid,
+        PlottedText{text::plotter_text_item(record.text, meta.layer.value_or("")), meta.layer});
+  }
+  return index;
+}
+
+JsonValue text_native_ctx(const kicad::pcb::TypedFootprintText& form, std::uint64_t index,
+                          bool knockout, bool null_uuid) {
+  return JsonValue::object(
+      {{"source_cad", JsonValue::string("kicad")},
+       {"kind", JsonValue::string("fp_text")},
+       {"uuid", null_uuid && !form.uuid ? JsonValue() : JsonValue::string(form.uuid.value_or(""))},
+       {"footprint_index", JsonValue::unsigned_integer(form.footprint_index)},
+       {"index", JsonValue::unsigned_integer(index)},
+       {"source_layer", JsonValue::string(form.layer)},
+       {"unlocked", JsonValue::boolean(form.unlocked || form.placement.unlocked)},
+       {"knockout", JsonValue::boolean(knockout)}});
+}
+
+JsonValue text_metadata(std::string_view raw, std::string_view resolved, std::int64_t width) {
+  return JsonValue::object({{"raw_text", JsonValue::string(std::string(raw))},
+                            {"resolved_text", JsonValue::string(std::string(resolved))},
+                            {"kicad_stroke_width_nm", JsonValue::integer(width)}});
+}
+
+class TextImport {
+ public:
+  TextImport(pcb::authoring::PcbFootprintBuilder& footprint, const FootprintTextSource& source)
+      : footprint_(footprint), source_(source) {
+    const kicad::pcb::TypedFootprint& f = *source.footprint;
+    placement_ = FootprintPlacement{.x = f.at_x, .y = f.at_y, .angle = f.at_angle};
+    footprint_angle_ = f.at_angle.value_or(0);
+  }
+
+  ImportResult<FootprintTextImportOutcome> run() {
+    auto index = plot_index(source_.plotted, *source_.footprint);
+    if (!index) return std::unexpected(std::move(index).error());
+    index_ = std::move(*index);
+    for (std::size_t i = 0; i < source_.texts.size(); ++i) {
+      const kicad::pcb::TypedFootprintText& form = source_.texts[i];
+      if (form.name == "reference" || form.name == "value") continue;
+      if (form.name != "user") {
+        note_user_text_limitation(outcome_, form, i,
+                                  "non-user fp_text belongs to a separate component-field mapping");
+        continue;
+      }
+      TARN_TRY_STATUS(user_text(form, i));
+    }
+    return std::move(outcome_);
+  }
+
+ private:
+  ImportStatus user_text(const kicad::pcb::TypedFootprintText& form, std::uint64_t index) {
+    ClassifiedText classified = classify_authored_text(form.value);
+    const PlottedText* plotted =
+        form.uuid ? import_hashmap::get_by_str(index_, *form.uuid) : nullptr;
+    const bool hidden = form.hide || form.effects.hide;
+    const bool named_face = form.effects.font.face && !blank(*form.effects.font.face);
+    const bool has_cache = form.render_cache_span.has_value();
+    if (classified.alias != FieldAlias::None && !form.knockout && named_face) {
+      return alias_text(form, index, std::move(classified), hidden);
+    }
+    const bool path_r =
+        hidden || !plotted ||
+        (classified.alias == FieldAlias::None && !classified.expression && !form.knockout) ||
+        (classified.alias != FieldAlias::None && !form.knockout && !has_cache &&
+         !plotted->item.cache) ||
+        (classified.expression && !form.knockout &&
+         plotted->item.text.find("${") != std::string::npos && !plotted->item.cache);
+    if (path_r) return realized(form, index, std::move(classified.binding));
+    if (!blank(plotted->item.face)) return cached(form, index, classified, *plotted);
+    return newstroke(form, index, *plotted);
+  }
+
+  // Path R: the text realization decides its glyphs.
+  ImportStatus realized(const kicad::pcb::TypedFootprintText& form, std::uint64_t index,
+                        pcb::PcbTextBinding binding) {
+    auto result = realize_footprint_text(footprint_, form, std::move(binding), source_.board_source,
+                                         placement_, source_.mirror, *source_.layers);
+    if (!result) return std::unexpected(std::move(result).error());
+    ++outcome_.texts;
+    if (result->fragments > 0) {
+      ++outcome_.realized_texts;
+      outcome_.fragments += result->fragments;
+    }
+    if (result->reason) {
+      retain_authored_text_without_realization(outcome_, form, "fp_text", index,
+                                               std::move(*result->reason));
+    }
+    return {};
+  }
+
+  // Path A: a field alias in a named font keeps its own render cache per occurrence.
+  ImportStatus alias_text(const kicad::pcb::TypedFootprintText& form, std::uint64_t index,
+                          ClassifiedText classified, bool hidden) {
+    auto result =
+        realize_footprint_text(footprint_, form, std::move(classified.binding),
+                               source_.board_source, placement_, source_.mirror, *source_.layers);
+    if (!result) return std::unexpected(std::move(result).error());
+    ++outcome_.texts;
+    if (hidden) return {};
+    const std::optional<std::string>& value = classified.alias == FieldAlias::Designator
+                                                  ? source_.footprint->reference
+                                                  : source_.footprint->value;
+    if (!value) {
+      retain_authored_text_without_realization(
+          outcome_, form, "fp_text", index,
+          KicadImportError::unsupported_mapping("source occurrence value is absent").to_string());
+      return {};
+    }
+    if (value->empty()) return {};
+    // The cache of one occurrence belongs to that occurrence's component, not to the shared
+    // definition.
+    return std::unexpected(KicadImportError::unsupported_mapping(
+        "footprint text occurrence realization is not available yet"));
+  }
+
+  // Path C: the render cache the plotter kept for the text it resolved.
+  ImportStatus cached(const kicad::pcb::TypedFootprintText& form, std::uint64_t index,
+                      const ClassifiedText& classified, const PlottedText& plotted) {
+    const text::PlotterTextItem& item = plotted.item;
+    if (!item.cache) {
+      note_user_text_limitation(outcome_, form, index,
+                                "missing or stale source cache; no geometry synthesized");
+      return {};
+    }
+    const text::RetainedRenderCache& cache = *item.cache;
+    if (cache.non_board_frame || cache.not_existing_file_cache || cache.polygons.empty()) {
+      note_user_text_limitation(outcome_, form, index,
+                                "cache is empty, non-local or not existing-file geometry");
+      return {};
+    }
+    if (cache.text != item.text || cache.knockout != form.knockout ||
+        item.knockout != form.knockout || plotted.layer != form.layer) {
+      return std::unexpected(KicadImportError::invalid_input(
+          "footprint user text cache or layer disagrees with source"));
+    }
+    if (cache.knockout) {
+      if (form.layer == "F.Mask" || form.layer == "B.Mask") {
+        note_user_text_limitation(outcome_, form, index,
+                                  "knockout mask-text admission is not yet qualified");
+        return {};
+      }
+      if (item.thickness <= 0) {
+        note_user_text_limitation(
+            outcome_, form, index,
+            "knockout with implicit pen policy requires additional source semantics");
+        return {};
+      }
+    }
+    auto key = layer_key(form);
+    if (!key) return std::unexpected(std::move(key).error());
+    std::vector<pcb::authoring::TextFragmentDraft> fragments;
+    for (std::size_t i = 0; i < cache.polygons.size(); ++i) {
+      std::vector<pcb::bridged_polygon::SourcePolygon> contours;
+      for (const std::vector<geom::KernelPoint>& contour : cache.polygons[i]) {
+        auto points = text_cache_points_to_canonical(contour, source_.mirror);
+        if (!points) return std::unexpected(std::move(points).error());
+        contours.push_back(std::move(*points));
+      }
+      auto regions = pcb::bridged_polygon::build_bridged_polygons(std::move(contours), false);
+      if (!regions) return std::unexpected(KicadImportError::invalid_input(regions.error()));
+      for (geom::GeomPlanarRegion& region : *regions) {
+        pcb::authoring::TextFragmentDraft fragment;
+        fragment.geometry = geom::GeomArea2D(std::move(region));
+        fragment.metadata = text::evidence_object_to_metadata(JsonValue::object(
+            {{"kicad_render_cache_polygon_index", JsonValue::unsigned_integer(i)},
+             {"kicad_render_cache_knockout", JsonValue::boolean(cache.knockout)}}));
+        fragments.push_back(std::move(fragment));
+      }
+    }
+    if (fragments.empty()) {
+      note_user_text_limitation(outcome_, form, index,
+                                "no usable contours; not an authoritative empty result");
+      return {};
+    }
+    auto origin = plotted_position_to_local(item.x, item.y, source_.mirror);
+    if (!origin) return std::unexpected(std::move(origin).error());
+    const auto [horizontal, vertical] = text::parse_justify(form.effects.justify);
+    auto style = text::validate_text_metrics(item, horizontal, vertical);
+    if (!style) return std::unexpected(std::move(style).error());
+    text::note_cached_multiline_limitation(outcome_.limitations, item);
+    const bool mirror_token = std::find(form.effects.justify.begin(), form.effects.justify.end(),
+                                        "mirror") != form.effects.justify.end();
+    const double rotation = form.placement.angle - footprint_angle_;
+
+    pcb::authoring::TextRequest request;
+    request.binding = classified.binding;
+    request.placement = {.anchor = static_cast<pcb::PcbTextFrameAnchor>(3 * vertical + horizontal),
+                         .mirrored = source_.mirror != mirror_token,
+                         .origin = {origin->x, origin->y},
+                         .rot_deg = source_.mirror ? -rotation : rotation};
+    request.layout = std::move(style->layout);
+    request.style = std::move(style->style);
+    const bool alias = classified.alias != FieldAlias::None;
+    if (!alias) {
+      request.metadata =
+          text::evidence_object_to_metadata(text_metadata(form.value, item.text, item.thickness));
+      request.native_ctx =
+          text::evidence_object_to_metadata(text_native_ctx(form, index, form.knockout, false));
+    }
+    if (alias) {
+      // A field alias's cache belongs to one occurrence, not to the shared definition.
+      return std::unexpected(KicadImportError::unsupported_mapping(
+          "footprint text occurrence realization is not available yet"));
+    }
+    auto handle =
+        pcb::authoring::add_footprint_text(footprint_, std::move(*key), std::move(request));
+    if (!handle) return std::unexpected(KicadImportError::authoring(std::move(handle).error()));
+    const std::uint64_t count = fragments.size();
+    pcb::authoring::TextRealizationRequest realization;
+    realization.gen_key = "kicad.render_cache_text";
+    realization.fragments = std::move(fragments);
+    realization.generator_version = "kicad-file-render-cache-v1";
+    realization.presented_text = cache.text;
+    realization.metadata = text::evidence_object_to_metadata(
+        JsonValue::object({{"raw_text", JsonValue::string(form.value)},
+                           {"resolved_text", JsonValue::string(cache.text)},
+                           {"render_cache_source", JsonValue::string("existing_file_cache")},
+                           {"render_cache_exact", JsonValue::boolean(cache.exact)},
+                           {"source_authoritative", JsonValue::boolean(true)}}));
+    realization.native_ctx = text::evidence_object_to_metadata(
+        JsonValue::object({{"source_cad", JsonValue::string("kicad")},
+                           {"kind", JsonValue::string("fp_text_render_cache")},
+                           {"uuid", JsonValue::string(form.uuid.value_or(""))},
+                           {"footprint_index", JsonValue::unsigned_integer(form.footprint_index)},
+                           {"index", JsonValue::unsigned_integer(index)}}));
+    auto attached = pcb::authoring::realize_footprint_text(
+        footprint_, *handle, std::move(realization), &footprint_text_fingerprint);
+    if (!attached) return std::unexpected(KicadImportError::authoring(std::move(attached).error()));
+    ++outcome_.texts;
+    ++outcome_.realized_texts;
+    outcome_.fragments += count;
+    return {};
+  }
+
+  // Path S: Newstroke from the plotter's resolved text.
+  ImportStatus newstroke(const kicad::pcb::TypedFootprintText& form, std::uint64_t index,
+                         const PlottedText& plotted) {
+    const text::PlotterTextItem& item = plotted.item;
+    if (plotted.layer != form.layer) {
+      return std::unexpected(
+          KicadImportError::invalid_input("footprint Newstroke layer disagrees with source"));
+    }
+    if (form.render_cache_span || item.cache) {
+      note_user_text_limitation(outcome_, form, index,
+                                "authored cache is present; native Newstroke must not replace "
+                                "existing or stale source geometry");
+      return {};
+    }
+    const bool breaks = form.value.find_first_of("\r\n") != std::string::npos ||
+                        item.text.find_first_of("\r\n") != std::string::npos;
+    const bool named_face = form.effects.font.face && !blank(*form.effects.font.face);
+    if (form.knockout || item.knockout || breaks || item.text.find("${") != std::string::npos ||
+        named_face) {
+      note_user_text_limitation(
+          outcome_, form, index,
+          "native footprint Newstroke requires single-line resolved non-knockout stroke-font text");
+      return {};
+    }
+    auto added = newstroke_text(form, index, item);
+    if (!added && added.error().kind() == KicadImportError::Kind::UnsupportedMapping) {
+      note_user_text_limitation(outcome_, form, index, added.error().text());
+      return {};
+    }
+    return added;
+  }
+
+  ImportStatus newstroke_text(const kicad::pcb::TypedFootprintText& form, std::uint64_t index,
+                              const text::PlotterTextItem& plotted) {
+    auto stroke = text_source_with_effects(plotted, form.placement.x, form.placement.y,
+                                           form.placement.angle - footprint_angle_, form.effects);
+    if (!stroke) return std::unexpected(std::move(stroke).error());
+    auto drawn = stroke_text::realize_newstroke_fragments(*stroke, source_.mirror);
+    if (!drawn) return std::unexpected(std::move(drawn).error());
+    auto key = layer_key(form);
+    if (!key) return std::unexpected(std::move(key).error());
+    auto origin = plotted_position_to_local(stroke->x, stroke->y, source_.mirror);
+    if (!origin) return std::unexpected(std::move(origin).error());
+    const double rotation = form.placement.angle - footprint_angle_;
+    pcb::authoring::TextRequest request;
+    if (form.value.find("${") != std::string::npos) {
+      request.binding =
+          pcb::PcbSourceSpecialBinding{.expression = form.value, .source_system = "kicad"};
+    } else {
+      request.binding = pcb::PcbUserTextBinding{form.value};
+    }
+    request.placement = {
+        .anchor = static_cast<pcb::PcbTextFrameAnchor>(3 * stroke->v_justify + stroke->h_justify),
+        .mirrored = source_.mirror != stroke->mirror,
+        .origin = {origin->x, origin->y},
+        .rot_deg = source_.mirror ? -rotation : rotation};
+    request.layout = std::move(drawn->style.layout);
+    request.style = std::move(drawn->style.style);
+    request.metadata = text::evidence_object_to_metadata(
+        text_metadata(form.value, stroke->text, stroke->thickness));
+    request.native_ctx =
+        text::evidence_object_to_metadata(text_native_ctx(form, index, form.knockout, true));
+    auto handle =
+        pcb::authoring::add_footprint_text(footprint_, std::move(*key), std::move(request));
+    if (!handle) return std::unexpected(KicadImportError::authoring(std::move(handle).error()));
+    const std::uint64_t count = drawn->fragments.size();
+    auto attached = pcb::authoring::realize_footprint_text(
+        footprint_, *handle,
+        stroke_text::newstroke_realization_source(std::move(drawn->fragments), stroke->text),
+        &footprint_text_fingerprint);
+    if (!attached) return std::unexpected(KicadImportError::authoring(std::move(attached).error()));
+    ++outcome_.texts;
+    ++outcome_.realized_texts;
+    outcome_.fragments += count;
+    return {};
+  }
+
+  ImportResult<pcb::PcbLayerKey> layer_key(const kicad::pcb::TypedFootprintText& form) {
+    auto text = graphics::local_graphic_layer_key(form.layer, source_.mirror, *source_.layers);
+    if (!text) return std::unexpected(std::move(text).error());
+    auto key = pcb::PcbLayerKey::check_pattern(*text);
+    if (!key) return std::unexpected(KicadImportError::invalid_input(key.error()));
+    return std::move(*key);
+  }
+
+  static ImportResult<text::PlotterTextItem> text_source_with_effects(
+      const text::PlotterTextItem& item, double x, double y, double angle,
+      const kicad::pcb::TypedTextEffects& effects) {
+    text::PlotterTextItem out = item;
+    auto nx = mm_to_nm(x);
+    if (!nx) return std::unexpected(std::move(nx).error());
+    auto ny = mm_to_nm(y);
+    if (!ny) return std::unexpected(std::move(ny).error());
+    out.x = *nx;
+    out.y = *ny;
+    out.angle = angle;
+    const auto [horizontal, vertical] = text::parse_justify(effects.justify);
+    out.h_justify = horizontal;
+    out.v_justify = vertical;
+    out.mirror = std::find(effects.justify.begin(), effects.justify.end(), "mirror") !=
+                 effects.justify.end();
+    auto sx = mm_to_nm(effects.font.width);
+    if (!sx) return std::unexpected(std::move(sx).error());
+    auto sy = mm_to_nm(effects.font.height);
+    if (!sy) return std::unexpected(std::move(sy).error());
+    out.size_x = *sx;
+    out.size_y = *sy;
+    out.thickness = 0;
+    if (effects.font.thickness) {
+      auto t = mm_to_nm(*effects.font.thickness);
+      if (!t) return std::unexpected(std::move(t).error());
+      out.thickness = *t;
+    }
+    out.bold = effects.font.bold;
+    out.italic = effects.font.italic;
+    out.face = effects.font.face.value_or("");
+    return out;
+  }
+
+  pcb::authoring::PcbFootprintBuilder& footprint_;
+  const FootprintTextSource& source_;
+  std::optional<FootprintPlacement> placement_;
+  double footprint_angle_ = 0;
+  import_hashmap::TextKeyedMap<PlottedText> index_;
+  FootprintTextImportOutcome outcome_;
+};
+
+}  // namespace
+
+ImportResult<FootprintTextImportOutcome> import_footprint_texts(
+    pcb::authoring::PcbFootprintBuilder& footprint, const FootprintTextSource& source) {
+  return TextImport(footprint, source).run();
 }
 
 }  // namespace kicad_import::footprint_text

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint_text.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/board_plotter_ir.hpp"
 #include "data_models/model_ops/pcb/authoring/board_items.hpp"
 #include "data_models/model_ops/pcb/authoring/board_text_realization.hpp"
 #include "data_models/model_ops/pcb/authoring/context.hpp"
@@ -96,5 +98,26 @@ void retain_authored_text_without_realization(FootprintTextImportOutcome& outcom
 void note_user_text_limitation(FootprintTextImportOutcome& outcome,
                                const kicad::pcb::TypedFootprintText& form, std::uint64_t index,
                                std::string_view reason);
+
+// ---- The footprint's user texts ----------------------------------------------------------------
+
+// The canonical point of a plotted position in the footprint frame (nanometres, Y down).
+ImportResult<geom::KernelPoint> plotted_position_to_local(std::int64_t x, std::int64_t y,
+                                                          bool mirror);
+
+struct FootprintTextSource {
+  std::span<const kicad::pcb::TypedFootprintText> texts;
+  const kicad::pcb::TypedFootprint* footprint = nullptr;
+  std::string_view board_source;
+  const kicad::FootprintPlotEntry* plotted = nullptr;  // none when the plotter did not draw it
+  bool mirror = false;
+  const graphics::LocalLayerMap* layers = nullptr;
+};
+
+// Every user text of one footprint into the definition being built, in file order: with its own
+// glyphs where the source supports them without guessing, else kept without glyphs (noted) or
+// left out (a limitation).
+ImportResult<FootprintTextImportOutcome> import_footprint_texts(
+    pcb::authoring::PcbFootprintBuilder& footprint, const FootprintTextSource& source);
 
 }  // namespace kicad_import::footprint_text

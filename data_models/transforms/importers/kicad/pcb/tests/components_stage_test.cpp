@@ -644,5 +644,58 @@ TEST(OccurrenceBinding, ConflictingDesignatorsAreReportedAsOmittedTerminals) {
   EXPECT_FALSE(diagnostic.owner);
 }
 
+// Each user text of a footprint takes the one way its source supports: its glyphs drawn, kept
+// without glyphs with a note, or left out with a limitation.
+TEST(FootprintTexts, EachUserTextTakesItsWay) {
+  const auto user_text = [](const std::string& text, const std::string& extra = "",
+                            const std::string& effects_extra = "") {
+    return "(fp_text user \"" + text + "\" (at 0 -2) (layer \"F.SilkS\"" + extra +
+           ") (uuid \"5a0c4b32-0000-4000-8000-0000000000" + std::to_string(10 + text.size()) +
+           "\") (effects (font (size 1 1) (thickness 0.15))" + effects_extra + "))";
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::uint64_t texts;
+    std::uint64_t realized;
+    std::string note;  // a diagnostic code or the start of a limitation, or ""
+  };
+  const std::vector<Case> cases = {
+      {"a literal in the stroke font", user_text("AB"), 1, 1, ""},
+      {"the reference alias", user_text("${REFERENCE}"), 1, 0, "KICAD_TEXT_REALIZATION_OMITTED"},
+      {"a hidden text", user_text("AB", "", " hide"), 1, 0, ""},
+      {"two lines", user_text("A\\nB"), 1, 0, "KICAD_TEXT_REALIZATION_OMITTED"},
+      {"an expression the plotter resolved", user_text("${VALUE}x"), 1, 1, ""},
+      {"knockout in the stroke font", user_text("AB", " knockout"), 0, 0,
+       "Footprint 0 user text 0: native footprint Newstroke requires single-line resolved "
+       "non-knockout stroke-font text."},
+  };
+  for (const Case& c : cases) {
+    StageRun run(board_with(footprint("L:X", "F.Cu", "10 10",
+                                      "(property \"Reference\" \"R1\" (at 0 0) (layer \"F.SilkS\") "
+                                      "(effects (font (size 1 1)))) (property \"Value\" \"10k\" "
+                                      "(at 0 0) (layer \"F.Fab\") (effects (font (size 1 1)))) " +
+                                          c.text,
+                                      "5a0c4b32-0000-4000-8000-0000000000f1")));
+    ASSERT_EQ(run.error(), "ok") << c.name;
+    const pcb::PcbFootprintDefinition& definition = run.definition();
+    EXPECT_EQ(definition.text ? definition.text->size() : 0, c.texts) << c.name;
+    EXPECT_EQ(definition.realizations ? definition.realizations->size() : 0, c.realized) << c.name;
+    EXPECT_EQ(run.session.component_counts.texts, c.texts) << c.name;
+    const std::vector<std::string> codes = run.codes();
+    const bool diagnosed =
+        std::find(codes.begin(), codes.end(), "KICAD_TEXT_REALIZATION_OMITTED") != codes.end();
+    EXPECT_EQ(diagnosed, c.note == "KICAD_TEXT_REALIZATION_OMITTED") << c.name;
+    if (c.note.starts_with("Footprint ")) {
+      EXPECT_EQ(run.session.footprint_limitations, std::vector<std::string>{c.note}) << c.name;
+    }
+    if (c.texts == 1 && c.realized == 1) {
+      const pcb::PcbLocalRealization& realization = definition.realizations->front();
+      EXPECT_EQ(realization.gen_key, "kicad.stroke_text") << c.name;
+      EXPECT_EQ(realization.input_refs, std::vector<pcb::UuidV7>{definition.text->front().id});
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kicad_import
