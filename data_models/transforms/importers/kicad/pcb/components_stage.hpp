@@ -49,6 +49,8 @@ struct FootprintDefinitionBuild {
   // In source pad order.
   std::vector<SourcePadReceipt> pad_receipts;
   pcb::PcbFootprintDefinition definition;
+  // Realizations of this occurrence's texts, for its component.
+  std::vector<footprint_text::OccurrenceRealization> occurrence_realizations;
 };
 
 // What every occurrence is built with, and the stage's running totals it adds to.

@@ -175,6 +175,7 @@ ImportResult<FootprintDefinitionBuild> import_footprint_pads_and_graphics(
                                                     .layers = context.layer_map};
     auto outcome = footprint_text::import_footprint_texts(builder, texts);
     if (!outcome) return std::unexpected(std::move(outcome).error());
+    build.occurrence_realizations = std::move(outcome->occurrence_realizations);
     footprint_text::FootprintTextImportOutcome& total = *context.texts;
     for (std::string& text : outcome->limitations) total.limitations.push_back(std::move(text));
     for (auto& diagnostic : outcome->diagnostics)

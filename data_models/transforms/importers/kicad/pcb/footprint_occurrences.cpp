@@ -5,6 +5,7 @@
 
 #include "base/unicode_space.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/primary.hpp"
+#include "data_models/model_ops/pcb/authoring/component_text.hpp"
 #include "data_models/model_ops/pcb/authoring/components.hpp"
 #include "data_models/model_ops/pcb/authoring/net_pins.hpp"
 #include "data_models/transforms/importers/kicad/pcb/components_stage.hpp"
@@ -253,7 +254,18 @@ ImportResult<OccurrenceBindingResult> finalize_footprint_occurrences(
                                   .back_side = entry.back_side,
                                   .component = *component,
                                   .footprint_index = ordinal});
-    // Field display updates and component text realizations come with the footprint text step.
+    // Each realization of this occurrence's texts goes to its component, on the registered
+    // definition's text that matches through the reuse tokens.
+    for (footprint_text::OccurrenceRealization& realization : entry.build.occurrence_realizations) {
+      const std::string* token = import_hashmap::get_by_str(
+          entry.fingerprint.text_tokens, realization.text.format_lower_hyphenated());
+      if (!token) return std::unexpected(invalid("current footprint text token is absent"));
+      const pcb::UuidV7* text = import_hashmap::get_by_str(definition->text_by_token, *token);
+      if (!text) return std::unexpected(invalid("reused footprint text token does not resolve"));
+      TARN_TRY_STATUS(authored(pcb::authoring::add_component_text_realization(
+          board, *component, *text, std::move(realization.input))));
+    }
+    // Field display updates come with the footprint property step.
     for (const auto& [pad, source] : projected) {
       result.pad_receipts.push_back(
           {.source_uuid = source->uuid, .component_ref = *component, .member_ref = pad});

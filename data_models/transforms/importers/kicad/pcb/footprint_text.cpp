@@ -505,10 +505,75 @@ class TextImport {
       return {};
     }
     if (value->empty()) return {};
-    // The cache of one occurrence belongs to that occurrence's component, not to the shared
-    // definition.
-    return std::unexpected(KicadImportError::unsupported_mapping(
-        "footprint text occurrence realization is not available yet"));
+    auto fragments = alias_cache_fragments(form, *value);
+    if (!fragments) {
+      const KicadImportError& error = fragments.error();
+      if (error.kind() != KicadImportError::Kind::UnsupportedMapping &&
+          error.kind() != KicadImportError::Kind::InvalidInput &&
+          error.kind() != KicadImportError::Kind::SourceRead) {
+        return std::unexpected(error);
+      }
+      retain_authored_text_without_realization(outcome_, form, "fp_text", index, error.to_string());
+      return {};
+    }
+    const std::uint64_t count = fragments->size();
+    pcb::authoring::TextRealizationRequest input;
+    input.gen_key = "kicad.render_cache_text";
+    input.fragments = std::move(*fragments);
+    input.generator_version = "kicad-file-render-cache-v1";
+    input.presented_text = *value;
+    outcome_.occurrence_realizations.push_back(
+        {.input = std::move(input), .text = result->text.id});
+    ++outcome_.realized_texts;
+    outcome_.fragments += count;
+    return {};
+  }
+
+  // The glyphs of a field alias from the form's own render cache, which must show the resolved
+  // value at the text's readable angle.
+  ImportResult<std::vector<pcb::authoring::TextFragmentDraft>> alias_cache_fragments(
+      const kicad::pcb::TypedFootprintText& form, const std::string& value) {
+    if (!form.render_cache_span) {
+      return std::unexpected(
+          KicadImportError::unsupported_mapping("named alias has no existing source cache"));
+    }
+    const kicad::sexpr::ByteSpan span = *form.render_cache_span;
+    const std::string_view board = source_.board_source;
+    if (span.end < span.start || span.end > board.size()) {
+      return std::unexpected(KicadImportError::unsupported_mapping(
+          "owner render-cache range is outside its source at $"));
+    }
+    auto cache = kicad::read_render_cache(board.substr(span.start, span.end - span.start),
+                                          kicad::RenderCacheLimits{});
+    if (!cache) {
+      return std::unexpected(KicadImportError::unsupported_mapping(cache.error().message + " at " +
+                                                                   cache.error().path));
+    }
+    const bool unlocked = form.unlocked || form.placement.unlocked;
+    const double angle = unlocked ? form.placement.angle : readable_angle(form.placement.angle);
+    if (cache->text != value || !(cache->angle == angle) || cache->polygons.empty()) {
+      return std::unexpected(KicadImportError::unsupported_mapping(
+          "named alias cache does not match the actual source value/angle"));
+    }
+    auto polygons = localized_polygons(*cache, placement_);
+    if (!polygons) return std::unexpected(std::move(polygons).error());
+    std::vector<pcb::authoring::TextFragmentDraft> fragments;
+    for (const auto& polygon : *polygons) {
+      std::vector<pcb::bridged_polygon::SourcePolygon> contours;
+      for (const std::vector<geom::KernelPoint>& contour : polygon) {
+        auto points = text_cache_points_to_canonical(contour, source_.mirror);
+        if (!points) return std::unexpected(std::move(points).error());
+        contours.push_back(std::move(*points));
+      }
+      auto regions = pcb::bridged_polygon::build_bridged_polygons(std::move(contours), false);
+      if (!regions) return std::unexpected(KicadImportError::invalid_input(regions.error()));
+      for (geom::GeomPlanarRegion& region : *regions) {
+        pcb::authoring::TextFragmentDraft fragment;
+        fragment.geometry = geom::GeomArea2D(std::move(region));
+        fragments.push_back(std::move(fragment));
+      }
+    }
+    return fragments;
   }
 
   // Path C: the render cache the plotter kept for the text it resolved.

@@ -77,8 +77,17 @@ struct ClassifiedText {
 };
 ClassifiedText classify_authored_text(std::string_view text);
 
+// A realization that shows what one occurrence's text resolves to: attached to that occurrence's
+// component, not to the shared definition. `text` is the text's identity in the definition built
+// for the occurrence.
+struct OccurrenceRealization {
+  pcb::authoring::TextRealizationRequest input;
+  pcb::UuidV7 text{};
+};
+
 // What the footprint text import leaves for the import report.
 struct FootprintTextImportOutcome {
+  std::vector<OccurrenceRealization> occurrence_realizations;
   std::vector<std::string> limitations;
   std::vector<pcb::PcbImportDiagnostic> diagnostics;
   std::uint64_t texts = 0;

@@ -697,5 +697,43 @@ TEST(FootprintTexts, EachUserTextTakesItsWay) {
   }
 }
 
+// A field alias in a named font shows each occurrence's own value: its render cache becomes a
+// realization of that occurrence's component, while the occurrences share one definition.
+TEST(FootprintTexts, NamedFontAliasesAreRealizedPerComponent) {
+  const auto part = [](const std::string& reference, const std::string& cache_text,
+                       const std::string& at) {
+    return footprint(
+        "L:X", "F.Cu", at,
+        "(property \"Reference\" \"" + reference +
+            "\" (at 0 0) (layer \"F.Fab\") (effects (font (size 1 1)))) " + smd("1", "0 0") +
+            "(fp_text user \"${REFERENCE}\" (at 0 0) (layer \"F.SilkS\") (effects (font (face "
+            "\"Arial\") (size 1 1) (thickness 0.15))) (render_cache \"" +
+            cache_text + "\" 0 (polygon (pts (xy " + at + ") (xy 10.5 10) (xy 10.5 10.5)))))");
+  };
+  StageRun run(board_with(part("R1", "R1", "10 10") + part("R2", "R2", "10 10")));
+  ASSERT_EQ(run.error(), "ok");
+  ASSERT_EQ(run.board().footprints->size(), 1u);
+  ASSERT_EQ(run.board().components->size(), 2u);
+  const pcb::PcbLocalText& text = run.definition().text->front();
+  for (std::size_t k = 0; k < 2; ++k) {
+    const pcb::PcbComponent& component = (*run.board().components)[k];
+    ASSERT_TRUE(component.occurrence_realizations) << k;
+    ASSERT_EQ(component.occurrence_realizations->size(), 1u) << k;
+    const pcb::PcbLocalRealization& realization = component.occurrence_realizations->front();
+    EXPECT_EQ(realization.presented_text, k == 0 ? "R1" : "R2");
+    EXPECT_EQ(realization.input_refs, std::vector<pcb::UuidV7>{text.id});
+  }
+
+  // A cache that shows another value keeps the text without glyphs, with the reason.
+  StageRun stale(board_with(part("R1", "R9", "10 10")));
+  ASSERT_EQ(stale.error(), "ok");
+  EXPECT_FALSE((*stale.board().components)[0].occurrence_realizations);
+  ASSERT_FALSE(stale.session.footprint_limitations.empty());
+  EXPECT_NE(stale.session.footprint_limitations.back().find(
+                "named alias cache does not match the actual source value/angle"),
+            std::string::npos)
+      << stale.session.footprint_limitations.back();
+}
+
 }  // namespace
 }  // namespace kicad_import
