@@ -215,6 +215,9 @@ ImportStatus import_components(ImportSession& session, ComponentStageObservation
                                   .footprint_index = k,
                                   .back_side = back_sides[k] != 0,
                                   .texts = facts.texts_by_footprint[k],
+                                  .properties = properties[k],
+                                  .primary_fields = facts.primary_texts_by_footprint[k],
+                                  .file_version = facts.general.version,
                                   .plotted = plotted_entry(k),
                                   .embedded_files = (*footprint_files)[k]};
     auto build = time_component_step(observation, kDefinitionBuild, [&] {

@@ -75,6 +75,9 @@ struct OccurrenceSource {
   std::uint64_t footprint_index = 0;
   bool back_side = false;
   std::span<const kicad::pcb::TypedFootprintText> texts;
+  std::span<const kicad::pcb::TypedFootprintProperty> properties;
+  std::span<const kicad::pcb::TypedFootprintText> primary_fields;
+  std::int64_t file_version = 0;
   // The plotter's drawing of this footprint, when it drew one.
   const kicad::FootprintPlotEntry* plotted = nullptr;
   // The footprint's own embedded files that none of its STEP models uses.

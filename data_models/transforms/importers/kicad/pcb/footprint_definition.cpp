@@ -168,6 +168,9 @@ ImportResult<FootprintDefinitionBuild> import_footprint_pads_and_graphics(
   }
   if (context.texts) {
     const footprint_text::FootprintTextSource texts{.texts = source.texts,
+                                                    .properties = source.properties,
+                                                    .primary_fields = source.primary_fields,
+                                                    .file_version = source.file_version,
                                                     .footprint = source.footprint,
                                                     .board_source = source.board_text,
                                                     .plotted = source.plotted,
@@ -185,8 +188,6 @@ ImportResult<FootprintDefinitionBuild> import_footprint_pads_and_graphics(
     total.fragments += outcome->fragments;
     total.limitation_count += outcome->limitation_count;
   }
-  // The footprint's properties are added here by the property step of the stage, which this
-  // importer does not run yet.
   build.definition = std::move(builder.definition);
   return build;
 }

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/primary.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/render_cache.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/unicode_space.hpp"
 #include "data_models/model_ops/pcb/authoring/text_receipt.hpp"
@@ -347,6 +348,108 @@ void note_user_text_limitation(FootprintTextImportOutcome& outcome,
                                 ".");
 }
 
+ImportResult<pcb::PcbTextBinding> property_binding(const kicad::pcb::TypedFootprintText& form) {
+  const std::string& name = form.name;
+  if (name.empty() || name.find_first_of("\r\n") != std::string::npos) {
+    return std::unexpected(KicadImportError::unsupported_mapping(
+        "graphical footprint property name cannot be retained as an unambiguous local parameter"));
+  }
+  if (name == "Reference")
+    return pcb::PcbLocalFieldBinding{.field = pcb::PcbLocalFieldKind::designator};
+  if (name == "Description")
+    return pcb::PcbLocalFieldBinding{.field = pcb::PcbLocalFieldKind::comment};
+  if (name == "Value") return pcb::PcbLocalFieldBinding{.field = pcb::PcbLocalFieldKind::value};
+  return pcb::PcbLocalParameterBinding{.parameter_key = name};
+}
+
+ImportResult<text::PlotterTextItem> property_plotter_text_item(
+    const kicad::pcb::TypedFootprintText& form) {
+  text::PlotterTextItem item;
+  auto x = local_nm(form.placement.x);
+  if (!x) return std::unexpected(std::move(x).error());
+  auto y = local_nm(form.placement.y);
+  if (!y) return std::unexpected(std::move(y).error());
+  item.x = *x;
+  item.y = *y;
+  item.text = form.value;
+  const bool unlocked = form.unlocked || form.placement.unlocked;
+  item.angle = unlocked ? form.placement.angle : readable_angle(form.placement.angle);
+  const kicad::pcb::TypedFont& font = form.effects.font;
+  auto sx = local_nm(font.width);
+  if (!sx) return std::unexpected(std::move(sx).error());
+  auto sy = local_nm(font.height);
+  if (!sy) return std::unexpected(std::move(sy).error());
+  item.size_x = *sx;
+  item.size_y = *sy;
+  if (font.thickness) {
+    auto t = local_nm(*font.thickness);
+    if (!t) return std::unexpected(std::move(t).error());
+    item.thickness = *t;
+  }
+  item.italic = font.italic;
+  item.bold = font.bold;
+  item.multiline = form.value.find_first_of("\r\n") != std::string::npos;
+  item.face = font.face.value_or("");
+  item.layer = form.layer;
+  item.mirror = std::find(form.effects.justify.begin(), form.effects.justify.end(), "mirror") !=
+                form.effects.justify.end();
+  item.knockout = form.knockout;
+  item.h_justify = 1;
+  item.v_justify = 1;
+  return item;
+}
+
+ImportStatus admit_property_source_cache(const kicad::pcb::TypedFootprintText& form,
+                                         text::PlotterTextItem& item,
+                                         const std::optional<FootprintPlacement>& placement,
+                                         std::string_view source) {
+  if (!form.render_cache_span) {
+    return std::unexpected(unsupported("the source has no authoritative render cache"));
+  }
+  if (form.knockout) {
+    return std::unexpected(
+        unsupported("unplotted knockout geometry requires qualified background subtraction"));
+  }
+  const kicad::sexpr::ByteSpan span = *form.render_cache_span;
+  if (span.end > source.size() || span.end < span.start) {
+    return std::unexpected(
+        KicadImportError::invalid_input("footprint property cache range is outside source"));
+  }
+  auto cache = kicad::read_render_cache(source.substr(span.start, span.end - span.start),
+                                        kicad::RenderCacheLimits{});
+  if (!cache) {
+    return std::unexpected(KicadImportError::invalid_input(
+        "invalid footprint property cache: " + cache.error().message + " at " +
+        cache.error().path));
+  }
+  const bool unlocked = form.unlocked || form.placement.unlocked;
+  const double angle = unlocked ? form.placement.angle : readable_angle(form.placement.angle);
+  const bool bindable = static_cast<bool>(property_binding(form));
+  if (cache->text != item.text || text::contains_text_variable(cache->text) ||
+      (bindable && !(cache->angle == angle))) {
+    return std::unexpected(unsupported("the source cache is stale or unresolved"));
+  }
+  bool complete = !cache->polygons.empty();
+  for (const auto& polygon : cache->polygons) {
+    complete = complete && !polygon.empty();
+    for (const auto& contour : polygon) complete = complete && contour.size() >= 3;
+  }
+  if (!complete) return std::unexpected(unsupported("the source cache has incomplete contours"));
+  const FootprintPlacement origin = placement.value_or(FootprintPlacement{});
+  auto polygons = localized_polygons(*cache, FootprintPlacement{.x = origin.x.value_or(0),
+                                                                .y = origin.y.value_or(0),
+                                                                .angle = origin.angle.value_or(0)});
+  if (!polygons) return std::unexpected(std::move(polygons).error());
+  item.cache = text::RetainedRenderCache{.text = cache->text,
+                                         .polygons = std::move(*polygons),
+                                         .angle = cache->angle,
+                                         .exact = false,
+                                         .knockout = false,
+                                         .non_board_frame = false,
+                                         .not_existing_file_cache = false};
+  return {};
+}
+
 ImportResult<geom::KernelPoint> plotted_position_to_local(std::int64_t x, std::int64_t y,
                                                           bool mirror) {
   constexpr std::int64_t kLimit = 9'007'199'254'740'992;
@@ -364,6 +467,7 @@ using base::JsonValue;
 struct PlottedText {
   text::PlotterTextItem item;
   std::optional<std::string> layer;
+  std::optional<std::string> property_name;
 };
 
 bool blank(std::string_view text) { return kicad::trim_unicode_whitespace(text).empty(); }
@@ -394,8 +498,8 @@ ImportResult<import_hashmap::TextKeyedMap<PlottedText>> plot_index(
       continue;
     }
     index.insert_or_assign(
-        uuid,
-        PlottedText{text::plotter_text_item(record.text, meta.layer.value_or("")), meta.layer});
+        uuid, PlottedText{text::plotter_text_item(record.text, meta.layer.value_or("")), meta.layer,
+                          meta.property_name});
   }
   return index;
 }
@@ -442,6 +546,7 @@ class TextImport {
       }
       TARN_TRY_STATUS(user_text(form, i));
     }
+    TARN_TRY_STATUS(properties());
     return std::move(outcome_);
   }
 
@@ -466,6 +571,221 @@ class TextImport {
     if (path_r) return realized(form, index, std::move(classified.binding));
     if (!blank(plotted->item.face)) return cached(form, index, classified, *plotted);
     return newstroke(form, index, *plotted);
+  }
+
+  // The graphical properties and primary fields, in source order.
+  ImportStatus properties() {
+    std::vector<const kicad::pcb::TypedFootprintText*> forms;
+    for (const kicad::pcb::TypedFootprintProperty& property : source_.properties) {
+      auto role =
+          kicad::pcb::primary::classify_primary_field_name(property.name, source_.file_version);
+      if (!role) return std::unexpected(KicadImportError::from_source_error(role.error()));
+      if (!*role) forms.push_back(&property);
+    }
+    for (const kicad::pcb::TypedFootprintText& field : source_.primary_fields) {
+      forms.push_back(&field);
+    }
+    std::stable_sort(forms.begin(), forms.end(),
+                     [](const auto* a, const auto* b) { return a->span.start < b->span.start; });
+    for (const kicad::pcb::TypedFootprintText* form : forms) {
+      TARN_TRY_STATUS(property(*form, property_index(*form)));
+    }
+    return {};
+  }
+
+  std::uint64_t property_index(const kicad::pcb::TypedFootprintText& form) const {
+    for (std::size_t i = 0; i < source_.properties.size(); ++i) {
+      if (source_.properties[i].span == form.span) return i;
+    }
+    for (std::size_t i = 0; i < source_.texts.size(); ++i) {
+      if (source_.texts[i].span == form.span) return i;
+    }
+    return 0;
+  }
+
+  ImportStatus property(const kicad::pcb::TypedFootprintText& form, std::uint64_t index) {
+    if (!form.placement_complete) return {};
+    const std::string name(kicad::trim_unicode_whitespace(form.name));
+    if (name.empty() || form.name.find_first_of("\r\n") != std::string::npos) {
+      pcb::PcbImportDiagnostic diagnostic;
+      diagnostic.code = "KICAD_GRAPHICAL_PROPERTY_NAME_UNSUPPORTED";
+      diagnostic.severity = pcb::PcbImportSeverity::Warning;
+      diagnostic.disposition = pcb::PcbImportDisposition::Recovered;
+      diagnostic.outcome = pcb::PcbImportOutcome::Omitted;
+      diagnostic.source_kind = "kicad.footprint.property";
+      diagnostic.message =
+          "Graphical property name is blank or multiline; no unambiguous local parameter binding "
+          "was imported.";
+      if (form.uuid && !form.uuid->empty()) {
+        diagnostic.source_uuid = *form.uuid;
+      } else {
+        diagnostic.authored_locator = "property:" + std::to_string(index);
+      }
+      outcome_.diagnostics.push_back(std::move(diagnostic));
+      ++outcome_.limitation_count;
+      return {};
+    }
+    const bool primary =
+        form.name == "Value" || form.name == "Description" || form.name == "Reference";
+    std::optional<text::PlotterTextItem> item;
+    if (!primary && form.uuid && !form.uuid->empty()) {
+      if (const PlottedText* plotted = import_hashmap::get_by_str(index_, *form.uuid)) {
+        if (plotted->property_name != form.name || plotted->layer != form.layer) {
+          return std::unexpected(KicadImportError::invalid_input(
+              "footprint property plot metadata disagrees with source"));
+        }
+        item = plotted->item;
+      }
+    }
+    if (!item) {
+      auto own = property_plotter_text_item(form);
+      if (!own) return std::unexpected(std::move(own).error());
+      item = std::move(*own);
+    }
+    const bool hidden = form.hide || form.effects.hide;
+    if (!form.value.empty()) {
+      if (hidden || blank(item->face)) {
+        if (item->cache || form.render_cache_span || form.knockout) {
+          outcome_.limitations.push_back(
+              "Footprint occurrence property " + name +
+              " has a replaceable or invisible source cache; its semantic binding is retained and "
+              "the cache is omitted.");
+        }
+      } else {
+        auto realized = named_font_property(form, *item);
+        if (!realized) return std::unexpected(std::move(realized).error());
+        if (!*realized) return {};
+        outcome_.limitations.push_back("Footprint occurrence property " + name +
+                                       " requires a named-font source realization but " +
+                                       **realized + "; its semantic binding is retained.");
+      }
+    }
+    return plain_property(form, primary);
+  }
+
+  // The property drawn from its cache for this occurrence: nothing on success, else the reason.
+  ImportResult<std::optional<std::string>> named_font_property(
+      const kicad::pcb::TypedFootprintText& form, text::PlotterTextItem item) {
+    if (!item.cache) {
+      const ImportStatus admitted =
+          admit_property_source_cache(form, item, placement_, source_.board_source);
+      if (!admitted) {
+        const KicadImportError& error = admitted.error();
+        return std::optional(error.kind() == KicadImportError::Kind::UnsupportedMapping
+                                 ? error.text()
+                                 : error.to_string());
+      }
+    }
+    const text::RetainedRenderCache& cache = *item.cache;
+    const bool unlocked = form.unlocked || form.placement.unlocked;
+    const double angle = unlocked ? form.placement.angle : readable_angle(form.placement.angle);
+    if (cache.non_board_frame || cache.not_existing_file_cache || cache.polygons.empty() ||
+        cache.text != item.text || form.knockout != cache.knockout ||
+        form.knockout != item.knockout || !(angle == cache.angle)) {
+      return std::optional<std::string>(
+          "the source render cache does not match the authored property");
+    }
+    std::vector<pcb::authoring::TextFragmentDraft> fragments;
+    for (std::size_t i = 0; i < cache.polygons.size(); ++i) {
+      std::vector<pcb::bridged_polygon::SourcePolygon> contours;
+      for (const std::vector<geom::KernelPoint>& contour : cache.polygons[i]) {
+        auto points = text_cache_points_to_canonical(contour, source_.mirror);
+        if (!points) {
+          if (points.error().kind() == KicadImportError::Kind::UnsupportedMapping) {
+            return std::optional(points.error().text());
+          }
+          return std::unexpected(std::move(points).error());
+        }
+        contours.push_back(std::move(*points));
+      }
+      auto regions = pcb::bridged_polygon::build_bridged_polygons(std::move(contours), false);
+      if (!regions) return std::unexpected(KicadImportError::invalid_input(regions.error()));
+      for (geom::GeomPlanarRegion& region : *regions) {
+        pcb::authoring::TextFragmentDraft fragment;
+        fragment.geometry = geom::GeomArea2D(std::move(region));
+        fragment.metadata = text::evidence_object_to_metadata(JsonValue::object(
+            {{"kicad_render_cache_polygon_index", JsonValue::unsigned_integer(i)},
+             {"kicad_render_cache_knockout", JsonValue::boolean(cache.knockout)}}));
+        fragments.push_back(std::move(fragment));
+      }
+    }
+    if (fragments.empty()) {
+      return std::optional<std::string>("the source cache has no usable contours");
+    }
+    auto key = layer_key(form);
+    if (!key) {
+      if (key.error().kind() == KicadImportError::Kind::UnsupportedMapping) {
+        return std::optional(key.error().text());
+      }
+      return std::unexpected(std::move(key).error());
+    }
+    auto origin = plotted_position_to_local(item.x, item.y, source_.mirror);
+    if (!origin) return std::unexpected(std::move(origin).error());
+    const auto [horizontal, vertical] = text::parse_justify(form.effects.justify);
+    auto style = text::validate_text_metrics(item, horizontal, vertical);
+    if (!style) return std::unexpected(std::move(style).error());
+    auto binding = property_binding(form);
+    if (!binding) return std::unexpected(std::move(binding).error());
+    const double rotation = item.angle - footprint_angle_;
+    pcb::authoring::TextRequest request;
+    request.binding = std::move(*binding);
+    request.placement = {.anchor = static_cast<pcb::PcbTextFrameAnchor>(3 * vertical + horizontal),
+                         .mirrored = source_.mirror != has_mirror_token(form),
+                         .origin = {origin->x, origin->y},
+                         .rot_deg = source_.mirror ? -rotation : rotation};
+    request.layout = std::move(style->layout);
+    request.style = std::move(style->style);
+    request.visible = true;
+    auto handle =
+        pcb::authoring::add_footprint_text(footprint_, std::move(*key), std::move(request));
+    if (!handle) return std::unexpected(KicadImportError::authoring(std::move(handle).error()));
+    const std::uint64_t count = fragments.size();
+    pcb::authoring::TextRealizationRequest input;
+    input.gen_key = "kicad.render_cache_text";
+    input.fragments = std::move(fragments);
+    input.generator_version = "kicad-file-render-cache-v1";
+    input.presented_text = cache.text;
+    outcome_.occurrence_realizations.push_back({.input = std::move(input), .text = handle->id});
+    ++outcome_.texts;
+    ++outcome_.realized_texts;
+    outcome_.fragments += count;
+    return std::optional<std::string>();
+  }
+
+  // The property as a text without glyphs.
+  ImportStatus plain_property(const kicad::pcb::TypedFootprintText& form, bool primary) {
+    auto item = property_plotter_text_item(form);
+    if (!item) return std::unexpected(std::move(item).error());
+    const auto [horizontal, vertical] = text::parse_justify(form.effects.justify);
+    auto style = blank(item->face) ? stroke_text::newstroke_text_style(*item)
+                                   : text::validate_text_metrics(*item, horizontal, vertical);
+    if (!style) return std::unexpected(std::move(style).error());
+    auto key = layer_key(form);
+    if (!key) return std::unexpected(std::move(key).error());
+    auto origin = plotted_position_to_local(item->x, item->y, source_.mirror);
+    if (!origin) return std::unexpected(std::move(origin).error());
+    auto binding = property_binding(form);
+    if (!binding) return std::unexpected(std::move(binding).error());
+    const double rotation = item->angle - footprint_angle_;
+    pcb::authoring::TextRequest request;
+    request.binding = std::move(*binding);
+    request.placement = {.anchor = static_cast<pcb::PcbTextFrameAnchor>(3 * vertical + horizontal),
+                         .mirrored = source_.mirror != has_mirror_token(form),
+                         .origin = {origin->x, origin->y},
+                         .rot_deg = source_.mirror ? -rotation : rotation};
+    request.layout = std::move(style->layout);
+    request.style = std::move(style->style);
+    request.visible = primary || !(form.hide || form.effects.hide);
+    auto handle =
+        pcb::authoring::add_footprint_text(footprint_, std::move(*key), std::move(request));
+    if (!handle) return std::unexpected(KicadImportError::authoring(std::move(handle).error()));
+    ++outcome_.texts;
+    return {};
+  }
+
+  static bool has_mirror_token(const kicad::pcb::TypedFootprintText& form) {
+    return std::find(form.effects.justify.begin(), form.effects.justify.end(), "mirror") !=
+           form.effects.justify.end();
   }
 
   // Path R: the text realization decides its glyphs.

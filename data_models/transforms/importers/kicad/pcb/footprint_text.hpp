@@ -114,8 +114,29 @@ void note_user_text_limitation(FootprintTextImportOutcome& outcome,
 ImportResult<geom::KernelPoint> plotted_position_to_local(std::int64_t x, std::int64_t y,
                                                           bool mirror);
 
+// The binding a graphical property's name gives: the designator, value or comment field, else a
+// local parameter of that name.
+ImportResult<pcb::PcbTextBinding> property_binding(const kicad::pcb::TypedFootprintText& form);
+
+// A property's text item from its own form (position and sizes in nanometres, source
+// orientation), centred whatever its justify tokens say.
+ImportResult<text::PlotterTextItem> property_plotter_text_item(
+    const kicad::pcb::TypedFootprintText& form);
+
+// Stores the property's own render cache in `item`, localized to the footprint, when the cache
+// provably shows the item's text; else the refusal.
+ImportStatus admit_property_source_cache(const kicad::pcb::TypedFootprintText& form,
+                                         text::PlotterTextItem& item,
+                                         const std::optional<FootprintPlacement>& placement,
+                                         std::string_view source);
+
 struct FootprintTextSource {
   std::span<const kicad::pcb::TypedFootprintText> texts;
+  // The property forms and the primary field forms (Reference, Value, Description) as the
+  // primary-field reader chose them, and the board file's version that names the primary fields.
+  std::span<const kicad::pcb::TypedFootprintProperty> properties;
+  std::span<const kicad::pcb::TypedFootprintText> primary_fields;
+  std::int64_t file_version = 0;
   const kicad::pcb::TypedFootprint* footprint = nullptr;
   std::string_view board_source;
   const kicad::FootprintPlotEntry* plotted = nullptr;  // none when the plotter did not draw it

@@ -473,11 +473,11 @@ TEST(OccurrenceBinding, SharedReuseKeysShareOneDefinition) {
 // Occurrences of one footprint share a definition whatever their placement and the nets of their
 // pads (nets belong to the component); a moved pad keeps its own.
 TEST(FootprintReuse, RepeatedFootprintsShareOneDefinition) {
-  // Pad angles in the file include the footprint's rotation.
+  // Pad and text angles in the file include the footprint's rotation.
   const auto rotated = [](const std::string& angle) {
     return smd("1", "0 0 " + angle) + smd("2", "1 0 " + angle) +
-           "(fp_text reference \"R1\" (at 0 -1) (layer \"F.SilkS\") (effects (font (size 1 1) "
-           "(thickness 0.15))))";
+           "(fp_text reference \"R1\" (at 0 -1 " + angle +
+           ") (layer \"F.SilkS\") (effects (font (size 1 1) (thickness 0.15))))";
   };
   const std::string part = rotated("0");
   struct Case {
@@ -679,9 +679,16 @@ TEST(FootprintTexts, EachUserTextTakesItsWay) {
                                       "5a0c4b32-0000-4000-8000-0000000000f1")));
     ASSERT_EQ(run.error(), "ok") << c.name;
     const pcb::PcbFootprintDefinition& definition = run.definition();
-    EXPECT_EQ(definition.text ? definition.text->size() : 0, c.texts) << c.name;
+    // The Reference and Value properties are texts of the definition too, after the user text.
+    ASSERT_TRUE(definition.text) << c.name;
+    ASSERT_EQ(definition.text->size(), c.texts + 2) << c.name;
+    for (std::size_t i = c.texts; i < c.texts + 2; ++i) {
+      EXPECT_TRUE(std::holds_alternative<pcb::PcbLocalFieldBinding>(
+          (*definition.text)[i].binding.as_variant()))
+          << c.name;
+    }
     EXPECT_EQ(definition.realizations ? definition.realizations->size() : 0, c.realized) << c.name;
-    EXPECT_EQ(run.session.component_counts.texts, c.texts) << c.name;
+    EXPECT_EQ(run.session.component_counts.texts, c.texts + 2) << c.name;
     const std::vector<std::string> codes = run.codes();
     const bool diagnosed =
         std::find(codes.begin(), codes.end(), "KICAD_TEXT_REALIZATION_OMITTED") != codes.end();

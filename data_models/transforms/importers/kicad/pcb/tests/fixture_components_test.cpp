@@ -192,9 +192,10 @@ TEST(FixtureBoards, ComponentsPadsAndPositionsAgreeWithTheBoardText) {
   EXPECT_GT(custom_pads, 0u);
 }
 
-// Every user text of every fixture footprint is imported (with glyphs, or noted as kept without
-// them) or left out with a limitation; every glyph is valid under the kernel's exact checks.
-TEST(FixtureBoards, EveryFootprintUserTextIsImportedOrNoted) {
+// Every user text and every graphical property (one placed on a layer) of every fixture footprint
+// is imported (with glyphs, or noted as kept without them) or left out with a limitation; every
+// glyph is valid under the kernel's exact checks.
+TEST(FixtureBoards, EveryFootprintTextIsImportedOrNoted) {
   std::size_t realized_total = 0;
   for (const fs::path& path : fixture_boards()) {
     SCOPED_TRACE(path.string());
@@ -212,10 +213,14 @@ TEST(FixtureBoards, EveryFootprintUserTextIsImportedOrNoted) {
     ASSERT_TRUE(components) << components.error().to_string();
 
     std::size_t user_texts = 0;
+    std::size_t graphical_properties = 0;
     for (const Node& form : test::Parser(text).parse().children) {
       if (form.head() != "footprint") continue;
       for (const Node& item : form.children) {
         if (item.head() == "fp_text" && item.text_at(1) == "user") ++user_texts;
+        const bool field =
+            item.head() == "property" || (item.head() == "fp_text" && item.text_at(1) != "user");
+        if (field && item.child("at") && item.child("layer")) ++graphical_properties;
       }
     }
     std::size_t left_out = 0;
@@ -225,7 +230,12 @@ TEST(FixtureBoards, EveryFootprintUserTextIsImportedOrNoted) {
         ++left_out;
       }
     }
-    EXPECT_EQ(session.component_counts.texts + left_out, user_texts);
+    std::size_t unnamed = 0;
+    for (const pcb::PcbImportDiagnostic& d : session.diagnostics) {
+      unnamed += d.code == "KICAD_GRAPHICAL_PROPERTY_NAME_UNSUPPORTED" ? 1 : 0;
+    }
+    EXPECT_EQ(session.component_counts.texts + left_out + unnamed,
+              user_texts + graphical_properties);
     for (const pcb::PcbFootprintDefinition& definition : *session.board->board.footprints) {
       if (!definition.realizations) continue;
       for (const pcb::PcbLocalRealization& realization : *definition.realizations) {
