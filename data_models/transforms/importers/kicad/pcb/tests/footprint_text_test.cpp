@@ -307,5 +307,91 @@ TEST(AuthoredText, RetentionNotesAndUserTextLimitations) {
   EXPECT_EQ(outcome.limitation_count, 1u);
 }
 
+TEST(FootprintProperties, BindingsByName) {
+  struct Case {
+    std::string name;
+    std::string expected;  // "field <kind>", "parameter <key>" or the error
+  };
+  const std::vector<Case> cases = {
+      {"Reference", "field designator"},
+      {"Value", "field value"},
+      {"Description", "field comment"},
+      {"value", "parameter value"},
+      {"MPN", "parameter MPN"},
+      {"",
+       "unsupported native KiCad mapping: graphical footprint property name cannot be retained "
+       "as an unambiguous local parameter"},
+      {"Part\nNo",
+       "unsupported native KiCad mapping: graphical footprint property name cannot be "
+       "retained as an unambiguous local parameter"},
+  };
+  for (const Case& c : cases) {
+    kicad::pcb::TypedFootprintText f = form("x");
+    f.name = c.name;
+    auto binding = property_binding(f);
+    std::string got;
+    if (!binding) {
+      got = binding.error().to_string();
+    } else if (const auto* field = std::get_if<pcb::PcbLocalFieldBinding>(&binding->as_variant())) {
+      got = field->field == pcb::PcbLocalFieldKind::designator ? "field designator"
+            : field->field == pcb::PcbLocalFieldKind::value    ? "field value"
+                                                               : "field comment";
+    } else {
+      got = "parameter " +
+            std::get<pcb::PcbLocalParameterBinding>(binding->as_variant()).parameter_key;
+    }
+    EXPECT_EQ(got, c.expected) << c.name;
+  }
+}
+
+TEST(FootprintProperties, OwnRenderCacheAdmission) {
+  const std::string source =
+      "(render_cache \"R1\" 0 (polygon (pts (xy 10 6) (xy 11 6) (xy 11 7))))"
+      "(render_cache \"R1\" 0 (polygon (pts (xy 10 6) (xy 11 6))))";
+  const std::size_t first_end = source.find(")))") + 4;
+  struct Case {
+    const char* name;
+    std::optional<kicad::sexpr::ByteSpan> span;
+    std::string value;
+    bool knockout;
+    std::string expected;  // "ok" or the refusal
+  };
+  const std::vector<Case> cases = {
+      {"its own text", kicad::sexpr::ByteSpan{0, first_end}, "R1", false, "ok"},
+      {"no cache", std::nullopt, "R1", false,
+       "unsupported native KiCad mapping: the source has no authoritative render cache"},
+      {"knockout", kicad::sexpr::ByteSpan{0, first_end}, "R1", true,
+       "unsupported native KiCad mapping: unplotted knockout geometry requires qualified "
+       "background subtraction"},
+      {"a stale text", kicad::sexpr::ByteSpan{0, first_end}, "R2", false,
+       "unsupported native KiCad mapping: the source cache is stale or unresolved"},
+      {"a contour of two points", kicad::sexpr::ByteSpan{first_end, source.size()}, "R1", false,
+       "unsupported native KiCad mapping: the source cache has incomplete contours"},
+      {"past the source", kicad::sexpr::ByteSpan{0, source.size() + 1}, "R1", false,
+       "invalid native KiCad input: footprint property cache range is outside source"},
+  };
+  for (const Case& c : cases) {
+    kicad::pcb::TypedFootprintText f = form(c.value);
+    f.name = "Reference";
+    f.render_cache_span = c.span;
+    f.knockout = c.knockout;
+    auto item = property_plotter_text_item(f);
+    ASSERT_TRUE(item) << c.name;
+    const ImportStatus admitted = admit_property_source_cache(
+        f, *item, FootprintPlacement{.x = 10, .y = 5, .angle = 90}, source);
+    EXPECT_EQ(admitted ? "ok" : admitted.error().to_string(), c.expected) << c.name;
+    EXPECT_EQ(item->cache.has_value(), c.expected == "ok") << c.name;
+  }
+}
+
+TEST(FootprintProperties, PlottedPositions) {
+  EXPECT_EQ(plotted_position_to_local(5, 7, false).value(), (geom::KernelPoint{5, -7}));
+  EXPECT_EQ(plotted_position_to_local(5, 7, true).value(), (geom::KernelPoint{-5, -7}));
+  constexpr std::int64_t kLimit = 9'007'199'254'740'992;
+  EXPECT_TRUE(plotted_position_to_local(kLimit, -kLimit, false));
+  EXPECT_EQ(plotted_position_to_local(kLimit + 1, 0, false).error().to_string(),
+            "invalid native KiCad input: text cache coordinate exceeds supported integer-nm range");
+}
+
 }  // namespace
 }  // namespace kicad_import::footprint_text
