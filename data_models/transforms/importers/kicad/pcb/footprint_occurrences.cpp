@@ -259,9 +259,16 @@ ImportResult<OccurrenceBindingResult> finalize_footprint_occurrences(
     for (footprint_text::OccurrenceRealization& realization : entry.build.occurrence_realizations) {
       const std::string* token = import_hashmap::get_by_str(
           entry.fingerprint.text_tokens, realization.text.format_lower_hyphenated());
-      if (!token) return std::unexpected(invalid("current footprint text token is absent"));
+      if (!token) {
+        return std::unexpected(KicadImportError::authoring(
+            pcb::authoring::BoardAuthoringError::refused("occurrence text token is absent")));
+      }
       const pcb::UuidV7* text = import_hashmap::get_by_str(definition->text_by_token, *token);
-      if (!text) return std::unexpected(invalid("reused footprint text token does not resolve"));
+      if (!text) {
+        return std::unexpected(
+            KicadImportError::authoring(pcb::authoring::BoardAuthoringError::refused(
+                "occurrence text token does not resolve")));
+      }
       TARN_TRY_STATUS(authored(pcb::authoring::add_component_text_realization(
           board, *component, *text, std::move(realization.input))));
     }
