@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -14,14 +15,6 @@ namespace {
 
 constexpr char kDigits[] = "0123456789abcdef";
 constexpr std::uint64_t kCounterMask = (std::uint64_t{1} << 42) - 1;
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-bool is_hyphen_position(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
 
 // Fills `out` from the operating system's cryptographic source. Without randomness no identity
 // can be trusted to be unique, so failure stops the program.
@@ -64,21 +57,40 @@ std::string UuidV7::format_lower_hyphenated() const {
   return out;
 }
 
-std::expected<UuidV7, UuidV7TextRefusal> UuidV7::parse(std::string_view text) {
-  if (text.size() != 36) return std::unexpected(UuidV7TextRefusal{});
-  UuidV7 uuid;
-  std::size_t nibble = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (is_hyphen_position(i)) {
-      if (text[i] != '-') return std::unexpected(UuidV7TextRefusal{});
-      continue;
-    }
-    const int value = hex_value(text[i]);
-    if (value < 0) return std::unexpected(UuidV7TextRefusal{});
-    uuid.bytes[nibble / 2] |= static_cast<std::uint8_t>(nibble % 2 == 0 ? value << 4 : value);
-    ++nibble;
+namespace {
+
+// The value of each lower-case hexadecimal digit, 0xFF for every other byte.
+constexpr std::array<std::uint8_t, 256> kHexValues = [] {
+  std::array<std::uint8_t, 256> values{};
+  values.fill(0xFF);
+  for (int c = '0'; c <= '9'; ++c)
+    values[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) {
+    values[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'a' + 10);
   }
-  if (!has_uuid_v7_layout(uuid)) return std::unexpected(UuidV7TextRefusal{});
+  return values;
+}();
+
+// Where the two digits of each byte stand in the 36-character text.
+constexpr std::array<std::uint8_t, 16> kByteOffsets = {0,  2,  4,  6,  9,  11, 14, 16,
+                                                       19, 21, 24, 26, 28, 30, 32, 34};
+
+}  // namespace
+
+std::expected<UuidV7, UuidV7TextRefusal> UuidV7::parse(std::string_view text) {
+  if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' ||
+      text[23] != '-') {
+    return std::unexpected(UuidV7TextRefusal{});
+  }
+  UuidV7 uuid;
+  unsigned bad = 0;
+  for (std::size_t i = 0; i < 16; ++i) {
+    const std::uint8_t high = kHexValues[static_cast<unsigned char>(text[kByteOffsets[i]])];
+    const std::uint8_t low = kHexValues[static_cast<unsigned char>(text[kByteOffsets[i] + 1])];
+    bad |= high | low;
+    uuid.bytes[i] = static_cast<std::uint8_t>((high << 4) | (low & 0x0F));
+  }
+  if ((bad & 0xF0) != 0 || !has_uuid_v7_layout(uuid)) return std::unexpected(UuidV7TextRefusal{});
   return uuid;
 }
 

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/json_parse.hpp"
+#include "base/json_write.hpp"
 #include "data_models/data_models/pcb/contracts/board_io.hpp"
 #include "data_models/data_models/pcb/contracts/contract_catalog.hpp"
 
@@ -16,12 +17,6 @@ namespace tarn::testing {
 namespace {
 
 using base::JsonValue;
-
-// The saved-board reader does not read these gfx records yet, so a sample board leaves out every
-// optional member that leads to one (board and footprint text, code marks).
-const std::set<std::string, std::less<>> kUnreadable = {"Zelvane.Gfx.Contracts.GfxTextLayout",
-                                                        "Zelvane.Gfx.Contracts.GfxTextStyle",
-                                                        "Zelvane.Gfx.Contracts.GfxCodeMark"};
 
 // Values that satisfy the patterns of the catalog's checked strings.
 const std::map<std::string, std::string, std::less<>> kPatternSamples = {
@@ -37,8 +32,8 @@ std::string_view short_name(std::string_view name) { return name.substr(name.rfi
 
 class Generator {
  public:
-  Generator(const JsonValue& catalog, bool maximal, std::size_t variant)
-      : maximal_(maximal), variant_(variant) {
+  Generator(const JsonValue& catalog, bool maximal, std::size_t variant, bool positional = false)
+      : maximal_(maximal), variant_(variant), positional_(positional) {
     for (const JsonValue& declaration : catalog.find("declarations")->as_array()) {
       declarations_.emplace(declaration.find("name")->as_string(), &declaration);
     }
@@ -51,16 +46,42 @@ class Generator {
     if (kind == "union") {
       if (short_name(name) == "JsonValue") return JsonValue::string("sample");
       const JsonArray& variants = declaration.find("variants")->as_array();
-      return type_value(*variants[variant_ % variants.size()].find("type"));
+      // A union's variant is written as an object: its positional form is not a record's.
+      ++in_union_;
+      JsonValue value = type_value(*variants[variant_ % variants.size()].find("type"));
+      --in_union_;
+      return value;
     }
     stack_.push_back(std::string(name));
-    JsonValue object = JsonValue::object();
+    // Open maps ("record" models) have no positional form.
+    const JsonValue* model_kind = declaration.find("model_kind");
+    const bool as_record =
+        in_union_ == 0 && (model_kind == nullptr || model_kind->as_string() == "object");
+    std::vector<std::pair<std::string, JsonValue>> members;
+    bool left_out = false;
     for (const JsonValue& property : declaration.find("properties")->as_array()) {
       const JsonValue& type = *property.find("type");
-      if (property.find("optional")->as_bool() && (!maximal_ || leaves_out(type))) continue;
-      object.append_member(property.find("name")->as_string(), type_value(type));
+      // The members of a record are records of their own, whatever holds the record.
+      const int in_union = std::exchange(in_union_, 0);
+      if (property.find("optional")->as_bool() && (!maximal_ || leaves_out(type))) {
+        in_union_ = in_union;
+        left_out = true;
+        continue;
+      }
+      members.emplace_back(property.find("name")->as_string(), type_value(type));
+      in_union_ = in_union;
     }
     stack_.pop_back();
+    // The positional form holds every member, in ascending byte order of the names.
+    if (positional_ && as_record && !left_out) {
+      std::sort(members.begin(), members.end(),
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+      JsonValue elements = JsonValue::array();
+      for (auto& member : members) elements.push_back(std::move(member.second));
+      return elements;
+    }
+    JsonValue object = JsonValue::object();
+    for (auto& member : members) object.append_member(member.first, std::move(member.second));
     return object;
   }
 
@@ -128,7 +149,7 @@ class Generator {
     return JsonValue::number_text("3");
   }
 
-  // Whether a value of `type` is left out: it is recursive here or reaches an unreadable record.
+  // Whether a value of `type` is left out: it would recurse into a record being generated.
   bool leaves_out(const JsonValue& type) {
     const JsonValue* inner = &type;
     while (inner->find("element") || (inner->find("value") && inner->find("value")->is_object())) {
@@ -136,38 +157,13 @@ class Generator {
     }
     if (inner->find("kind")->as_string() != "reference") return false;
     const std::string& target = inner->find("target")->as_string();
-    if (std::find(stack_.begin(), stack_.end(), target) != stack_.end()) return true;
-    std::set<std::string> seen;
-    return reaches_unreadable(target, seen);
-  }
-
-  bool reaches_unreadable(const std::string& name, std::set<std::string>& seen) {
-    if (kUnreadable.contains(name)) return true;
-    if (!seen.insert(name).second) return false;
-    const JsonValue& declaration = *declarations_.at(name);
-    std::vector<const JsonValue*> types;
-    if (const JsonValue* properties = declaration.find("properties")) {
-      for (const JsonValue& property : properties->as_array()) {
-        if (!property.find("optional")->as_bool()) types.push_back(property.find("type"));
-      }
-    }
-    if (const JsonValue* variants = declaration.find("variants")) {
-      for (const JsonValue& v : variants->as_array()) types.push_back(v.find("type"));
-    }
-    for (const JsonValue* type : types) {
-      while (type->find("element") || (type->find("value") && type->find("value")->is_object())) {
-        type = type->find("element") ? type->find("element") : type->find("value");
-      }
-      if (type->find("kind")->as_string() == "reference" &&
-          reaches_unreadable(type->find("target")->as_string(), seen)) {
-        return true;
-      }
-    }
-    return false;
+    return std::find(stack_.begin(), stack_.end(), target) != stack_.end();
   }
 
   bool maximal_;
   std::size_t variant_;
+  bool positional_;
+  int in_union_ = 0;
   std::size_t uuids_ = 0;
   std::map<std::string, const JsonValue*> declarations_;
   std::vector<std::string> stack_;
@@ -188,6 +184,11 @@ base::Result<std::string> sample_board_json(bool maximal, std::size_t variant) {
   std::string bytes;
   TARN_TRY_STATUS(pcb::write_pcb_board_json(*board, bytes));
   return bytes;
+}
+
+base::Result<std::string> sample_board_positional_json(std::size_t variant) {
+  Generator generator(catalog(), true, variant, true);
+  return base::json_compact_text(generator.declaration_value("Zelvane.Pcb.Contracts.PcbBoard"));
 }
 
 std::size_t sample_variant_count() {

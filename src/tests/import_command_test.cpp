@@ -327,7 +327,8 @@ TEST_F(ImportRefusals, EachFailureIsOneLineAndPublishesNothing) {
        "Output must not replace the input board or project."},
       {{d + "broken.json", "-o", out},
        "Invalid canonical PCB JSON: EOF while parsing a value at line 2 column 0"},
-      {{d + "notboard.json", "-o", out}, "Invalid canonical PCB JSON: missing field `"},
+      {{d + "notboard.json", "-o", out},
+       "Invalid canonical PCB JSON: missing field `construction`"},
       {{d + "notboard.json", "-o", d + "notboard.json"},
        "Output must not replace the input board or project."},
       {{d + "missing.PcbDoc", "-o", out},
@@ -419,7 +420,7 @@ TEST_F(ImportRefusals, DrawingFrontEndTakesAnInterpreterOnlyForAltium) {
   auto decoded = select_and_acquire_input(dir_ / "b.json", std::nullopt, std::nullopt,
                                           {std::nullopt, false}, recorder);
   ASSERT_FALSE(decoded.has_value());
-  EXPECT_TRUE(decoded.error().starts_with("Invalid canonical PCB JSON: missing field `"));
+  EXPECT_EQ(decoded.error(), "Invalid canonical PCB JSON: missing field `construction`");
   const bool spanned = recorder.read_state([](const JobState& state, JobInstant) {
     return state.span_totals.contains("input.select_and_acquire") &&
            state.span_totals.contains("canonical.decode_admit");

@@ -74,6 +74,60 @@ TEST_F(ImportEndToEnd, EveryOptionalMemberAndEveryVariantSurvives) {
   }
 }
 
+// A saved board in another form the reader accepts is written in the writer's own form.
+TEST_F(ImportEndToEnd, SavedBoardInPositionalFormIsWrittenInTheWrittenForm) {
+  auto positional = testing::sample_board_positional_json(3);
+  ASSERT_TRUE(positional.has_value()) << positional.error();
+  write_file(dir_ / "p.pcb-a0.json", *positional);
+  save_sample("w.pcb-a0.json", true, 3);
+  const auto run = run_tarn(dir_, {"import", "p.pcb-a0.json", "-o", "out.pcb-a0.json", "--quiet"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(read_file(dir_ / "out.pcb-a0.json"), read_file(dir_ / "w.pcb-a0.json"));
+}
+
+// A saved board the reader refuses: one line naming the fault in the reader's own words, nothing
+// published.
+TEST_F(ImportEndToEnd, RefusedSavedBoardsNameTheirFault) {
+  const std::string head =
+      R"({"construction":{"type":"pcb.construction","version":"a0"},"id":"018f0000-0000-7000-8000-000000000001",)";
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {"null", "invalid type: null, expected struct PcbBoard"},
+      {"[]", "invalid length 2, expected struct PcbBoard with 32 elements"},
+      {head + R"("type":"pcb.board","version":"a1"})", "unknown variant `a1`, expected `a0`"},
+      {head + R"("extra":1,"type":"pcb.board","version":"a0"})",
+       "unknown field `extra`, expected one of `code_marks`, `components`, `construction`, "
+       "`diff_pairs`, `dimension_drawing_objects`, `embedded_files`, `fabrication_specs`, "
+       "`features`, `footprints`, `generation`, `graphics`, `groups`, `holes`, `id`, "
+       "`impedance_specs`, `land_presence`, `model_3d_assets`, `models_3d`, `net_classes`, "
+       "`nets`, `pads`, `padstacks`, `provenance`, `realizations`, `reference_geometry`, "
+       "`rules`, `text`, `type`, `unsupported_features`, `version`, `via_stacks`, `vias`"},
+      {head + R"("nets":null,"type":"pcb.board","version":"a0"})",
+       "invalid type: null, expected a sequence"},
+      {head +
+           R"("components":[{"id":"018f0000-0000-7000-8000-000000000002","placement_side":"top","rotation":0.0,"type":"pcb.component","x":1e3,"y":0}],"type":"pcb.board","version":"a0"})",
+       "invalid number"},
+      {head + R"("features":[{"kind":"Copper_pour"}],"type":"pcb.board","version":"a0"})",
+       "unknown variant `Copper_pour`, expected one of `copper_path`, `copper_arc`, "
+       "`copper_region`, `copper_pour`, `copper_pour_cutout`, `keepout`"},
+  };
+  const std::string trailing = head + R"("type":"pcb.board","version":"a0"} {})";
+  cases.push_back({trailing, "trailing characters at line 1 column " +
+                                 std::to_string(trailing.rfind('{') + 1)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    write_file(dir_ / "bad.pcb-a0.json", c.text);
+    const auto run = run_tarn(dir_, {"import", "bad.pcb-a0.json", "-o", "out.json", "--quiet"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "tarn: Invalid canonical PCB JSON: " + c.message + "\n");
+    EXPECT_FALSE(fs::exists(dir_ / "out.json"));
+  }
+}
+
 TEST_F(ImportEndToEnd, TimingReportNamesTheStagesOfTheJsonRoad) {
   save_sample("b.json", false, 0);
   const auto run =

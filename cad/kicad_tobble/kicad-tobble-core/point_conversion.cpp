@@ -1,4 +1,5 @@
 #include "cad/kicad_tobble/kicad-tobble-core/point_conversion.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <cmath>
 
@@ -14,11 +15,11 @@ KicadSourceError range_error() {
                            source_kind::kInvalidValue);
 }
 
-std::expected<NmPoint, KicadSourceError> convert(double x, double y) {
+std::expected<geom::KernelPoint, KicadSourceError> convert(double x, double y) {
   const auto nx = mm_to_safe_nm(x);
   const auto ny = mm_to_safe_nm(y);
   if (!nx || !ny) return std::unexpected(range_error());
-  return NmPoint{*nx, *ny};
+  return geom::KernelPoint{*nx, *ny};
 }
 
 }  // namespace
@@ -40,9 +41,9 @@ std::optional<std::int64_t> scaled_to_import_nm(double nanometres) {
   return static_cast<std::int64_t>(std::round(nanometres));
 }
 
-std::expected<std::vector<NmPoint>, KicadSourceError> mm_points_to_safe_nm(
-    std::span<const MmPoint> points) {
-  std::vector<NmPoint> out;
+std::expected<std::vector<geom::KernelPoint>, KicadSourceError> mm_points_to_safe_nm(
+    std::span<const geom::FloatPoint2D> points) {
+  std::vector<geom::KernelPoint> out;
   out.reserve(points.size());
   for (const auto& point : points) {
     auto converted = convert(point.x, point.y);
@@ -52,14 +53,14 @@ std::expected<std::vector<NmPoint>, KicadSourceError> mm_points_to_safe_nm(
   return out;
 }
 
-std::expected<std::vector<NmPoint>, KicadSourceError> footprint_mm_points_to_local_nm(
-    std::span<const MmPoint> points, const FootprintFrame& frame) {
+std::expected<std::vector<geom::KernelPoint>, KicadSourceError> footprint_mm_points_to_local_nm(
+    std::span<const geom::FloatPoint2D> points, const FootprintFrame& frame) {
   const double origin_x = static_cast<double>(frame.x_nm) / kNanometresPerMillimetre;
   const double origin_y = static_cast<double>(frame.y_nm) / kNanometresPerMillimetre;
   const double theta = frame.angle_degrees * kDegreesToRadians;
   const double c = std::cos(theta);
   const double s = std::sin(theta);
-  std::vector<NmPoint> out;
+  std::vector<geom::KernelPoint> out;
   out.reserve(points.size());
   for (const auto& point : points) {
     const double dx = point.x - origin_x;

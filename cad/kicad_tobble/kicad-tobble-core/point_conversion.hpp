@@ -5,21 +5,11 @@
 #include <optional>
 #include <span>
 #include <vector>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/source_error.hpp"
 
 namespace kicad {
-
-struct MmPoint {
-  double x = 0;
-  double y = 0;
-};
-
-struct NmPoint {
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  friend bool operator==(const NmPoint&, const NmPoint&) = default;
-};
 
 // A footprint's placement: position in nanometres and rotation in degrees.
 struct FootprintFrame {
@@ -48,11 +38,11 @@ inline std::optional<std::int64_t> mm_to_import_nm(double millimetres) {
   return scaled_to_import_nm(millimetres * 1'000'000.0);
 }
 
-std::expected<std::vector<NmPoint>, KicadSourceError> mm_points_to_safe_nm(
-    std::span<const MmPoint> points);
+std::expected<std::vector<geom::KernelPoint>, KicadSourceError> mm_points_to_safe_nm(
+    std::span<const geom::FloatPoint2D> points);
 
 // Board-frame millimetre points carried into the footprint's frame, then converted.
-std::expected<std::vector<NmPoint>, KicadSourceError> footprint_mm_points_to_local_nm(
-    std::span<const MmPoint> points, const FootprintFrame& frame);
+std::expected<std::vector<geom::KernelPoint>, KicadSourceError> footprint_mm_points_to_local_nm(
+    std::span<const geom::FloatPoint2D> points, const FootprintFrame& frame);
 
 }  // namespace kicad

@@ -28,15 +28,18 @@ class JsonValue;
 //                 SERIAL_TAG(type, type_tag))
 //
 // listing the members in ascending byte order of their names, which is the written order. Literal
-// members ("type", "version", union tags) are entries without storage. The macro also declares the
-// record's plain entry points (`serial_write`, `serial_read`, and `serial_read_list` for a list of
-// the record); one unit of the record's family defines them with SERIAL_DEFINE (record_codec.hpp),
-// and every other unit calls them. The family unit checks at compile time that the names ascend and
+// members ("type", "version", union tags) are entries without storage. The macro also names the
+// record for messages (`serial_name`) and declares its plain entry points (`serial_write`;
+// `serial_read` and `serial_read_list` for a list of the record, which read a document value;
+// `serial_read_text` and `serial_read_text_list`, which read straight from JSON text); one unit of
+// the record's family defines them with SERIAL_DEFINE (record_codec.hpp), and every other unit
+// calls them. The family unit checks at compile time that the names ascend and
 // that the table names every data member of the record exactly once. Unions get their entry points
 // the same way, from SERIAL_UNION and SERIAL_DEFINE_UNION.
 namespace serialization {
 
 class JsonWriter;
+class TextReader;
 
 template <std::size_t N>
 struct FixedString {
@@ -133,6 +136,10 @@ struct FamilyPolicy {
   // positive finite). The geometry records are read by their form only: their bounds belong to
   // the geometry validation.
   bool check_scalar_bounds = true;
+  // An optional member given null is absent. Board records keep null apart from absence: there
+  // an optional member is absent only when it is left out, and null is refused like any other
+  // value of the wrong kind.
+  bool null_optional_is_absent = false;
 };
 
 template <class T>
@@ -171,6 +178,13 @@ struct JsonNull {
 
 template <class T>
 using Nullable = std::variant<T, JsonNull>;
+
+template <class T>
+struct IsNullable : std::false_type {};
+template <class T>
+struct IsNullable<std::variant<T, JsonNull>> : std::true_type {
+  using value_type = T;
+};
 
 // The contract catalog's declaration of a union that the code names only by an alias (a
 // TaggedUnion, std::variant or Nullable): its namespace, its name and the names of its variants in
@@ -269,27 +283,38 @@ constexpr bool keys_ascending(FieldList<Fields...>) {
 
 // The offsets of members of records that hold maps are taken although such records are not of
 // standard layout; the compiler this project builds with defines them.
-#define SERIAL_RECORD(Type, ...)                                                                 \
-  _Pragma("GCC diagnostic push")                                                                 \
-      _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") constexpr auto                    \
-      serial_fields(std::type_identity<Type>) {                                                  \
-    using Self [[maybe_unused]] = Type;                                                          \
-    return ::serialization::FieldList<__VA_ARGS__>{};                                            \
-  }                                                                                              \
-  _Pragma("GCC diagnostic pop") bool serial_write(::serialization::JsonWriter& writer,           \
-                                                  const Type& value, std::string_view lead_tag); \
-  ::base::Result<Type> serial_read(std::type_identity<Type>, const ::base::JsonValue& value);    \
-  ::base::Result<std::vector<Type>> serial_read_list(std::type_identity<std::vector<Type>>,      \
-                                                     const ::base::JsonValue& value);
+#define SERIAL_RECORD(Type, ...)                                                                   \
+  _Pragma("GCC diagnostic push")                                                                   \
+      _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") constexpr auto                      \
+      serial_fields(std::type_identity<Type>) {                                                    \
+    using Self [[maybe_unused]] = Type;                                                            \
+    return ::serialization::FieldList<__VA_ARGS__>{};                                              \
+  }                                                                                                \
+  _Pragma("GCC diagnostic pop") constexpr std::string_view serial_name(std::type_identity<Type>) { \
+    return #Type;                                                                                  \
+  }                                                                                                \
+  bool serial_write(::serialization::JsonWriter& writer, const Type& value,                        \
+                    std::string_view lead_tag);                                                    \
+  ::base::Result<Type> serial_read(std::type_identity<Type>, const ::base::JsonValue& value);      \
+  ::base::Result<std::vector<Type>> serial_read_list(std::type_identity<std::vector<Type>>,        \
+                                                     const ::base::JsonValue& value);              \
+  std::optional<Type> serial_read_text(std::type_identity<Type>,                                   \
+                                       ::serialization::TextReader& reader);                       \
+  std::optional<std::vector<Type>> serial_read_text_list(std::type_identity<std::vector<Type>>,    \
+                                                         ::serialization::TextReader& reader);
 
 // Declares the entry points of a union alias (a TaggedUnion, or a std::variant of one family's
 // records), beside the alias; one unit of the family defines them with SERIAL_DEFINE_UNION.
-#define SERIAL_UNION(Alias)                                                                   \
-  ::base::Result<Alias> serial_read_custom(std::type_identity<Alias>,                         \
-                                           const ::base::JsonValue& value);                   \
-  bool serial_write_custom(::serialization::JsonWriter& writer, const Alias& value);          \
-  ::base::Result<std::vector<Alias>> serial_read_list(std::type_identity<std::vector<Alias>>, \
-                                                      const ::base::JsonValue& value);
+#define SERIAL_UNION(Alias)                                                                       \
+  ::base::Result<Alias> serial_read_custom(std::type_identity<Alias>,                             \
+                                           const ::base::JsonValue& value);                       \
+  bool serial_write_custom(::serialization::JsonWriter& writer, const Alias& value);              \
+  ::base::Result<std::vector<Alias>> serial_read_list(std::type_identity<std::vector<Alias>>,     \
+                                                      const ::base::JsonValue& value);            \
+  std::optional<Alias> serial_read_text_custom(std::type_identity<Alias>,                         \
+                                               ::serialization::TextReader& reader);              \
+  std::optional<std::vector<Alias>> serial_read_text_list(std::type_identity<std::vector<Alias>>, \
+                                                          ::serialization::TextReader& reader);
 
 // A member whose JSON name is its C++ name.
 #define SERIAL_FIELD(name) ::serialization::Field<#name, &Self::name, offsetof(Self, name)>

@@ -1,92 +1,98 @@
 #include "data_models/data_models/serialization/json_reader.hpp"
 
 #include <algorithm>
-#include <charconv>
+
+#include "data_models/data_models/serialization/number_text.hpp"
 
 namespace serialization {
 
 namespace {
 
-template <class N>
-base::Result<N> read_integral(const base::JsonValue& value) {
-  if (!value.is_number()) return base::fail("invalid type: expected an integer");
-  std::string_view text = value.number_text();
-  N number{};
-  auto done = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (done.ec != std::errc() || done.ptr != text.data() + text.size()) {
-    return base::fail("invalid value: expected an integer, found " + std::string(text));
+// The texts of an enumeration's rows, for its unknown-variant message.
+std::vector<std::string_view> row_texts(std::span<const EnumRow> rows) {
+  std::vector<std::string_view> texts;
+  texts.reserve(rows.size());
+  for (const EnumRow& row : rows) texts.push_back(row.text);
+  return texts;
+}
+
+std::optional<std::size_t> row_index(std::span<const EnumRow> rows, std::string_view text) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].text == text) return i;
   }
-  return number;
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::string member_error(std::string_view what, std::string_view key) {
-  std::string message(what);
-  message.append(" `");
-  message.append(key);
-  message.push_back('`');
-  return message;
-}
-
-std::string located(std::string_view where, std::string_view message) {
-  std::string out(where);
-  out.append(": ");
-  out.append(message);
-  return out;
-}
-
-std::string located_index(std::size_t index, std::string_view message) {
-  return located("[" + std::to_string(index) + "]", message);
-}
-
 base::Result<bool> read_bool(const base::JsonValue& value) {
-  if (!value.is_bool()) return base::fail("invalid type: expected a boolean");
+  if (!value.is_bool()) return base::fail(invalid_type(value, "a boolean"));
   return value.as_bool();
 }
 
 base::Result<std::int64_t> read_int64(const base::JsonValue& value) {
-  return read_integral<std::int64_t>(value);
+  if (!value.is_number()) return base::fail(invalid_type(value, "i64"));
+  auto number = int64_from_text(value.number_text());
+  if (!number) return base::fail(std::string(kInvalidNumber));
+  return *number;
 }
 
 base::Result<std::uint64_t> read_uint64(const base::JsonValue& value) {
-  return read_integral<std::uint64_t>(value);
+  if (!value.is_number()) return base::fail(invalid_type(value, "u64"));
+  auto number = uint64_from_text(value.number_text());
+  if (!number) return base::fail(std::string(kInvalidNumber));
+  return *number;
 }
 
 base::Result<double> read_double(const base::JsonValue& value) {
-  if (!value.is_number()) return base::fail("invalid type: expected a number");
-  std::string_view text = value.number_text();
-  double number = 0;
-  auto done = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (done.ec != std::errc() || done.ptr != text.data() + text.size()) {
-    return base::fail("invalid value: expected a finite number, found " + std::string(text));
+  if (value.is_object() && !value.as_object().empty()) {
+    return base::fail(std::string(kCustomNameField));
   }
-  return number;
+  if (!value.is_number()) return base::fail(invalid_type(value, "a JSON number"));
+  auto number = finite_double_from_text(value.number_text());
+  if (!number) return base::fail(std::string(kNotFiniteNumber));
+  return *number;
 }
 
 base::Result<std::string_view> read_text(const base::JsonValue& value) {
-  if (!value.is_string()) return base::fail("invalid type: expected a string");
+  if (!value.is_string()) return base::fail(invalid_type(value, "a string"));
   return std::string_view(value.as_string());
 }
 
 base::Result<std::string> read_string(const base::JsonValue& value) {
-  if (!value.is_string()) return base::fail("invalid type: expected a string");
+  if (!value.is_string()) return base::fail(invalid_type(value, "a string"));
   return value.as_string();
 }
 
 base::Result<base::UuidV7> read_uuid(const base::JsonValue& value) {
-  if (!value.is_string()) return base::fail("invalid type: expected a string");
+  if (!value.is_string()) {
+    return base::fail(invalid_type(value, "a lowercase hyphenated UUIDv7"));
+  }
   return base::parse_uuid_v7(value.as_string());
 }
 
 base::Result<std::size_t> read_enum_index(const base::JsonValue& value,
                                           std::span<const EnumRow> rows) {
-  if (!value.is_string()) return base::fail("invalid type: expected a string");
-  const std::string& text = value.as_string();
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].text == text) return i;
+  if (value.is_string()) {
+    if (auto index = row_index(rows, value.as_string())) return *index;
+    return base::fail(unknown_variant(value.as_string(), row_texts(rows)));
   }
-  return base::fail("unknown variant `" + text + "`");
+  if (!value.is_object()) return base::fail(invalid_type(value, "string or map"));
+  // The member count is judged before any name is looked at.
+  const base::JsonObject& members = value.as_object();
+  if (members.size() != 1) return base::fail(std::string(kSingleKeyMap));
+  const auto& [name, payload] = members.front();
+  auto index = row_index(rows, name);
+  if (!index) return base::fail(unknown_variant(name, row_texts(rows)));
+  if (!payload.is_null()) return base::fail(invalid_type(payload, "unit"));
+  return *index;
+}
+
+base::Status read_literal(const base::JsonValue& value, std::string_view literal) {
+  const EnumRow row{literal, literal};
+  auto index = read_enum_index(value, std::span<const EnumRow>(&row, 1));
+  if (!index) return base::fail(std::move(index).error());
+  return base::ok();
 }
 
 std::size_t find_key(std::span<const std::string_view> keys, std::string_view name) {
@@ -95,13 +101,13 @@ std::size_t find_key(std::span<const std::string_view> keys, std::string_view na
   return static_cast<std::size_t>(at - keys.begin());
 }
 
-namespace reader_detail {
-
-bool has_tag(const base::JsonValue& value, std::string_view key, std::string_view text) {
-  const base::JsonValue* member = value.find(key);
-  return member != nullptr && member->is_string() && member->as_string() == text;
+std::size_t find_key_after(std::span<const std::string_view> keys, std::size_t hint,
+                           std::string_view name) {
+  constexpr std::size_t kProbes = 8;
+  for (std::size_t i = hint; i < keys.size() && i < hint + kProbes; ++i) {
+    if (keys[i].size() == name.size() && keys[i] == name) return i;
+  }
+  return find_key(keys, name);
 }
-
-}  // namespace reader_detail
 
 }  // namespace serialization

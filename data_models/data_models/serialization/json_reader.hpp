@@ -16,12 +16,16 @@
 #include "base/result.hpp"
 #include "base/uuid_v7.hpp"
 #include "data_models/data_models/serialization/fields.hpp"
+#include "data_models/data_models/serialization/read_errors.hpp"
 
-// The strict reader over the same field tables as the writer, from an in-memory JSON value:
-// members in any order; an unknown, missing or repeated member, a wrong literal or a value of the
-// wrong JSON type is an error naming the member. A record given as an array is read by position in
-// its table's order. Unions without a tag of their own choose their variant by the variant's
-// literal member.
+// The strict reader over the same field tables as the writer, from an in-memory JSON value (the
+// exact road). A record is read from an object, members in any order, or from an array, member i
+// at place i of its table. An unknown, missing or repeated member, a wrong literal, an enumeration
+// name outside its table or a value of the wrong kind ends the read with one message in the forms
+// of read_errors.hpp, passed up unchanged: no member path or index is added. Enumerations and
+// literals are read from a string or from an object whose one member names them and holds null.
+// A union tagged by a member of its own object is read by that tag wherever it stands; a union
+// without a tag tries its variants in order and takes the first that reads.
 //
 // Records are read by their own entry points (`serial_read`, declared by SERIAL_RECORD and compiled
 // once in their family's unit), which make each record from its members through the members' own
@@ -40,32 +44,33 @@ concept CustomRead = requires(const base::JsonValue& v) {
 
 // The plain readers of the scalar kinds.
 base::Result<bool> read_bool(const base::JsonValue& value);
+// A number written as an integer within the signed 64-bit range; any other number is "invalid
+// number", any other kind "invalid type: ..., expected i64".
 base::Result<std::int64_t> read_int64(const base::JsonValue& value);
 base::Result<std::uint64_t> read_uint64(const base::JsonValue& value);
+// Any number whose nearest double is finite.
 base::Result<double> read_double(const base::JsonValue& value);
 base::Result<std::string> read_string(const base::JsonValue& value);
 base::Result<base::UuidV7> read_uuid(const base::JsonValue& value);
-// The text of a string value, or the wrong-type error.
+// The text of a string value, or the wrong-kind error against "a string".
 base::Result<std::string_view> read_text(const base::JsonValue& value);
-// The index of the row whose text the value holds.
+// The index of the row named by the value: a string, or an object whose one member is the name
+// and holds null.
 base::Result<std::size_t> read_enum_index(const base::JsonValue& value,
                                           std::span<const EnumRow> rows);
+// A literal member: the literal as a string, or the object naming it.
+base::Status read_literal(const base::JsonValue& value, std::string_view literal);
 
 // The index of `name` among keys in ascending byte order, or keys.size() when it is none of them.
 std::size_t find_key(std::span<const std::string_view> keys, std::string_view name);
-
-// "what `key`", the form of the member errors.
-std::string member_error(std::string_view what, std::string_view key);
-// "prefix: message", the form in which an error names where it happened.
-std::string located(std::string_view where, std::string_view message);
-std::string located_index(std::size_t index, std::string_view message);
+// The same, looking first at the few keys from `hint` on: members written in table order with
+// some left out are found there.
+std::size_t find_key_after(std::span<const std::string_view> keys, std::size_t hint,
+                           std::string_view name);
 
 namespace reader_detail {
 
-// Whether the object value has the string member `key` holding `text`.
-bool has_tag(const base::JsonValue& value, std::string_view key, std::string_view text);
-
-// The text of the literal member named `tag` of a field table, empty when it has none.
+// The literal text of the member named `tag` of a field table, empty when it has none.
 template <class... Fields>
 constexpr std::string_view tag_of(FieldList<Fields...>, std::string_view tag) {
   std::string_view text;
@@ -96,108 +101,96 @@ constexpr std::string_view tag_text(std::string_view tag) {
   }
 }
 
-// Whether a value can be the variant V of a union without a tag of its own: by its literal "type"
-// or "kind" for records, by its JSON kind otherwise.
-template <class V>
-bool matches(const base::JsonValue& value) {
-  if constexpr (std::is_same_v<V, JsonNull>) {
-    return value.is_null();
-  } else if constexpr (IsVariant<V>::value) {
-    return [&]<class... Vs>(std::type_identity<std::variant<Vs...>>) {
-      return (matches<Vs>(value) || ...);
-    }(std::type_identity<V>{});
-  } else if constexpr (std::is_same_v<V, bool>) {
-    return value.is_bool();
-  } else if constexpr (std::is_arithmetic_v<V>) {
-    return value.is_number();
-  } else if constexpr (std::is_same_v<V, std::string>) {
-    return value.is_string();
-  } else if constexpr (IsTextMap<V>::value) {
-    return value.is_object();
-  } else if constexpr (Described<V>) {
-    if (!value.is_object()) return false;
-    if constexpr (!kTypeTag<V>.empty()) {
-      return has_tag(value, "type", kTypeTag<V>);
-    } else if constexpr (!kKindTag<V>.empty()) {
-      return has_tag(value, "kind", kKindTag<V>);
-    } else {
-      return true;
-    }
-  } else {
-    return false;
-  }
+// The name of a union in messages: the contract catalog's name of its alias.
+template <class T>
+constexpr std::string_view union_name() {
+  static_assert(CatalogNamedUnion<T>, "a union read from JSON is named in the catalog");
+  return CatalogUnion<T>::name;
 }
 
 // Reads the value as alternative V of the union T.
 template <class T, class V>
 base::Result<T> read_alternative(const base::JsonValue& value) {
-  if constexpr (std::is_same_v<V, JsonNull>) {
-    return base::Result<T>(std::in_place, std::in_place_type<JsonNull>);
-  } else {
-    auto read = read_value<V>(value);
-    if (!read) return base::fail(std::move(read).error());
-    return base::Result<T>(std::in_place, std::in_place_type<V>, std::move(*read));
-  }
+  auto read = read_value<V>(value);
+  if (!read) return base::fail(std::move(read).error());
+  return base::Result<T>(std::in_place, std::in_place_type<V>, std::move(*read));
 }
-
-template <class T>
-struct Alternative {
-  bool (*matches)(const base::JsonValue&);
-  base::Result<T> (*read)(const base::JsonValue&);
-  std::string_view tag;  // tagged unions: the variant's tag text
-};
 
 template <class T, class... Vs>
-constexpr std::array<Alternative<T>, sizeof...(Vs)> alternatives_of(
-    std::type_identity<std::variant<Vs...>>, std::string_view tag_key) {
-  return {Alternative<T>{&matches<Vs>, &read_alternative<T, Vs>, tag_text<Vs>(tag_key)}...};
+constexpr auto alternative_readers(std::type_identity<std::variant<Vs...>>) {
+  using Reader = base::Result<T> (*)(const base::JsonValue&);
+  return std::array<Reader, sizeof...(Vs)>{&read_alternative<T, Vs>...};
 }
 
-// A union without a tag of its own: the first variant the value can be.
+template <class T, class... Vs>
+constexpr auto alternative_tags(std::type_identity<std::variant<Vs...>>, std::string_view tag) {
+  return std::array<std::string_view, sizeof...(Vs)>{tag_text<Vs>(tag)...};
+}
+
+// A nullable value: null is the explicit null, anything else is read as the value.
+template <class T>
+base::Result<T> read_nullable(const base::JsonValue& value) {
+  using Value = typename IsNullable<T>::value_type;
+  if (value.is_null()) return base::Result<T>(std::in_place, std::in_place_type<JsonNull>);
+  auto read = read_value<Value>(value);
+  if (!read) return base::fail(std::move(read).error());
+  return base::Result<T>(std::in_place, std::in_place_type<Value>, std::move(*read));
+}
+
+// A union without a tag of its own: each variant in turn, the first that reads; the variants'
+// own messages are not shown.
 template <class T>
 base::Result<T> read_untagged(const base::JsonValue& value) {
-  static constexpr auto kAlternatives = alternatives_of<T>(std::type_identity<T>{}, {});
-  for (const auto& alternative : kAlternatives) {
-    if (alternative.matches(value)) return alternative.read(value);
+  static constexpr auto kReaders = alternative_readers<T>(std::type_identity<T>{});
+  for (const auto& reader : kReaders) {
+    auto read = reader(value);
+    if (read) return read;
   }
-  return base::fail("no variant matches the value");
+  return base::fail(no_variant_matched(union_name<T>()));
 }
 
+// A union tagged by a member of its own object: the tag, wherever it stands, names the variant,
+// whose record is then read from the object.
 template <class T>
 base::Result<T> read_tagged(const base::JsonValue& value) {
-  if (!value.is_object()) return base::fail("invalid type: expected an object");
-  const base::JsonValue* tag = value.find(T::tag_key);
-  if (tag == nullptr) return base::fail(member_error("missing field", T::tag_key));
-  if (!tag->is_string()) return base::fail(located(T::tag_key, "invalid type: expected a string"));
-  static constexpr auto kAlternatives =
-      alternatives_of<T>(std::type_identity<typename T::Variant>{}, T::tag_key);
-  for (const auto& alternative : kAlternatives) {
-    if (alternative.tag == tag->as_string()) return alternative.read(value);
+  static constexpr auto kReaders =
+      alternative_readers<T>(std::type_identity<typename T::Variant>{});
+  static constexpr auto kTags =
+      alternative_tags<T>(std::type_identity<typename T::Variant>{}, T::tag_key);
+  if (!value.is_object()) {
+    return base::fail(
+        invalid_type(value, "internally tagged enum " + std::string(union_name<T>())));
   }
-  return base::fail("unknown variant `" + tag->as_string() + "`");
+  const base::JsonValue* tag = value.find(T::tag_key);
+  if (tag == nullptr) return base::fail(missing_field(T::tag_key));
+  if (!tag->is_string()) return base::fail(invalid_type(*tag, "variant identifier"));
+  for (std::size_t i = 0; i < kTags.size(); ++i) {
+    if (kTags[i] == tag->as_string()) return kReaders[i](value);
+  }
+  return base::fail(unknown_variant(tag->as_string(), kTags));
 }
 
 template <class T>
 base::Result<T> read_list(const base::JsonValue& value) {
-  if (!value.is_array()) return base::fail("invalid type: expected an array");
+  if (!value.is_array()) return base::fail(invalid_type(value, "a sequence"));
   const base::JsonArray& elements = value.as_array();
   T list;
   list.reserve(elements.size());
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    auto element = read_value<typename T::value_type>(elements[i]);
-    if (!element) return base::fail(located_index(i, element.error()));
-    list.push_back(std::move(*element));
+  for (const base::JsonValue& element : elements) {
+    auto read = read_value<typename T::value_type>(element);
+    if (!read) return base::fail(std::move(read).error());
+    list.push_back(std::move(*read));
   }
   return list;
 }
 
 template <class T>
 base::Result<T> read_text_map(const base::JsonValue& value) {
-  if (!value.is_object()) return base::fail("invalid type: expected an object");
+  if (!value.is_object()) return base::fail(invalid_type(value, "a map"));
   T map;
   for (const auto& [name, member] : value.as_object()) {
     auto read = read_value<typename T::mapped_type>(member);
-    if (!read) return base::fail(located(name, read.error()));
+    if (!read) return base::fail(std::move(read).error());
     map.insert_or_assign(name, std::move(*read));
   }
   return map;
@@ -207,33 +200,27 @@ template <class T>
 base::Result<T> read_integer(const base::JsonValue& value) {
   if constexpr (std::is_same_v<T, std::int64_t>) {
     return read_int64(value);
-  } else if constexpr (std::is_signed_v<T>) {
-    auto wide = read_int64(value);
-    if (!wide) return base::fail(std::move(wide).error());
-    if (!std::in_range<T>(*wide)) {
-      return base::fail("invalid value: expected an integer, found " +
-                        std::string(value.number_text()));
-    }
-    return static_cast<T>(*wide);
+  } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+    return read_uint64(value);
   } else {
-    auto wide = read_uint64(value);
+    using Wide = std::conditional_t<std::is_signed_v<T>, std::int64_t, std::uint64_t>;
+    auto wide = read_integer<Wide>(value);
     if (!wide) return base::fail(std::move(wide).error());
-    if (!std::in_range<T>(*wide)) {
-      return base::fail("invalid value: expected an integer, found " +
-                        std::string(value.number_text()));
-    }
+    if (!std::in_range<T>(*wide)) return base::fail(std::string(kInvalidNumber));
     return static_cast<T>(*wide);
   }
 }
 
 }  // namespace reader_detail
 
-// A union by its own rules: a tagged union by its tag, any other by the first variant the value
-// can be.
+// A union by its own rules: a tagged union by its tag, a nullable value by null, any other by the
+// first variant the value can be.
 template <class T>
 base::Result<T> read_union(const base::JsonValue& value) {
   if constexpr (TaggedUnionType<T>) {
     return reader_detail::read_tagged<T>(value);
+  } else if constexpr (IsNullable<T>::value) {
+    return reader_detail::read_nullable<T>(value);
   } else {
     return reader_detail::read_untagged<T>(value);
   }
@@ -273,10 +260,8 @@ base::Result<T> read_value(const base::JsonValue& value) {
     } else {
       return reader_detail::read_list<T>(value);
     }
-  } else if constexpr (IsVariant<T>::value) {
-    return reader_detail::read_untagged<T>(value);
-  } else if constexpr (TaggedUnionType<T>) {
-    return reader_detail::read_tagged<T>(value);
+  } else if constexpr (IsVariant<T>::value || TaggedUnionType<T>) {
+    return read_union<T>(value);
   } else if constexpr (Described<T>) {
     return serial_read(std::type_identity<T>{}, value);
   } else {

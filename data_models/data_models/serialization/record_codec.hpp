@@ -23,6 +23,7 @@
 #include "base/result.hpp"
 #include "data_models/data_models/serialization/fields.hpp"
 #include "data_models/data_models/serialization/json_reader.hpp"
+#include "data_models/data_models/serialization/json_text_reader.hpp"
 #include "data_models/data_models/serialization/json_writer.hpp"
 
 namespace serialization {
@@ -242,34 +243,70 @@ base::Status check_bound(const V& value) {
   return base::ok();
 }
 
-// Reads the value of member I into its slot.
+// Whether a null given for member I leaves it absent (the family's rule for optional members).
+template <class T, std::size_t I>
+constexpr bool null_leaves_absent() {
+  if constexpr (kLiteralAt<T, I>) {
+    return false;
+  } else {
+    return IsOptional<MemberType<T, FieldAt<T, I>>>::value &&
+           family_policy<T>().null_optional_is_absent;
+  }
+}
+
+// Reads the value of member I into its slot (the exact road).
 template <class T, std::size_t I>
 base::Status read_at(Slots<T>& slots, const base::JsonValue& value) {
   using Fd = FieldAt<T, I>;
   if constexpr (kLiteralAt<T, I>) {
-    if (!value.is_string() || value.as_string() != Fd::text) {
-      return base::fail("invalid value for `" + std::string(Fd::key) + "`: expected \"" +
-                        std::string(Fd::text) + "\"");
-    }
-    return base::ok();
+    return read_literal(value, Fd::text);
   } else {
+    if constexpr (null_leaves_absent<T, I>()) {
+      if (value.is_null()) return base::ok();
+    }
     auto& held = slot<I>(slots);
     using Held = typename std::remove_reference_t<decltype(held)>::value_type;
     auto read = read_value<Held>(value);
-    if (!read) return base::fail(located(Fd::key, read.error()));
-    auto bound = check_bound<T, I>(*read);
-    if (!bound) return base::fail(located(Fd::key, bound.error()));
+    if (!read) return base::fail(std::move(read).error());
+    TARN_TRY_STATUS((check_bound<T, I>(*read)));
     held.emplace(std::move(*read));
     return base::ok();
   }
 }
 
+// Reads the value of member I into its slot (the direct road): false where the exact road would
+// refuse the value or read it in a form this road leaves to it.
+template <class T, std::size_t I>
+bool read_text_at(Slots<T>& slots, TextReader& reader) {
+  using Fd = FieldAt<T, I>;
+  if constexpr (kLiteralAt<T, I>) {
+    return reader.match_string(Fd::text);
+  } else {
+    if constexpr (null_leaves_absent<T, I>()) {
+      if (reader.peek() == 'n') return reader.read_null();
+    }
+    auto& held = slot<I>(slots);
+    using Held = typename std::remove_reference_t<decltype(held)>::value_type;
+    auto read = read_text_value<Held>(reader);
+    if (!read || !check_bound<T, I>(*read)) return false;
+    held.emplace(std::move(*read));
+    return true;
+  }
+}
+
 template <class T>
 using SlotReader = base::Status (*)(Slots<T>&, const base::JsonValue&);
+template <class T>
+using TextSlotReader = bool (*)(Slots<T>&, TextReader&);
 
 template <class T, std::size_t... I>
 constexpr std::array<SlotReader<T>, sizeof...(I)> readers_of(std::index_sequence<I...>) {
   return {&read_at<T, I>...};
+}
+
+template <class T, std::size_t... I>
+constexpr std::array<TextSlotReader<T>, sizeof...(I)> text_readers_of(std::index_sequence<I...>) {
+  return {&read_text_at<T, I>...};
 }
 
 template <class T, std::size_t... I>
@@ -279,6 +316,8 @@ constexpr std::array<bool, sizeof...(I)> required_of(std::index_sequence<I...>) 
 
 template <class T>
 inline constexpr auto kReaders = readers_of<T>(std::make_index_sequence<kFieldCount<T>>{});
+template <class T>
+inline constexpr auto kTextReaders = text_readers_of<T>(std::make_index_sequence<kFieldCount<T>>{});
 template <class T>
 inline constexpr auto kRequired = required_of<T>(std::make_index_sequence<kFieldCount<T>>{});
 
@@ -300,32 +339,73 @@ T make(Slots<T>& slots, std::index_sequence<I...>) {
 }
 
 template <class T>
+inline constexpr std::string_view kName = serial_name(std::type_identity<T>{});
+
+// Members in document order, each name judged before its value; the first required member in
+// table order that was not met is reported after the last member.
+template <class T>
 base::Result<T> read_object(const base::JsonObject& members) {
   constexpr std::size_t kCount = kFieldCount<T>;
   Slots<T> slots;
   std::array<bool, kCount> seen{};
   for (const auto& [name, member] : members) {
-    std::size_t index = find_key(kKeys<T>, name);
-    if (index == kCount) return base::fail(member_error("unknown field", name));
-    if (seen[index]) return base::fail(member_error("duplicate field", name));
+    const std::size_t index = find_key(kKeys<T>, name);
+    if (index == kCount) return base::fail(unknown_field(name, kKeys<T>));
+    if (seen[index]) return base::fail(duplicate_field(name));
     seen[index] = true;
     TARN_TRY_STATUS(kReaders<T>[index](slots, member));
   }
   for (std::size_t i = 0; i < kCount; ++i) {
-    if (kRequired<T>[i] && !seen[i]) return base::fail(member_error("missing field", kKeys<T>[i]));
+    if (kRequired<T>[i] && !seen[i]) return base::fail(missing_field(kKeys<T>[i]));
   }
   return make<T>(slots, std::make_index_sequence<kStored<T>>{});
 }
 
+// Element i is member i of the table. An array that ends before a required member fails there;
+// optional members it does not reach are absent; elements beyond the table fail after all members
+// were read.
 template <class T>
 base::Result<T> read_positional(const base::JsonArray& elements) {
   constexpr std::size_t kCount = kFieldCount<T>;
-  if (elements.size() != kCount) {
-    return base::fail("invalid length " + std::to_string(elements.size()) + ", expected " +
-                      std::to_string(kCount) + " elements");
-  }
   Slots<T> slots;
-  for (std::size_t i = 0; i < kCount; ++i) TARN_TRY_STATUS(kReaders<T>[i](slots, elements[i]));
+  for (std::size_t i = 0; i < kCount; ++i) {
+    if (i < elements.size()) {
+      TARN_TRY_STATUS(kReaders<T>[i](slots, elements[i]));
+    } else if (kRequired<T>[i]) {
+      return base::fail(invalid_length(i, struct_with_elements(kName<T>, kCount)));
+    }
+  }
+  if (elements.size() > kCount) return base::fail(invalid_length(elements.size(), kFewerElements));
+  return make<T>(slots, std::make_index_sequence<kStored<T>>{});
+}
+
+// The direct road reads a record from its object form, members in any order.
+template <class T>
+std::optional<T> read_text_object(TextReader& reader) {
+  constexpr std::size_t kCount = kFieldCount<T>;
+  if (!reader.begin_object()) return std::nullopt;
+  Slots<T> slots;
+  std::array<bool, kCount> seen{};
+  // The writer writes members in table order, so the member after the last one is tried first.
+  std::size_t next = 0;
+  for (bool first = true;; first = false) {
+    std::size_t index = next;
+    if (next >= kCount || !reader.match_member(first, kKeys<T>[next])) {
+      std::string_view name;
+      const TextReader::Step step = reader.next_member(first, name);
+      if (step == TextReader::Step::end) break;
+      if (step == TextReader::Step::fault) return std::nullopt;
+      index = find_key_after(kKeys<T>, next, name);
+    }
+    // An unknown member, or one given twice, is the exact road's to judge.
+    if (index == kCount || seen[index]) return std::nullopt;
+    seen[index] = true;
+    next = index + 1;
+    if (!kTextReaders<T>[index](slots, reader)) return std::nullopt;
+  }
+  for (std::size_t i = 0; i < kCount; ++i) {
+    if (kRequired<T>[i] && !seen[i]) return std::nullopt;
+  }
   return make<T>(slots, std::make_index_sequence<kStored<T>>{});
 }
 
@@ -345,37 +425,58 @@ base::Result<T> read_record(const base::JsonValue& value) {
   static_assert(codec_detail::check_table<T>());
   if (value.is_object()) return codec_detail::read_object<T>(value.as_object());
   if (value.is_array()) return codec_detail::read_positional<T>(value.as_array());
-  return base::fail("invalid type: expected an object");
+  return base::fail(invalid_type(value, "struct " + std::string(codec_detail::kName<T>)));
+}
+
+template <class T>
+std::optional<T> read_text_record(TextReader& reader) {
+  return codec_detail::read_text_object<T>(reader);
 }
 
 }  // namespace serialization
 
 // Defines the two entry points of a record declared with SERIAL_RECORD, inside the record's
 // namespace, in the one unit of its family that compiles them.
-#define SERIAL_DEFINE(Type)                                                                    \
-  bool serial_write(::serialization::JsonWriter& writer, const Type& value,                    \
-                    std::string_view lead_tag) {                                               \
-    return ::serialization::write_record(writer, value, lead_tag);                             \
-  }                                                                                            \
-  ::base::Result<Type> serial_read(std::type_identity<Type>, const ::base::JsonValue& value) { \
-    return ::serialization::read_record<Type>(value);                                          \
-  }                                                                                            \
-  ::base::Result<std::vector<Type>> serial_read_list(std::type_identity<std::vector<Type>>,    \
-                                                     const ::base::JsonValue& value) {         \
-    return ::serialization::reader_detail::read_list<std::vector<Type>>(value);                \
+#define SERIAL_DEFINE(Type)                                                                     \
+  bool serial_write(::serialization::JsonWriter& writer, const Type& value,                     \
+                    std::string_view lead_tag) {                                                \
+    return ::serialization::write_record(writer, value, lead_tag);                              \
+  }                                                                                             \
+  ::base::Result<Type> serial_read(std::type_identity<Type>, const ::base::JsonValue& value) {  \
+    return ::serialization::read_record<Type>(value);                                           \
+  }                                                                                             \
+  ::base::Result<std::vector<Type>> serial_read_list(std::type_identity<std::vector<Type>>,     \
+                                                     const ::base::JsonValue& value) {          \
+    return ::serialization::reader_detail::read_list<std::vector<Type>>(value);                 \
+  }                                                                                             \
+  std::optional<Type> serial_read_text(std::type_identity<Type>,                                \
+                                       ::serialization::TextReader& reader) {                   \
+    return ::serialization::read_text_record<Type>(reader);                                     \
+  }                                                                                             \
+  std::optional<std::vector<Type>> serial_read_text_list(std::type_identity<std::vector<Type>>, \
+                                                         ::serialization::TextReader& reader) { \
+    return ::serialization::text_detail::read_list<std::vector<Type>>(reader);                  \
   }
 
 // Defines the entry points of a union alias declared with SERIAL_UNION, inside the namespace of
 // the declaration, in the one unit of its family that compiles them.
-#define SERIAL_DEFINE_UNION(Alias)                                                            \
-  ::base::Result<Alias> serial_read_custom(std::type_identity<Alias>,                         \
-                                           const ::base::JsonValue& value) {                  \
-    return ::serialization::read_union<Alias>(value);                                         \
-  }                                                                                           \
-  bool serial_write_custom(::serialization::JsonWriter& writer, const Alias& value) {         \
-    return ::serialization::write_union(writer, value);                                       \
-  }                                                                                           \
-  ::base::Result<std::vector<Alias>> serial_read_list(std::type_identity<std::vector<Alias>>, \
-                                                      const ::base::JsonValue& value) {       \
-    return ::serialization::reader_detail::read_list<std::vector<Alias>>(value);              \
+#define SERIAL_DEFINE_UNION(Alias)                                                                \
+  ::base::Result<Alias> serial_read_custom(std::type_identity<Alias>,                             \
+                                           const ::base::JsonValue& value) {                      \
+    return ::serialization::read_union<Alias>(value);                                             \
+  }                                                                                               \
+  bool serial_write_custom(::serialization::JsonWriter& writer, const Alias& value) {             \
+    return ::serialization::write_union(writer, value);                                           \
+  }                                                                                               \
+  ::base::Result<std::vector<Alias>> serial_read_list(std::type_identity<std::vector<Alias>>,     \
+                                                      const ::base::JsonValue& value) {           \
+    return ::serialization::reader_detail::read_list<std::vector<Alias>>(value);                  \
+  }                                                                                               \
+  std::optional<Alias> serial_read_text_custom(std::type_identity<Alias>,                         \
+                                               ::serialization::TextReader& reader) {             \
+    return ::serialization::read_text_union<Alias>(reader);                                       \
+  }                                                                                               \
+  std::optional<std::vector<Alias>> serial_read_text_list(std::type_identity<std::vector<Alias>>, \
+                                                          ::serialization::TextReader& reader) {  \
+    return ::serialization::text_detail::read_list<std::vector<Alias>>(reader);                   \
   }

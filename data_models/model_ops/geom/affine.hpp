@@ -35,13 +35,6 @@ std::string fmt_affine_error(const GeomAffineError& error);
 template <class T>
 using AffineResult = std::expected<T, GeomAffineError>;
 
-// A point in doubles.
-struct FloatPoint2D {
-  double x = 0.0;
-  double y = 0.0;
-  friend bool operator==(const FloatPoint2D&, const FloatPoint2D&) = default;
-};
-
 namespace affine {
 
 // The coefficients of a record read from a file or built by a caller, checked finite.

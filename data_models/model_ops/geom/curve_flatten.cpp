@@ -1,4 +1,5 @@
 #include "data_models/model_ops/geom/curve_flatten.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -122,14 +123,14 @@ base::Result<std::vector<KernelPoint>> bezier_points(const KernelPoint& start,
   if (k != 1 && k != 2) {
     return base::fail("bezier requires one quadratic or two cubic control points");
   }
-  std::vector<DoublePoint> control;
+  std::vector<geom::FloatPoint2D> control;
   control.reserve(k + 2);
   control.push_back({0.0, 0.0});
   for (const KernelPoint& c : segment.control_points) {
     control.push_back({offset(c.x, start.x), offset(c.y, start.y)});
   }
   control.push_back({offset(end.x, start.x), offset(end.y, start.y)});
-  std::vector<DoublePoint> emitted;
+  std::vector<geom::FloatPoint2D> emitted;
   TARN_TRY_STATUS(flatten_bezier(control, static_cast<double>(maximum_error), 0, emitted));
   // The last emitted point is the end point, which the caller appends exactly.
   if (!emitted.empty()) emitted.pop_back();
@@ -201,11 +202,11 @@ base::Result<std::int64_t> snap_offset_coordinate(std::int64_t base, double delt
   return static_cast<std::int64_t>(sum);
 }
 
-base::Result<std::vector<KernelPoint>> offset_rounded_points(std::vector<DoublePoint> offsets,
-                                                             const KernelPoint& start) {
+base::Result<std::vector<KernelPoint>> offset_rounded_points(
+    std::vector<geom::FloatPoint2D> offsets, const KernelPoint& start) {
   std::vector<KernelPoint> points;
   points.reserve(offsets.size());
-  for (const DoublePoint& d : offsets) {
+  for (const geom::FloatPoint2D& d : offsets) {
     auto p = snap_point(start, d.x, d.y);
     if (!p) return std::unexpected(std::move(p).error());
     points.push_back(*p);
@@ -213,8 +214,9 @@ base::Result<std::vector<KernelPoint>> offset_rounded_points(std::vector<DoubleP
   return points;
 }
 
-std::vector<DoublePoint> bezier_midpoint_level(const std::vector<DoublePoint>& level) {
-  std::vector<DoublePoint> next;
+std::vector<geom::FloatPoint2D> bezier_midpoint_level(
+    const std::vector<geom::FloatPoint2D>& level) {
+  std::vector<geom::FloatPoint2D> next;
   if (level.size() < 2) return next;
   next.reserve(level.size() - 1);
   for (std::size_t i = 0; i + 1 < level.size(); ++i) {
@@ -223,30 +225,32 @@ std::vector<DoublePoint> bezier_midpoint_level(const std::vector<DoublePoint>& l
   return next;
 }
 
-std::vector<DoublePoint> bezier_left_half(const std::vector<std::vector<DoublePoint>>& levels) {
-  std::vector<DoublePoint> half;
+std::vector<geom::FloatPoint2D> bezier_left_half(
+    const std::vector<std::vector<geom::FloatPoint2D>>& levels) {
+  std::vector<geom::FloatPoint2D> half;
   half.reserve(levels.size());
   for (const auto& level : levels) half.push_back(level.front());
   return half;
 }
 
-std::vector<DoublePoint> bezier_right_half(const std::vector<std::vector<DoublePoint>>& levels) {
-  std::vector<DoublePoint> half;
+std::vector<geom::FloatPoint2D> bezier_right_half(
+    const std::vector<std::vector<geom::FloatPoint2D>>& levels) {
+  std::vector<geom::FloatPoint2D> half;
   half.reserve(levels.size());
   for (auto it = levels.rbegin(); it != levels.rend(); ++it) half.push_back(it->back());
   return half;
 }
 
-base::Status flatten_bezier(const std::vector<DoublePoint>& control, double tolerance,
-                            unsigned depth, std::vector<DoublePoint>& out) {
-  const DoublePoint first = control.front();
-  const DoublePoint last = control.back();
+base::Status flatten_bezier(const std::vector<geom::FloatPoint2D>& control, double tolerance,
+                            unsigned depth, std::vector<geom::FloatPoint2D>& out) {
+  const geom::FloatPoint2D first = control.front();
+  const geom::FloatPoint2D last = control.back();
   const double dx = last.x - first.x;
   const double dy = last.y - first.y;
   const double chord = std::hypot(dx, dy);
   double flatness = 0.0;
   for (std::size_t i = 1; i + 1 < control.size(); ++i) {
-    const DoublePoint& p = control[i];
+    const geom::FloatPoint2D& p = control[i];
     const double distance = chord == 0.0
                                 ? std::hypot(p.x - first.x, p.y - first.y)
                                 : std::fabs((first.y - p.y) * dx - (first.x - p.x) * dy) / chord;
@@ -260,7 +264,7 @@ base::Status flatten_bezier(const std::vector<DoublePoint>& control, double tole
   if (depth >= kBezierDepthLimit) {
     return base::fail("bezier tolerance was not reached within the subdivision limit");
   }
-  std::vector<std::vector<DoublePoint>> levels;
+  std::vector<std::vector<geom::FloatPoint2D>> levels;
   levels.push_back(control);
   while (levels.back().size() > 1) levels.push_back(bezier_midpoint_level(levels.back()));
   TARN_TRY_STATUS(flatten_bezier(bezier_left_half(levels), tolerance, depth + 1, out));

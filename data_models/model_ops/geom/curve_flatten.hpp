@@ -14,12 +14,6 @@
 
 namespace geom::curve_flatten {
 
-// A point in doubles (control polygons and offsets).
-struct DoublePoint {
-  double x = 0.0;
-  double y = 0.0;
-};
-
 // The working form of one carrier segment.
 struct FlattenSegment {
   enum class Kind { Line, CenterArc, RadiusArc, EllipticalArc, Bezier };
@@ -70,16 +64,18 @@ base::Result<std::uint64_t> arc_segment_count(double sweep, double radius,
 base::Result<std::int64_t> snap_offset_coordinate(std::int64_t base, double delta);
 
 // start + nearest offset for each point, in order.
-base::Result<std::vector<KernelPoint>> offset_rounded_points(std::vector<DoublePoint> offsets,
-                                                             const KernelPoint& start);
+base::Result<std::vector<KernelPoint>> offset_rounded_points(
+    std::vector<geom::FloatPoint2D> offsets, const KernelPoint& start);
 
 // Appends the points of one bezier (from the first chord's end to the last control point).
-base::Status flatten_bezier(const std::vector<DoublePoint>& control, double tolerance,
-                            unsigned depth, std::vector<DoublePoint>& out);
+base::Status flatten_bezier(const std::vector<geom::FloatPoint2D>& control, double tolerance,
+                            unsigned depth, std::vector<geom::FloatPoint2D>& out);
 
 // One de Casteljau split at the parameter midpoint.
-std::vector<DoublePoint> bezier_midpoint_level(const std::vector<DoublePoint>& level);
-std::vector<DoublePoint> bezier_left_half(const std::vector<std::vector<DoublePoint>>& levels);
-std::vector<DoublePoint> bezier_right_half(const std::vector<std::vector<DoublePoint>>& levels);
+std::vector<geom::FloatPoint2D> bezier_midpoint_level(const std::vector<geom::FloatPoint2D>& level);
+std::vector<geom::FloatPoint2D> bezier_left_half(
+    const std::vector<std::vector<geom::FloatPoint2D>>& levels);
+std::vector<geom::FloatPoint2D> bezier_right_half(
+    const std::vector<std::vector<geom::FloatPoint2D>>& levels);
 
 }  // namespace geom::curve_flatten

@@ -6,14 +6,26 @@ namespace geom {
 
 base::Result<KernelPoint> serial_read_custom(std::type_identity<KernelPoint>,
                                              const base::JsonValue& value) {
-  if (!value.is_array() || value.as_array().size() != 2) {
-    return base::fail("invalid type: expected an array of two integers");
-  }
-  auto x = serialization::read_int64(value.as_array()[0]);
+  constexpr std::string_view kPair = "a tuple of size 2";
+  if (!value.is_array()) return base::fail(serialization::invalid_type(value, kPair));
+  const base::JsonArray& elements = value.as_array();
+  if (elements.size() < 2) return base::fail(serialization::invalid_length(elements.size(), kPair));
+  auto x = serialization::read_int64(elements[0]);
   if (!x) return base::fail(std::move(x).error());
-  auto y = serialization::read_int64(value.as_array()[1]);
+  auto y = serialization::read_int64(elements[1]);
   if (!y) return base::fail(std::move(y).error());
+  if (elements.size() > 2) {
+    return base::fail(
+        serialization::invalid_length(elements.size(), serialization::kFewerElements));
+  }
   return KernelPoint{*x, *y};
+}
+
+std::optional<KernelPoint> serial_read_text_custom(std::type_identity<KernelPoint>,
+                                                   serialization::TextReader& reader) {
+  KernelPoint point;
+  if (!reader.read_int64_pair(point.x, point.y)) return std::nullopt;
+  return point;
 }
 
 SERIAL_DEFINE(Coordinate2D)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -15,17 +16,19 @@
 namespace geom {
 
 // The geometry records are read by their form only: a radius of 0 reads, and the geometry
-// validation refuses it where a shape is used.
+// validation refuses it where a shape is used. An optional member given null is absent.
 constexpr serialization::FamilyPolicy serial_family_policy(auto) {
-  return {.check_scalar_bounds = false};
+  return {.check_scalar_bounds = false, .null_optional_is_absent = true};
 }
 
-// A point pair: the array [x, y].
+// A point pair: the array [x, y], never an object.
 inline bool serial_write_custom(serialization::JsonWriter& w, const KernelPoint& p) {
   return w.raw('[') && w.integer(p.x) && w.raw(',') && w.integer(p.y) && w.raw(']');
 }
 base::Result<KernelPoint> serial_read_custom(std::type_identity<KernelPoint>,
                                              const base::JsonValue& value);
+std::optional<KernelPoint> serial_read_text_custom(std::type_identity<KernelPoint>,
+                                                   serialization::TextReader& reader);
 
 SERIAL_RECORD(Coordinate2D, SERIAL_FIELD_AS(x, coordinate_int64),
               SERIAL_FIELD_AS(y, coordinate_int64))

@@ -51,6 +51,14 @@ struct KernelPoint {
   friend bool operator==(const KernelPoint&, const KernelPoint&) = default;
 };
 
+// The one point in doubles: millimetre and font-unit positions, flattened curve points and
+// anything else whose coordinates are not exact nanometres.
+struct FloatPoint2D {
+  double x = 0.0;
+  double y = 0.0;
+  friend bool operator==(const FloatPoint2D&, const FloatPoint2D&) = default;
+};
+
 // ---- Enumerations (declaration order is the contract's) ------------------------------------
 // Each row holds an enumerator and its contract text.
 

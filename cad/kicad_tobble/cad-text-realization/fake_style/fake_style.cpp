@@ -1,4 +1,5 @@
 #include "cad/kicad_tobble/cad-text-realization/fake_style/fake_style.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -126,7 +127,7 @@ void embolden(FixedPointOutline& outline) {
   }
 }
 
-OutlinePoint& slot_point(std::vector<OutlineCommand>& commands, PointLocator locator) {
+geom::FloatPoint2D& slot_point(std::vector<OutlineCommand>& commands, PointLocator locator) {
   OutlineCommand& command = commands[locator.command];
   switch (locator.slot) {
     case 3:
@@ -213,7 +214,7 @@ std::int32_t normalize_with_length(FixedPoint& v) {
   return static_cast<std::int32_t>(length);
 }
 
-TextOutcome<void> push_fixed_point(FixedPointOutline& outline, const OutlinePoint& point,
+TextOutcome<void> push_fixed_point(FixedPointOutline& outline, const geom::FloatPoint2D& point,
                                    PointLocator locator) {
   FixedPoint fixed;
   for (int axis = 0; axis < 2; ++axis) {
@@ -247,7 +248,7 @@ void close_contour(FixedPointOutline& outline, std::size_t contour_start) {
 
 void write_back_point(std::vector<OutlineCommand>& commands, PointLocator locator,
                       FixedPoint point) {
-  OutlinePoint& target = slot_point(commands, locator);
+  geom::FloatPoint2D& target = slot_point(commands, locator);
   target.x = point.x * 0.0625;
   target.y = point.y * 0.0625;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <vector>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/cad-text-realization/font_outline/glyph_outline.hpp"
 
@@ -40,7 +41,7 @@ namespace fake_style {
 // On an error the commands are unchanged.
 TextOutcome<void> apply_fake_style(std::vector<OutlineCommand>& commands, bool bold, bool italic);
 
-TextOutcome<void> push_fixed_point(FixedPointOutline& outline, const OutlinePoint& point,
+TextOutcome<void> push_fixed_point(FixedPointOutline& outline, const geom::FloatPoint2D& point,
                                    PointLocator locator);
 void close_contour(FixedPointOutline& outline, std::size_t contour_start);
 void write_back_point(std::vector<OutlineCommand>& commands, PointLocator locator,

@@ -1,4 +1,5 @@
 #include "cad/kicad_tobble/cad-text-realization/font_outline/glyph_outline.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <algorithm>
 
@@ -21,8 +22,8 @@ void OutlinePen::record(const char* kind, std::initializer_list<float> coordinat
   const float* c = coordinates.begin();
   command.point_count = static_cast<std::uint8_t>(coordinates.size() / 2);
   for (std::uint8_t i = 0; i < command.point_count; ++i) {
-    command.points[i] = OutlinePoint{static_cast<double>(c[2 * i] * scale_),
-                                     static_cast<double>(c[2 * i + 1] * scale_)};
+    command.points[i] = geom::FloatPoint2D{static_cast<double>(c[2 * i] * scale_),
+                                           static_cast<double>(c[2 * i + 1] * scale_)};
   }
   commands_.push_back(std::move(command));
 }

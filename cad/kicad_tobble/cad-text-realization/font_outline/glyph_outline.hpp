@@ -4,22 +4,17 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/cad-text-realization/font_outline/font_face.hpp"
 
 namespace text {
 
-struct OutlinePoint {
-  double x = 0.0;
-  double y = 0.0;
-  friend bool operator==(const OutlinePoint&, const OutlinePoint&) = default;
-};
-
 // One drawing command: "move_to", "line_to", "quad_to", "curve_to" or "close", with its points
 // (end point last).
 struct OutlineCommand {
   std::string kind;
-  std::array<OutlinePoint, 3> points{};
+  std::array<geom::FloatPoint2D, 3> points{};
   std::uint8_t point_count = 0;
   friend bool operator==(const OutlineCommand&, const OutlineCommand&) = default;
 };

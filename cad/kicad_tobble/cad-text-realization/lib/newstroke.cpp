@@ -1,4 +1,5 @@
 #include "cad/kicad_tobble/cad-text-realization/lib/newstroke.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -341,11 +342,13 @@ NewstrokeOutcome realize_newstroke_text(const NewstrokeTextRequest& request,
   const double cos_t = std::cos(t);
   const double sin_t = std::sin(t);
 
-  auto place = [&](double x, double y) -> NewstrokePoint {
+  auto place = [&](double x, double y) -> geom::FloatPoint2D {
     if (request.mirrored) x = -x;
     return {x * cos_t - y * sin_t + request.position_x, y * cos_t + x * sin_t + request.position_y};
   };
-  auto finite = [](const NewstrokePoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+  auto finite = [](const geom::FloatPoint2D& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+  };
 
   // 6 and 7. Drawing walk.
   double pen = start_x;
@@ -366,7 +369,7 @@ NewstrokeOutcome realize_newstroke_text(const NewstrokeTextRequest& request,
       double x = (value(i) * kGlyphUnit - left) * sx + pen;
       const double y = ((value(i + 1) - 8) * kGlyphUnit) * sy + baseline + script_offset;
       if (request.italic) x = x + 0.125 * y;
-      const NewstrokePoint point = place(x, y);
+      const geom::FloatPoint2D point = place(x, y);
       if (!finite(point)) return std::unexpected(invalid(kNonfinite));
       stroke.push_back(point);
     }
@@ -427,9 +430,9 @@ NewstrokeOutcome realize_newstroke_text(const NewstrokeTextRequest& request,
                    double open_x) -> std::expected<void, NewstrokeError> {
     if (group.group_kind != MarkupGroupKind::overbar) return {};
     const double y = -1.23 * request.size_y + baseline;
-    const NewstrokePoint first = place(open_x + 0.1 * request.size_x, y);
+    const geom::FloatPoint2D first = place(open_x + 0.1 * request.size_x, y);
     if (!finite(first)) return std::unexpected(invalid(kNonfinite));
-    const NewstrokePoint second = place(pen - 0.1 * request.size_x, y);
+    const geom::FloatPoint2D second = place(pen - 0.1 * request.size_x, y);
     if (!finite(second)) return std::unexpected(invalid(kNonfinite));
     NewstrokePolyline bar{first, second};
     return finish_newstroke_stroke(bar, result, limits);
@@ -443,7 +446,7 @@ NewstrokeOutcome realize_newstroke_text(const NewstrokeTextRequest& request,
   result.advance = advance;
   result.measured_width = width;
   for (const NewstrokePolyline& polyline : result.polylines) {
-    for (const NewstrokePoint& p : polyline) {
+    for (const geom::FloatPoint2D& p : polyline) {
       if (!result.has_bounds) {
         result.has_bounds = true;
         result.min_x = result.max_x = p.x;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/cad-text-realization/text_markup/markup.hpp"
 #include "cad/kicad_tobble/cad-text-realization/text_realization_error.hpp"
@@ -44,13 +45,7 @@ inline constexpr NewstrokeLimits kBoardNewstrokeLimits{67'108'864, 1'000'000, 16
 // Limits of diagram labels.
 inline constexpr NewstrokeLimits kDiagramNewstrokeLimits{65'536, 8'192, 65'536, 262'144};
 
-struct NewstrokePoint {
-  double x = 0.0;
-  double y = 0.0;
-  friend bool operator==(const NewstrokePoint&, const NewstrokePoint&) = default;
-};
-
-using NewstrokePolyline = std::vector<NewstrokePoint>;
+using NewstrokePolyline = std::vector<geom::FloatPoint2D>;
 
 struct NewstrokeTextResult {
   bool has_bounds = false;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <cmath>
 #include <limits>
@@ -16,14 +17,14 @@ constexpr std::uint64_t kMany = 1'000'000;
 TEST(QuadraticFlatten, SpreadsSegmentsEvenlyAlongTheParabola) {
   auto curve = flatten_quadratic_bezier({0, 0}, {50, 100}, {100, 0}, 1.0, kMany, kMany);
   ASSERT_TRUE(curve);
-  const CurvePoint expected[] = {{0, 0},
-                                 {16.8355, 28.0024},
-                                 {31.2851, 42.9950},
-                                 {43.9832, 49.2760},
-                                 {56.0168, 49.2760},
-                                 {68.7149, 42.9950},
-                                 {83.1645, 28.0024},
-                                 {100, 0}};
+  const geom::FloatPoint2D expected[] = {{0, 0},
+                                         {16.8355, 28.0024},
+                                         {31.2851, 42.9950},
+                                         {43.9832, 49.2760},
+                                         {56.0168, 49.2760},
+                                         {68.7149, 42.9950},
+                                         {83.1645, 28.0024},
+                                         {100, 0}};
   ASSERT_EQ(curve->points.size(), 8u);
   for (std::size_t i = 0; i < 8; ++i) {
     EXPECT_NEAR(curve->points[i].x, expected[i].x, 1e-4) << i;
@@ -40,10 +41,11 @@ TEST(QuadraticFlatten, SpreadsSegmentsEvenlyAlongTheParabola) {
 }
 
 TEST(QuadraticFlatten, ControlPointOnTheChordGivesTheEndPoints) {
-  for (CurvePoint control : {CurvePoint{5, 0}, CurvePoint{30, 0}, CurvePoint{-7, 0}}) {
+  for (geom::FloatPoint2D control :
+       {geom::FloatPoint2D{5, 0}, geom::FloatPoint2D{30, 0}, geom::FloatPoint2D{-7, 0}}) {
     auto curve = flatten_quadratic_bezier({0, 0}, control, {10, 0}, 1.0, kMany, kMany);
     ASSERT_TRUE(curve);
-    EXPECT_EQ(curve->points, (std::vector<CurvePoint>{{0, 0}, {10, 0}}));
+    EXPECT_EQ(curve->points, (std::vector<geom::FloatPoint2D>{{0, 0}, {10, 0}}));
     EXPECT_EQ(curve->work, 1u);
   }
 }
@@ -51,13 +53,13 @@ TEST(QuadraticFlatten, ControlPointOnTheChordGivesTheEndPoints) {
 TEST(CubicFlatten, StraightCubicIsFlatAtOnce) {
   auto curve = flatten_bezier_outline({0, 0}, {1, 1}, {2, 2}, {3, 3}, 0.5, kMany, kMany);
   ASSERT_TRUE(curve);
-  EXPECT_EQ(curve->points, (std::vector<CurvePoint>{{0, 0}, {3, 3}}));
+  EXPECT_EQ(curve->points, (std::vector<geom::FloatPoint2D>{{0, 0}, {3, 3}}));
   EXPECT_EQ(curve->work, 2u);
 }
 
 // Largest distance from sampled curve points to the polyline.
-double deviation(const std::vector<CurvePoint>& poly, CurvePoint p0, CurvePoint p1, CurvePoint p2,
-                 CurvePoint p3) {
+double deviation(const std::vector<geom::FloatPoint2D>& poly, geom::FloatPoint2D p0,
+                 geom::FloatPoint2D p1, geom::FloatPoint2D p2, geom::FloatPoint2D p3) {
   double worst = 0.0;
   for (int k = 0; k <= 400; ++k) {
     const double t = k / 400.0, m = 1 - t;
@@ -80,7 +82,7 @@ double deviation(const std::vector<CurvePoint>& poly, CurvePoint p0, CurvePoint 
 
 TEST(CubicFlatten, CurvedAndSShapedCubicsStayWithinTolerance) {
   struct Case {
-    CurvePoint p0, p1, p2, p3;
+    geom::FloatPoint2D p0, p1, p2, p3;
   };
   const Case cases[] = {
       {{0, 0}, {0, 100}, {100, 100}, {100, 0}},  // arch

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <random>
 
@@ -11,14 +12,15 @@
 namespace text {
 namespace {
 
-OutlineCommand command(const char* kind, std::initializer_list<OutlinePoint> points) {
+OutlineCommand command(const char* kind, std::initializer_list<geom::FloatPoint2D> points) {
   OutlineCommand c;
   c.kind = kind;
-  for (const OutlinePoint& p : points) c.points[c.point_count++] = p;
+  for (const geom::FloatPoint2D& p : points) c.points[c.point_count++] = p;
   return c;
 }
 
-std::vector<OutlineCommand> polygon(const std::vector<OutlinePoint>& ring, bool repeat_first) {
+std::vector<OutlineCommand> polygon(const std::vector<geom::FloatPoint2D>& ring,
+                                    bool repeat_first) {
   std::vector<OutlineCommand> commands{command("move_to", {ring[0]})};
   for (std::size_t i = 1; i < ring.size(); ++i) commands.push_back(command("line_to", {ring[i]}));
   if (repeat_first) commands.push_back(command("line_to", {ring[0]}));
@@ -30,9 +32,9 @@ TEST(FakeStyle, ItalicSlantsTwelveDegreesOnTheSixteenthGrid) {
   std::vector<OutlineCommand> commands{command("move_to", {{4, 0}}), command("line_to", {{0, 4}}),
                                        command("line_to", {{0, 0}}), command("close", {})};
   ASSERT_TRUE(fake_style::apply_fake_style(commands, false, true));
-  EXPECT_EQ(commands[0].points[0], (OutlinePoint{3.9375, 0.0}));
-  EXPECT_EQ(commands[1].points[0], (OutlinePoint{0.8125, 4.0}));
-  EXPECT_EQ(commands[2].points[0], (OutlinePoint{0.0, 0.0}));
+  EXPECT_EQ(commands[0].points[0], (geom::FloatPoint2D{3.9375, 0.0}));
+  EXPECT_EQ(commands[1].points[0], (geom::FloatPoint2D{0.8125, 4.0}));
+  EXPECT_EQ(commands[2].points[0], (geom::FloatPoint2D{0.0, 0.0}));
 }
 
 TEST(FakeStyle, BoldKeepsARepeatedClosingPointOnTheMovedStart) {
@@ -40,9 +42,9 @@ TEST(FakeStyle, BoldKeepsARepeatedClosingPointOnTheMovedStart) {
   // (four quarter pixels) up and right while the lower left corner stays.
   auto commands = polygon({{40, 40}, {0, 40}, {0, 0}, {40, 0}}, true);
   ASSERT_TRUE(fake_style::apply_fake_style(commands, true, false));
-  EXPECT_EQ(commands[0].points[0], (OutlinePoint{44, 44}));
-  EXPECT_EQ(commands[4].points[0], (OutlinePoint{44, 44}));
-  EXPECT_EQ(commands[2].points[0], (OutlinePoint{0, 0}));
+  EXPECT_EQ(commands[0].points[0], (geom::FloatPoint2D{44, 44}));
+  EXPECT_EQ(commands[4].points[0], (geom::FloatPoint2D{44, 44}));
+  EXPECT_EQ(commands[2].points[0], (geom::FloatPoint2D{0, 0}));
   EXPECT_EQ(commands.size(), 6u);
   EXPECT_EQ(commands.back().kind, "close");
 }
@@ -115,10 +117,10 @@ TEST(FakeStyle, SlantAndEmboldeningAgreeWithFreeType) {
   std::uniform_int_distribution<int> coordinate(-4000, 4000);
   for (int round = 0; round < 50; ++round) {
     // An outer ring and an inner ring of irregular points (quarter pixels on a 1/16 grid).
-    std::vector<std::vector<OutlinePoint>> rings;
+    std::vector<std::vector<geom::FloatPoint2D>> rings;
     const int sizes[] = {3 + round % 7, 3 + round % 5};
     for (int r = 0; r < 2; ++r) {
-      std::vector<OutlinePoint> ring;
+      std::vector<geom::FloatPoint2D> ring;
       for (int i = 0; i < sizes[r]; ++i) {
         ring.push_back({coordinate(random) / 16.0, coordinate(random) / 16.0});
       }
@@ -132,7 +134,7 @@ TEST(FakeStyle, SlantAndEmboldeningAgreeWithFreeType) {
       std::vector<char> tags;
       for (const auto& ring : rings) {
         for (const OutlineCommand& c : polygon(ring, false)) commands.push_back(c);
-        for (const OutlinePoint& p : ring) {
+        for (const geom::FloatPoint2D& p : ring) {
           points.push_back(FT_Vector{static_cast<FT_Pos>(p.x * 16), static_cast<FT_Pos>(p.y * 16)});
           tags.push_back(FT_CURVE_TAG_ON);
         }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <cmath>
 #include <limits>
@@ -25,7 +26,7 @@ NewstrokeTextRequest unit_request(std::string text) {
   return request;
 }
 
-void expect_point(const NewstrokePoint& p, double x, double y) {
+void expect_point(const geom::FloatPoint2D& p, double x, double y) {
   EXPECT_NEAR(p.x, x, 1e-12);
   EXPECT_NEAR(p.y, y, 1e-12);
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <cmath>
 #include <string>
@@ -24,8 +25,8 @@ NewstrokeTextRequest unit_request(std::string text) {
 }
 
 // First point of the first polyline of each "A" in the result (the crossbar start).
-std::vector<NewstrokePoint> crossbar_starts(const NewstrokeTextResult& result) {
-  std::vector<NewstrokePoint> starts;
+std::vector<geom::FloatPoint2D> crossbar_starts(const NewstrokeTextResult& result) {
+  std::vector<geom::FloatPoint2D> starts;
   for (std::size_t i = 0; i < result.polylines.size(); i += 2)
     starts.push_back(result.polylines[i][0]);
   return starts;
@@ -75,7 +76,7 @@ TEST(PcbMultiline, SizesRoundToWholeNanometres) {
 TEST(PcbMultiline, LinesStepByThePitchFromTheJustifiedBlockStart) {
   auto single = realize_pcb_multiline_text(unit_request("A"), kLimits);
   ASSERT_TRUE(single);
-  const NewstrokePoint base = single->polylines[0][0];
+  const geom::FloatPoint2D base = single->polylines[0][0];
 
   struct Case {
     std::uint8_t vertical;
@@ -180,7 +181,7 @@ std::vector<std::vector<std::pair<long long, long long>>> in_nanometres(
   std::vector<std::vector<std::pair<long long, long long>>> out;
   for (const NewstrokePolyline& polyline : result.polylines) {
     auto& points = out.emplace_back();
-    for (const NewstrokePoint& p : polyline) {
+    for (const geom::FloatPoint2D& p : polyline) {
       points.emplace_back(std::llround(p.x * 1e6), std::llround(p.y * 1e6));
     }
   }

@@ -1,4 +1,5 @@
 #include "cad/kicad_tobble/cad-text-realization/text_contours/bezier_flatten.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <algorithm>
 #include <array>
@@ -25,15 +26,19 @@ constexpr const char* kWorkLimit = "Bezier decomposition work exceeds the config
 constexpr const char* kStackLimit = "Bezier work stack exceeds the configured limit";
 constexpr const char* kQuadraticLimit = "quadratic segment count exceeds the configured work limit";
 
-using Cubic = std::array<CurvePoint, 4>;
+using Cubic = std::array<geom::FloatPoint2D, 4>;
 
-CurvePoint operator-(CurvePoint a, CurvePoint b) { return {a.x - b.x, a.y - b.y}; }
-CurvePoint operator+(CurvePoint a, CurvePoint b) { return {a.x + b.x, a.y + b.y}; }
-CurvePoint operator*(CurvePoint a, double k) { return {a.x * k, a.y * k}; }
-CurvePoint operator*(double k, CurvePoint a) { return {k * a.x, k * a.y}; }
-double cross(CurvePoint u, CurvePoint v) { return u.x * v.y - u.y * v.x; }
-double dot(CurvePoint u, CurvePoint v) { return u.x * v.x + u.y * v.y; }
-bool finite(CurvePoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+geom::FloatPoint2D operator-(geom::FloatPoint2D a, geom::FloatPoint2D b) {
+  return {a.x - b.x, a.y - b.y};
+}
+geom::FloatPoint2D operator+(geom::FloatPoint2D a, geom::FloatPoint2D b) {
+  return {a.x + b.x, a.y + b.y};
+}
+geom::FloatPoint2D operator*(geom::FloatPoint2D a, double k) { return {a.x * k, a.y * k}; }
+geom::FloatPoint2D operator*(double k, geom::FloatPoint2D a) { return {k * a.x, k * a.y}; }
+double cross(geom::FloatPoint2D u, geom::FloatPoint2D v) { return u.x * v.y - u.y * v.x; }
+double dot(geom::FloatPoint2D u, geom::FloatPoint2D v) { return u.x * v.x + u.y * v.y; }
+bool finite(geom::FloatPoint2D p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 BezierFlattenError limit(const char* message) {
   return {message, BezierFlattenErrorKind::limit_exceeded};
@@ -43,23 +48,23 @@ BezierFlattenError geometry(const char* message) {
 }
 
 std::pair<Cubic, Cubic> split(const Cubic& q, double t) {
-  const CurvePoint q01 = q[0] + (q[1] - q[0]) * t;
-  const CurvePoint q12 = q[1] + (q[2] - q[1]) * t;
-  const CurvePoint q23 = q[2] + (q[3] - q[2]) * t;
-  const CurvePoint q012 = q01 + (q12 - q01) * t;
-  const CurvePoint q123 = q12 + (q23 - q12) * t;
-  const CurvePoint c = q012 + (q123 - q012) * t;
+  const geom::FloatPoint2D q01 = q[0] + (q[1] - q[0]) * t;
+  const geom::FloatPoint2D q12 = q[1] + (q[2] - q[1]) * t;
+  const geom::FloatPoint2D q23 = q[2] + (q[3] - q[2]) * t;
+  const geom::FloatPoint2D q012 = q01 + (q12 - q01) * t;
+  const geom::FloatPoint2D q123 = q12 + (q23 - q12) * t;
+  const geom::FloatPoint2D c = q012 + (q123 - q012) * t;
   return {Cubic{q[0], q01, q012, c}, Cubic{c, q123, q23, q[3]}};
 }
 
 double chord_squared(const Cubic& q) {
-  const CurvePoint c = q[3] - q[0];
+  const geom::FloatPoint2D c = q[3] - q[0];
   return dot(c, c);
 }
 
 // Call only with a chord of non-zero length.
 bool is_flat(const Cubic& q, double tol) {
-  const CurvePoint c = q[3] - q[0];
+  const geom::FloatPoint2D c = q[3] - q[0];
   const double l2 = dot(c, c);
   const double e1 = cross(q[1] - q[0], c);
   const double e2 = cross(q[2] - q[0], c);
@@ -74,7 +79,7 @@ struct Flattener {
   std::uint64_t max_work;
   FlattenedCurve out;
 
-  std::expected<void, BezierFlattenError> push(CurvePoint p) {
+  std::expected<void, BezierFlattenError> push(geom::FloatPoint2D p) {
     if (out.points.size() >= max_points) return std::unexpected(limit(kPointLimit));
     out.points.push_back(p);
     return {};
@@ -117,7 +122,7 @@ struct Flattener {
         return std::unexpected(geometry(kSubdivisionNotFinite));
       }
       if (chord_squared(q) == 0.0 || is_flat(q, tol)) return push(q[3]);
-      const CurvePoint v = q[1] - q[0];
+      const geom::FloatPoint2D v = q[1] - q[0];
       if (dot(v, v) < kShortFirstLeg) return subdivide(q);
       const double length = std::sqrt(dot(v, v));
       const double s = (q[2].x * (v.y / length)) + (q[2].y * ((q[0].x - q[1].x) / length)) +
@@ -149,11 +154,11 @@ double approx_parabola_inverse_integral(double x) {
 
 }  // namespace
 
-std::vector<double> cubic_inflection_parameters(CurvePoint q0, CurvePoint q1, CurvePoint q2,
-                                                CurvePoint q3) {
-  const CurvePoint a = 3.0 * (q1 - q0);
-  const CurvePoint d = 3.0 * q0 - 6.0 * q1 + 3.0 * q2;
-  const CurvePoint c = q3 - 3.0 * q2 + (3.0 * q1 - q0);
+std::vector<double> cubic_inflection_parameters(geom::FloatPoint2D q0, geom::FloatPoint2D q1,
+                                                geom::FloatPoint2D q2, geom::FloatPoint2D q3) {
+  const geom::FloatPoint2D a = 3.0 * (q1 - q0);
+  const geom::FloatPoint2D d = 3.0 * q0 - 6.0 * q1 + 3.0 * q2;
+  const geom::FloatPoint2D c = q3 - 3.0 * q2 + (3.0 * q1 - q0);
   const double f = 3.0 * (d.y * c.x - d.x * c.y);
   const double g = 3.0 * (c.x * a.y - c.y * a.x);
   const double h = a.y * d.x - a.x * d.y;
@@ -176,7 +181,8 @@ std::vector<double> cubic_inflection_parameters(CurvePoint q0, CurvePoint q1, Cu
   return {};
 }
 
-FlattenOutcome flatten_bezier_outline(CurvePoint p0, CurvePoint p1, CurvePoint p2, CurvePoint p3,
+FlattenOutcome flatten_bezier_outline(geom::FloatPoint2D p0, geom::FloatPoint2D p1,
+                                      geom::FloatPoint2D p2, geom::FloatPoint2D p3,
                                       double tolerance, std::uint64_t max_curve_points,
                                       std::uint64_t max_work) {
   if (!std::isfinite(tolerance) || !finite(p0) || !finite(p1) || !finite(p2) || !finite(p3)) {
@@ -190,9 +196,9 @@ FlattenOutcome flatten_bezier_outline(CurvePoint p0, CurvePoint p1, CurvePoint p
   f.out.work = 1;
 
   const Cubic curve{p0, p1, p2, p3};
-  const CurvePoint o = p1 - p0;
-  const CurvePoint m = p2 - p1;
-  const CurvePoint l = p3 - p2;
+  const geom::FloatPoint2D o = p1 - p0;
+  const geom::FloatPoint2D m = p2 - p1;
+  const geom::FloatPoint2D l = p3 - p2;
   const double c1 = cross(o, m);
   const double c2 = cross(m, l);
   const double c3 = cross(o, l);
@@ -238,9 +244,9 @@ FlattenOutcome flatten_bezier_outline(CurvePoint p0, CurvePoint p1, CurvePoint p
   return std::move(f.out);
 }
 
-FlattenOutcome flatten_quadratic_bezier(CurvePoint p0, CurvePoint p1, CurvePoint p2,
-                                        double tolerance, std::uint64_t max_curve_points,
-                                        std::uint64_t max_work) {
+FlattenOutcome flatten_quadratic_bezier(geom::FloatPoint2D p0, geom::FloatPoint2D p1,
+                                        geom::FloatPoint2D p2, double tolerance,
+                                        std::uint64_t max_curve_points, std::uint64_t max_work) {
   if (!std::isfinite(tolerance) || !finite(p0) || !finite(p1) || !finite(p2)) {
     return std::unexpected(geometry(kNotFinite));
   }
@@ -258,7 +264,7 @@ FlattenOutcome flatten_quadratic_bezier(CurvePoint p0, CurvePoint p1, CurvePoint
     return std::move(f.out);
   };
 
-  const CurvePoint dd = 2.0 * p1 - p0 - p2;
+  const geom::FloatPoint2D dd = 2.0 * p1 - p0 - p2;
   const double cr = cross(p2 - p0, dd);
   const double len = std::hypot(dd.x, dd.y);
   if (cr == 0.0 || len == 0.0) return straight();
@@ -286,7 +292,7 @@ FlattenOutcome flatten_quadratic_bezier(CurvePoint p0, CurvePoint p1, CurvePoint
       const double u = approx_parabola_inverse_integral(a);
       const double t = (u - u0) / (u2 - u0);
       const double mt = 1.0 - t;
-      const CurvePoint p = t * t * p2 + ((2.0 * mt * t) * p1 + mt * mt * p0);
+      const geom::FloatPoint2D p = t * t * p2 + ((2.0 * mt * t) * p1 + mt * mt * p0);
       auto pushed = f.push(p);
       if (!pushed) return std::unexpected(pushed.error());
       f.out.work += 1;

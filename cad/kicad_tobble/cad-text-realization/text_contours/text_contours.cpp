@@ -1,4 +1,5 @@
 #include "cad/kicad_tobble/cad-text-realization/text_contours/text_contours.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <cmath>
 #include <limits>
@@ -96,7 +97,7 @@ class ContourBuilder {
     oy_ = oy;
     for (const OutlineCommand& command : commands) {
       const auto at = [&](int i) {
-        return CurvePoint{command.points[i].x * s_, command.points[i].y * s_};
+        return geom::FloatPoint2D{command.points[i].x * s_, command.points[i].y * s_};
       };
       if (command.kind == "move_to") {
         TARN_TRY_STATUS(close_contour());
@@ -141,7 +142,7 @@ class ContourBuilder {
     result_.bezier_work += curve->work;
     result_.max_curve_points =
         std::max<std::uint64_t>(result_.max_curve_points, curve->points.size());
-    for (const CurvePoint& p : curve->points) {
+    for (const geom::FloatPoint2D& p : curve->points) {
       auto pushed = push(p);
       if (!pushed) return pushed;
     }
@@ -149,7 +150,7 @@ class ContourBuilder {
   }
 
   // F: a point in face units into the current contour, in output units.
-  ContourOutcome<void> push(CurvePoint p) {
+  ContourOutcome<void> push(geom::FloatPoint2D p) {
     const double fx = (p.x + gx_ * ox_) * hx_;
     const double fy = (p.y + gy_ * oy_) * hy_;
     const ContourPoint out{origin_x_ + fx, origin_y_ - fy};
@@ -185,7 +186,7 @@ class ContourBuilder {
   double gx_, gy_, hx_, hy_;
   double origin_x_, origin_y_;
   double ox_ = 0.0, oy_ = 0.0;
-  CurvePoint current_{};
+  geom::FloatPoint2D current_{};
   Contour contour_;
   std::uint64_t retained_ = 0;
   std::size_t mark_ = 0;

@@ -6,14 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "data_models/model_ops/geom/geom_types.hpp"
+
 namespace text {
 
 // A vertex of a closed ring, in whatever unit the caller uses.
-struct ContourPoint {
-  double x = 0.0;
-  double y = 0.0;
-  friend bool operator==(const ContourPoint&, const ContourPoint&) = default;
-};
+using ContourPoint = geom::FloatPoint2D;
 
 // A closed ring; the edge from the last point back to the first is implicit.
 using Contour = std::vector<ContourPoint>;

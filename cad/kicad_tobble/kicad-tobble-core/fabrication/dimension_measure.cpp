@@ -1,4 +1,5 @@
 #include "cad/kicad_tobble/kicad-tobble-core/fabrication/dimension_measure.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -23,12 +24,12 @@ std::int64_t clamped(double millimetres) {
 
 }  // namespace
 
-std::expected<NmPoint, KicadSourceError> source_point_to_clamped_nm(double x, double y) {
+std::expected<geom::KernelPoint, KicadSourceError> source_point_to_clamped_nm(double x, double y) {
   if (!std::isfinite(x) || !std::isfinite(y)) {
     return std::unexpected(dimension_error("effective PCB arc coordinates must be finite",
                                            source_kind::kMissingFamilies));
   }
-  return NmPoint{clamped(x), clamped(y)};
+  return geom::KernelPoint{clamped(x), clamped(y)};
 }
 
 std::expected<std::optional<double>, KicadSourceError> measure_source_dimension(
@@ -38,7 +39,7 @@ std::expected<std::optional<double>, KicadSourceError> measure_source_dimension(
     return std::unexpected(dimension_error("unsupported source dimension measurement family",
                                            source_kind::kInvalidValue));
   }
-  std::vector<NmPoint> points;
+  std::vector<geom::KernelPoint> points;
   for (const auto& point : dimension.points) {
     auto converted = source_point_to_clamped_nm(point.x, point.y);
     if (!converted) return std::unexpected(std::move(converted).error());

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/document.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/graphic.hpp"
@@ -17,13 +18,13 @@ namespace kicad {
 // millimetres in file order, and the optional orientation integer.
 struct SourceDimensionFacts {
   std::string type;
-  std::vector<MmPoint> points;
+  std::vector<geom::FloatPoint2D> points;
   std::optional<std::int64_t> orientation;
 };
 
 // Millimetres to nanometres clamped to the source integer range (+-2,147,483,637), rounded
 // half away from zero; a coordinate that is not finite fails.
-std::expected<NmPoint, KicadSourceError> source_point_to_clamped_nm(double x, double y);
+std::expected<geom::KernelPoint, KicadSourceError> source_point_to_clamped_nm(double x, double y);
 
 // The length that the board's own integer geometry implies for an aligned or orthogonal
 // dimension, in millimetres; absent for center and leader dimensions.

@@ -2,6 +2,7 @@
 // shape and terminal of the net finds: on every fixture board, on random boards read from
 // text, and on random copper at scales from micrometres to kilometres.
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -204,17 +205,17 @@ class CopperBucketsAtScale : public ::testing::TestWithParam<ScaleCase> {};
 CopperShape random_shape(std::mt19937& rng, double scale) {
   std::uniform_real_distribution<double> coordinate(-50 * scale, 50 * scale);
   std::uniform_real_distribution<double> extent(0, 2 * scale);
-  auto point = [&] { return CopperPoint{coordinate(rng), coordinate(rng)}; };
+  auto point = [&] { return geom::FloatPoint2D{coordinate(rng), coordinate(rng)}; };
   switch (rng() % 4) {
     case 0:
       return copper::Disc{extent(rng), point()};
     case 1: {
-      const CopperPoint a = point();
+      const geom::FloatPoint2D a = point();
       return copper::Capsule{extent(rng) / 4, a, {a.x + extent(rng), a.y - extent(rng)}};
     }
     case 2: {
       copper::Polygon polygon;
-      const CopperPoint a = point();
+      const geom::FloatPoint2D a = point();
       const std::size_t n = rng() % 6;  // none, one and two points included
       for (std::size_t i = 0; i < n; ++i) {
         polygon.points.push_back({a.x + extent(rng), a.y + extent(rng)});
@@ -222,7 +223,7 @@ CopperShape random_shape(std::mt19937& rng, double scale) {
       return polygon;
     }
     default: {
-      const CopperPoint a = point();
+      const geom::FloatPoint2D a = point();
       return copper::Capsule{0, a, {a.x + extent(rng) * 3, a.y + extent(rng) * 3}};
     }
   }
@@ -276,7 +277,7 @@ TEST_P(CopperBucketsAtScale, AgreeWithThePlainScan) {
     } else {
       // A disc set off from a track end by its touch distance times 1 - 1e-7, 1 or 1 + 1e-7.
       const CopperShape& target = tracks[rng() % 300];
-      CopperPoint at{};
+      geom::FloatPoint2D at{};
       double reach = 0;
       if (const auto* capsule = std::get_if<copper::Capsule>(&target)) {
         at = capsule->start, reach = capsule->half_width;
@@ -287,8 +288,8 @@ TEST_P(CopperBucketsAtScale, AgreeWithThePlainScan) {
       const double factor[] = {1 - 1e-7, 1, 1 + 1e-7};
       const double d = (reach + radius + 0.000001) * factor[i % 3];
       // Straight left or straight down, where the boxes are tightest.
-      const CopperPoint center =
-          i % 4 == 1 ? CopperPoint{at.x - d, at.y} : CopperPoint{at.x, at.y - d};
+      const geom::FloatPoint2D center =
+          i % 4 == 1 ? geom::FloatPoint2D{at.x - d, at.y} : geom::FloatPoint2D{at.x, at.y - d};
       query.shapes = {copper::Disc{radius, center}};
     }
     const Layers bucketed = connected_layers(index, net, query);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <cmath>
 
@@ -202,7 +203,7 @@ TEST(FootprintTextGeometry, CacheInFootprintFrameKnockoutAndIgnoredCaches) {
   // (10, 21) mm relative to (10, 20) turned by 90 degrees is (-1, 0) mm; the knockout box
   // grows by max(0.15 / 2, 1 / 9) mm.
   const auto& glyph = reference.cache->cache_polygons.at(0).at(1);
-  EXPECT_EQ(glyph.at(0), (PlotPoint{-1'000'000, 0}));
+  EXPECT_EQ(glyph.at(0), (geom::KernelPoint{-1'000'000, 0}));
   EXPECT_EQ(reference.outlines.at(0).at(0).x, -2'000'000 - 111'111);  // min x is -2 mm
 
   EXPECT_FALSE(entry.items[1].text.cache);              // a two-point contour is not a usable cache

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/src/plotter_ir/footprint_child_form.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/plotter_ir/pad_plot.hpp"
@@ -123,10 +124,10 @@ TEST(PadPlot, TrapezoidRoundRectAndChamfers) {
   auto trapezoid = plot("(pad 1 smd trapezoid (size 3 2) (rect_delta 0 0.5))");
   ASSERT_TRUE(trapezoid);
   const auto& t = only_shape<plot_op::TrapezoidPad>(*trapezoid);
-  EXPECT_EQ(t.corners[0], (PlotPoint{-1'750'000, 1'000'000}));
-  EXPECT_EQ(t.corners[1], (PlotPoint{1'750'000, 1'000'000}));
-  EXPECT_EQ(t.corners[2], (PlotPoint{1'250'000, -1'000'000}));
-  EXPECT_EQ(t.corners[3], (PlotPoint{-1'250'000, -1'000'000}));
+  EXPECT_EQ(t.corners[0], (geom::KernelPoint{-1'750'000, 1'000'000}));
+  EXPECT_EQ(t.corners[1], (geom::KernelPoint{1'750'000, 1'000'000}));
+  EXPECT_EQ(t.corners[2], (geom::KernelPoint{1'250'000, -1'000'000}));
+  EXPECT_EQ(t.corners[3], (geom::KernelPoint{-1'250'000, -1'000'000}));
 
   auto chamfered = plot(
       "(pad 1 smd roundrect (size 2 2) (roundrect_rratio 0) (chamfer_ratio 0.25) "
@@ -145,9 +146,9 @@ TEST(PadPlot, TrapezoidRoundRectAndChamfers) {
       "(pad 1 smd roundrect (size 2 2) (roundrect_rratio 0) (chamfer_ratio 0.5) "
       "(chamfer top_left top_right bottom_right bottom_left))");
   ASSERT_TRUE(diamond);
-  EXPECT_EQ(
-      only_shape<plot_op::PolygonPad>(*diamond).rings.at(0),
-      (std::vector<PlotPoint>{{-1'000'000, 0}, {0, -1'000'000}, {1'000'000, 0}, {0, 1'000'000}}));
+  EXPECT_EQ(only_shape<plot_op::PolygonPad>(*diamond).rings.at(0),
+            (std::vector<geom::KernelPoint>{
+                {-1'000'000, 0}, {0, -1'000'000}, {1'000'000, 0}, {0, 1'000'000}}));
 }
 
 TEST(PadPlot, CustomPadsKeepPolygonPrimitivesOnly) {
@@ -158,7 +159,7 @@ TEST(PadPlot, CustomPadsKeepPolygonPrimitivesOnly) {
   ASSERT_TRUE(custom);
   const auto& poly = only_shape<plot_op::PolygonPad>(*custom);
   ASSERT_EQ(poly.rings.size(), 1u);
-  EXPECT_EQ(poly.rings[0][2], (PlotPoint{1'000'000, 1'000'000}));
+  EXPECT_EQ(poly.rings[0][2], (geom::KernelPoint{1'000'000, 1'000'000}));
   EXPECT_EQ(*poly.ring_widths, (std::vector<std::int64_t>{100'000}));
   EXPECT_EQ(poly.anchor, "circle");
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -67,9 +68,9 @@ double chord_degrees(const StrokePiece& piece, double cx, double cy) {
 
 TEST(StrokeDash, ArcDashesBecomeShortChordsAndDotsOneChord) {
   // Counter-clockwise quarter arc of radius 10 mm around the origin (numeric frame).
-  const PlotPoint start{10'000'000, 0};
-  const PlotPoint mid{7'071'068, 7'071'068};
-  const PlotPoint end{0, 10'000'000};
+  const geom::KernelPoint start{10'000'000, 0};
+  const geom::KernelPoint mid{7'071'068, 7'071'068};
+  const geom::KernelPoint end{0, 10'000'000};
   auto dash = decompose_patterned_arc(start, mid, end, 200'000, PlotStrokeType::Dash, 10'000);
   ASSERT_TRUE(dash);
   ASSERT_GT(dash->size(), 1u);
@@ -86,9 +87,9 @@ TEST(StrokeDash, ArcDashesBecomeShortChordsAndDotsOneChord) {
 }
 
 TEST(StrokeDash, ClockwiseArcStartsItsPatternAtTheEnd) {
-  const PlotPoint start{0, 10'000'000};
-  const PlotPoint mid{7'071'068, 7'071'068};
-  const PlotPoint end{10'000'000, 0};
+  const geom::KernelPoint start{0, 10'000'000};
+  const geom::KernelPoint mid{7'071'068, 7'071'068};
+  const geom::KernelPoint end{10'000'000, 0};
   auto pieces = decompose_patterned_arc(start, mid, end, 200'000, PlotStrokeType::Dot, 10'000);
   ASSERT_TRUE(pieces);
   ASSERT_FALSE(pieces->empty());
@@ -114,11 +115,11 @@ TEST(StrokeDash, CollinearArcIsTheStraightSegmentAndHugeArcsStop) {
 TEST(PcbArc, SwapsEndsToTheSourceWindingAndComputesAngles) {
   auto arc = compute_pcb_shape_arc({0, 0}, {1, 1}, {2, 0});
   ASSERT_TRUE(arc);
-  EXPECT_EQ(arc->centre, (SourcePoint{1'000'000, 0}));
+  EXPECT_EQ(arc->centre, (geom::KernelPoint{1'000'000, 0}));
   EXPECT_TRUE(arc->ends_swapped);
-  EXPECT_EQ(arc->start, (SourcePoint{2'000'000, 0}));
-  EXPECT_EQ(arc->end, (SourcePoint{0, 0}));
-  EXPECT_EQ(arc->mid, (SourcePoint{1'000'000, 1'000'000}));
+  EXPECT_EQ(arc->start, (geom::KernelPoint{2'000'000, 0}));
+  EXPECT_EQ(arc->end, (geom::KernelPoint{0, 0}));
+  EXPECT_EQ(arc->mid, (geom::KernelPoint{1'000'000, 1'000'000}));
   EXPECT_EQ(arc->start_angle, 0.0);
   EXPECT_EQ(arc->end_angle, 180.0);
   EXPECT_EQ(arc->sweep, 180.0);
@@ -134,7 +135,7 @@ TEST(PcbArc, CentreSpecialCases) {
   // Full circle: the centre is halfway between start and mid.
   auto full = compute_pcb_shape_arc({0, 0}, {2, 0}, {0, 0});
   ASSERT_TRUE(full);
-  EXPECT_EQ(full->centre, (SourcePoint{1'000'000, 0}));
+  EXPECT_EQ(full->centre, (geom::KernelPoint{1'000'000, 0}));
   EXPECT_EQ(full->sweep, 360.0);
   auto full_eff = effective_pcb_arc_orientation({0, 0}, {2, 0}, {0, 0});
   ASSERT_TRUE(full_eff);
@@ -155,16 +156,16 @@ TEST(PcbArc, ClosedArcWhoseWindingIsSwappedKeepsItsGivenMid) {
   auto arc = compute_pcb_shape_arc({0, 0}, {0.000004, 0.000004}, {0, 0});
   ASSERT_TRUE(arc);
   EXPECT_TRUE(arc->ends_swapped);
-  EXPECT_EQ(arc->centre, (SourcePoint{1, 1}));
-  EXPECT_EQ(arc->mid, (SourcePoint{4, 4}));
+  EXPECT_EQ(arc->centre, (geom::KernelPoint{1, 1}));
+  EXPECT_EQ(arc->mid, (geom::KernelPoint{4, 4}));
   EXPECT_EQ(arc->sweep, 360.0);
 }
 
 TEST(PcbArc, ConversionClampsAndRefusesNonFinite) {
   auto points = source_integer_arc_points({3000, -3000}, {0.0000005, -0.0000005}, {0, 0});
   ASSERT_TRUE(points);
-  EXPECT_EQ((*points)[0], (SourcePoint{2'147'483'637, -2'147'483'637}));
-  EXPECT_EQ((*points)[1], (SourcePoint{1, -1}));  // ties away from zero
+  EXPECT_EQ((*points)[0], (geom::KernelPoint{2'147'483'637, -2'147'483'637}));
+  EXPECT_EQ((*points)[1], (geom::KernelPoint{1, -1}));  // ties away from zero
   auto bad = source_integer_arc_points({0, 0}, {NAN, 0}, {0, 0});
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().message, "effective PCB arc coordinates must be finite");
@@ -174,7 +175,7 @@ TEST(PcbArc, OrientationGivesSignedSweep) {
   // Start (1,0), mid (0,1), end (-1,0) mm: O = (0-1)*(-1-0) - (1-0)*(0-1) = 2 > 0.
   auto positive = effective_pcb_arc_orientation({1, 0}, {0, 1}, {-1, 0});
   ASSERT_TRUE(positive);
-  EXPECT_EQ(positive->centre, (SourcePoint{0, 0}));
+  EXPECT_EQ(positive->centre, (geom::KernelPoint{0, 0}));
   EXPECT_EQ(positive->start_angle, 0.0);
   EXPECT_EQ(positive->sweep, 180.0);
   EXPECT_DOUBLE_EQ(positive->radius, 1'000'000.0);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/board_texts.hpp"
@@ -143,8 +144,8 @@ TEST(TextCache, InstallBudgetAndKnockout) {
   ASSERT_TRUE(apply_text_knockout(knocked, 100, 15, 3));
   EXPECT_TRUE(knocked.knockout && knocked.knockout_applied);
   ASSERT_EQ(knocked.outlines.size(), 1u);
-  EXPECT_EQ(knocked.outlines[0],
-            (std::vector<PlotPoint>{{-100, -100}, {1100, -100}, {1100, 2100}, {-100, 2100}}));
+  EXPECT_EQ(knocked.outlines[0], (std::vector<geom::KernelPoint>{
+                                     {-100, -100}, {1100, -100}, {1100, 2100}, {-100, 2100}}));
   EXPECT_EQ(knocked.cache->cache_polygons.size(), 1u);
   EXPECT_EQ(knocked.cache->cache_polygons[0].size(), 3u);
 
@@ -196,7 +197,7 @@ TEST(BoardTexts, PassExpandsCachesAndKnocksOut) {
   EXPECT_TRUE(op.knockout);
   ASSERT_EQ(op.outlines.size(), 1u);
   const std::int64_t margin = 141'111;  // 1.27 / 9 mm
-  EXPECT_EQ(op.outlines[0][0], (PlotPoint{1'000'000 - margin, 1'000'000 - margin}));
+  EXPECT_EQ(op.outlines[0][0], (geom::KernelPoint{1'000'000 - margin, 1'000'000 - margin}));
 
   EXPECT_EQ(ir->board_texts[1].uuid, "t2");
   EXPECT_TRUE(ir->board_texts[1].operations.empty());

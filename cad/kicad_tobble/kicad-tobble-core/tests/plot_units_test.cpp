@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <cmath>
 #include <limits>
@@ -118,7 +119,7 @@ TEST(PointLists, PlacedPointsAreRotatedAboutTheFootprintOrigin) {
   auto out = polygons_mm_to_placed_nm({{{2.0, 0.0}, {2.0, 0.0}, {2.0, 0.0}}},
                                       PlotPlacement{1'000'000, 0, 90.0});
   ASSERT_TRUE(out);
-  EXPECT_EQ((*out)[0][0], (PlotPoint{0, 1'000'000}));
+  EXPECT_EQ((*out)[0][0], (geom::KernelPoint{0, 1'000'000}));
 }
 
 TEST(PointLists, AnyBadCoordinateFailsTheWholeList) {

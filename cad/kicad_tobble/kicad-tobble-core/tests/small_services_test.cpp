@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <cmath>
 #include <limits>
@@ -98,7 +99,7 @@ TEST(PointConversion, RoundsTiesToEvenWithinTheSafeRange) {
 
 TEST(PointConversion, ListsStopAtTheFirstBadPoint) {
   EXPECT_TRUE(mm_points_to_safe_nm({})->empty());
-  const MmPoint points[] = {{1, 2}, {3, 4}, {1e308, 0}, {5, 6}};
+  const geom::FloatPoint2D points[] = {{1, 2}, {3, 4}, {1e308, 0}, {5, 6}};
   auto failed = mm_points_to_safe_nm(points);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message, "Coordinate exceeds JavaScript safe-integer range");
@@ -106,22 +107,22 @@ TEST(PointConversion, ListsStopAtTheFirstBadPoint) {
   EXPECT_EQ(failed.error().stage, 1);
   EXPECT_EQ(failed.error().kind, 7);
   EXPECT_EQ(*mm_points_to_safe_nm(std::span(points, 2)),
-            (std::vector<NmPoint>{{1'000'000, 2'000'000}, {3'000'000, 4'000'000}}));
+            (std::vector<geom::KernelPoint>{{1'000'000, 2'000'000}, {3'000'000, 4'000'000}}));
 }
 
 TEST(PointConversion, FootprintFormRotatesIntoTheLocalFrame) {
-  const MmPoint a[] = {{10, 6}};
+  const geom::FloatPoint2D a[] = {{10, 6}};
   EXPECT_EQ(*footprint_mm_points_to_local_nm(a, {10'000'000, 5'000'000, 90}),
-            (std::vector<NmPoint>{{-1'000'000, 0}}));
-  const MmPoint b[] = {{11, 5}};
+            (std::vector<geom::KernelPoint>{{-1'000'000, 0}}));
+  const geom::FloatPoint2D b[] = {{11, 5}};
   EXPECT_EQ(*footprint_mm_points_to_local_nm(b, {10'000'000, 5'000'000, 30}),
-            (std::vector<NmPoint>{{866'025, 500'000}}));
-  const MmPoint c[] = {{3, 4}};
+            (std::vector<geom::KernelPoint>{{866'025, 500'000}}));
+  const geom::FloatPoint2D c[] = {{3, 4}};
   EXPECT_EQ(*footprint_mm_points_to_local_nm(c, {1'000'000, 2'000'000, 0}),
-            (std::vector<NmPoint>{{2'000'000, 2'000'000}}));
-  const MmPoint far[] = {{9'000'000, 0}};
+            (std::vector<geom::KernelPoint>{{2'000'000, 2'000'000}}));
+  const geom::FloatPoint2D far[] = {{9'000'000, 0}};
   EXPECT_FALSE(footprint_mm_points_to_local_nm(far, {-9'000'000'000'000'000, 0, 0}));
-  EXPECT_EQ(*mm_points_to_safe_nm(far), (std::vector<NmPoint>{{9'000'000'000'000, 0}}));
+  EXPECT_EQ(*mm_points_to_safe_nm(far), (std::vector<geom::KernelPoint>{{9'000'000'000'000, 0}}));
   EXPECT_FALSE(footprint_mm_points_to_local_nm(c, {0, 0, std::nan("")}));
   EXPECT_TRUE(footprint_mm_points_to_local_nm({}, {0, 0, std::nan("")})->empty());
 }

@@ -10,6 +10,12 @@
 
 namespace gfx {
 
+// The gfx records check their declared bounds (positive sizes, nonnegative margins); an optional
+// member given null is absent.
+constexpr serialization::FamilyPolicy serial_family_policy(auto) {
+  return {.check_scalar_bounds = true, .null_optional_is_absent = true};
+}
+
 // Paint, fill, stroke, appearance.
 SERIAL_RECORD(GfxPaintArgb, SERIAL_FIELD(color), SERIAL_TAG(kind, kind_tag))
 SERIAL_RECORD(GfxPaintLayerMaterial, SERIAL_TAG(kind, kind_tag))

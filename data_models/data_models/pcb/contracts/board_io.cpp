@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "base/json_parse.hpp"
+#include "data_models/data_models/serialization/json_text_entry.hpp"
 #include "data_models/data_models/serialization/json_writer.hpp"
 
 namespace pcb {
@@ -12,13 +12,19 @@ base::Status write_pcb_board_json(const PcbBoard& board, std::string& out) {
 }
 
 base::Result<PcbBoard> deserialize_board_from_value(base::JsonValue value) {
-  return serial_read(std::type_identity<PcbBoard>{}, value);
+  return json::read_value<PcbBoard>(value);
 }
 
 base::Result<PcbBoard> deserialize_board_from_json_text(std::string_view bytes) {
-  auto value = base::parse_json(bytes, {});
-  if (!value) return base::fail(std::move(value).error());
-  return deserialize_board_from_value(std::move(*value));
+  return json::read_json_text<PcbBoard>(bytes);
+}
+
+std::optional<PcbBoard> read_pcb_board_json_direct(std::string_view bytes) {
+  return json::read_json_text_direct<PcbBoard>(bytes);
+}
+
+base::Result<PcbBoard> read_pcb_board_json_exact(std::string_view bytes) {
+  return json::read_json_text_exact<PcbBoard>(bytes);
 }
 
 }  // namespace pcb

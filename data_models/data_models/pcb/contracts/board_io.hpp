@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,11 +16,19 @@ namespace pcb {
 base::Status write_pcb_board_json(const PcbBoard& board, std::string& out);
 
 // Reads a board from one parsed JSON value with the strict record rules; the value is consumed.
+// A refusal is one message naming what is wrong, with no member path or position.
 base::Result<PcbBoard> deserialize_board_from_value(base::JsonValue value);
 
-// Parses the text as one JSON document, then reads it as a board. A parse error's text ends with
-// its line and column.
+// Reads a board from its text: straight from the text where it can, else by parsing the text into
+// a document value (a name repeated in an object keeps its last value) and reading that. A parse
+// error's text ends with its line and column.
 base::Result<PcbBoard> deserialize_board_from_json_text(std::string_view bytes);
+
+// The two roads of deserialize_board_from_json_text apart, for tests and benchmarks: the board
+// read straight from the text (nothing where the text needs the other road), and the board read
+// from the parsed document value.
+std::optional<PcbBoard> read_pcb_board_json_direct(std::string_view bytes);
+base::Result<PcbBoard> read_pcb_board_json_exact(std::string_view bytes);
 
 inline base::Result<PcbBoard> read_pcb_board_json(std::string_view bytes) {
   return deserialize_board_from_json_text(bytes);

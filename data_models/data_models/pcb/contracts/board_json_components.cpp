@@ -7,10 +7,20 @@ namespace pcb {
 
 base::Result<PcbAssignedNetRef> serial_read_custom(std::type_identity<PcbAssignedNetRef>,
                                                    const JsonValue& value) {
-  if (!value.is_string()) return base::fail("invalid type: expected a string");
+  if (!value.is_string()) return base::fail(json::invalid_type(value, "a string"));
   if (value.as_string().empty()) return PcbAssignedNetRef::unconnected();
   auto id = base::parse_uuid_v7(value.as_string());
   if (!id) return base::fail(std::move(id).error());
+  return PcbAssignedNetRef::connected(*id);
+}
+
+std::optional<PcbAssignedNetRef> serial_read_text_custom(std::type_identity<PcbAssignedNetRef>,
+                                                         json::TextReader& reader) {
+  std::string_view text;
+  if (!reader.read_string(text)) return std::nullopt;
+  if (text.empty()) return PcbAssignedNetRef::unconnected();
+  auto id = base::UuidV7::parse(text);
+  if (!id) return std::nullopt;
   return PcbAssignedNetRef::connected(*id);
 }
 

@@ -59,6 +59,8 @@ struct PcbAssignedNetRef {
 
 base::Result<PcbAssignedNetRef> serial_read_custom(std::type_identity<PcbAssignedNetRef>,
                                                    const JsonValue& value);
+std::optional<PcbAssignedNetRef> serial_read_text_custom(std::type_identity<PcbAssignedNetRef>,
+                                                         json::TextReader& reader);
 bool serial_write_custom(json::JsonWriter& w, const PcbAssignedNetRef& ref);
 
 // Text layout, text style and code-mark appearance are records of the 2D scene's gfx contract;

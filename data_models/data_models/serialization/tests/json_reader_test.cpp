@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/json_parse.hpp"
+#include "data_models/data_models/serialization/json_text_entry.hpp"
 #include "data_models/data_models/serialization/json_writer.hpp"
 #include "data_models/data_models/serialization/record_codec.hpp"
 
@@ -57,6 +58,16 @@ base::Result<Pair> serial_read_custom(std::type_identity<Pair>, const base::Json
   if (!a || !b) return base::fail("expected a pair of integers");
   return Pair{*a, *b};
 }
+std::optional<Pair> serial_read_text_custom(std::type_identity<Pair>,
+                                            serialization::TextReader& reader) {
+  using Step = serialization::TextReader::Step;
+  if (!reader.begin_array() || reader.next_element(true) != Step::item) return std::nullopt;
+  auto a = serialization::read_text_value<std::int64_t>(reader);
+  if (!a || reader.next_element(false) != Step::item) return std::nullopt;
+  auto b = serialization::read_text_value<std::int64_t>(reader);
+  if (!b || reader.next_element(false) != Step::end) return std::nullopt;
+  return Pair{*a, *b};
+}
 
 struct Leaf {
   static constexpr std::string_view kind_tag = "leaf";
@@ -80,6 +91,13 @@ SERIAL_DEFINE_UNION(Node)
 
 // Without a tag of its own: a text or an open map.
 using Loose = std::variant<std::string, JsonMap>;
+
+}  // namespace serialization_reader_test
+
+SERIAL_CATALOG_UNION(serialization_reader_test, Node, "leaf", "branch")
+SERIAL_CATALOG_UNION(serialization_reader_test, Loose, "text", "map")
+
+namespace serialization_reader_test {
 
 struct Nothing {
   friend bool operator==(const Nothing&, const Nothing&) = default;
@@ -178,6 +196,11 @@ TEST(JsonReader, ReadsBackEveryKindOfValueItWrites) {
   EXPECT_EQ(*read, value);
   EXPECT_TRUE(std::signbit(read->ratios[0]));
   EXPECT_EQ(serialization::to_json_text(*read), text);
+  // The direct road reads the written text to the same value.
+  auto direct = serialization::read_json_text_direct<Everything>(text);
+  ASSERT_TRUE(direct.has_value());
+  EXPECT_EQ(*direct, value);
+  EXPECT_TRUE(std::signbit(direct->ratios[0]));
 }
 
 TEST(JsonReader, MembersInAnyOrderAndRecordsByPosition) {
@@ -189,7 +212,7 @@ TEST(JsonReader, MembersInAnyOrderAndRecordsByPosition) {
   EXPECT_EQ(by_position->size, 4);
 }
 
-// Every refusal names what is wrong and where: the member, the list index or the map entry.
+// Every refusal names what is wrong in the reader's own words, with no member path or index.
 TEST(JsonReader, RefusalsNameWhatIsWrong) {
   const std::string valid = serialization::to_json_text(everything());
   // The valid text with one member's value replaced.
@@ -207,39 +230,52 @@ TEST(JsonReader, RefusalsNameWhatIsWrong) {
     std::string message;
   };
   const Case cases[] = {
-      {with("flag", "1"), "flag: invalid type: expected a boolean"},
-      {with("large", "1.5"), "large: invalid value: expected an integer, found 1.5"},
-      {with("large", "9223372036854775808"),
-       "large: invalid value: expected an integer, found 9223372036854775808"},
-      {with("large", "\"1\""), "large: invalid type: expected an integer"},
-      {with("ratios", "[1,1e400]"),
-       "ratios: [1]: invalid value: expected a finite number, found 1e400"},
-      {with("ratios", "[null]"), "ratios: [0]: invalid type: expected a number"},
-      {with("text", "null"), "text: invalid type: expected a string"},
+      {with("flag", "1"), "invalid type: number, expected a boolean"},
+      {with("large", "1.5"), "invalid number"},
+      {with("large", "1e3"), "invalid number"},
+      {with("large", "9223372036854775808"), "invalid number"},
+      {with("large", "\"1\""), "invalid type: string \"1\", expected i64"},
+      {with("ratios", "[1,1e400]"), "expected a finite f64 number"},
+      {with("ratios", "[null]"), "invalid type: null, expected a JSON number"},
+      {with("ratios", "[{}]"), "invalid type: map, expected a JSON number"},
+      {with("ratios", R"([{"a":1}])"), "expected field with custom name"},
+      {with("text", "null"), "invalid type: null, expected a string"},
       {with("id", "\"018F0000-0001-7000-8000-000000000009\""),
-       "id: expected a lowercase hyphenated RFC UUIDv7"},
-      {with("shade", "\"dark\""), "shade: unknown variant `dark`"},
-      {with("code", "\"ABC\""), "code: doesn't match pattern \"^[a-z]+$\""},
-      {with("pair", "[1]"), "pair: expected a pair"},
-      {with("nodes", R"([{"kind":"twig"}])"), "nodes: [0]: unknown variant `twig`"},
-      {with("nodes", R"([{"size":1}])"), "nodes: [0]: missing field `kind`"},
+       "expected a lowercase hyphenated RFC UUIDv7"},
+      {with("id", "7"), "invalid type: number, expected a lowercase hyphenated UUIDv7"},
+      {with("shade", "\"dark\""),
+       "unknown variant `dark`, expected one of `light`, `dark_grey`, `auto`"},
+      {with("shade", R"({"light":null,"auto":null})"),
+       "invalid value: map, expected map with a single key"},
+      {with("shade", R"({"light":1})"), "invalid type: number, expected unit"},
+      {with("shade", "[\"light\"]"), "invalid type: sequence, expected string or map"},
+      {with("code", "\"ABC\""), "doesn't match pattern \"^[a-z]+$\""},
+      {with("pair", "[1]"), "expected a pair"},
+      {with("nodes", R"([{"kind":"twig"}])"),
+       "unknown variant `twig`, expected `leaf` or `branch`"},
+      {with("nodes", R"([{"size":1}])"), "missing field `kind`"},
+      {with("nodes", R"([{"kind":1}])"), "invalid type: number, expected variant identifier"},
+      {with("nodes", "[7]"), "invalid type: number, expected internally tagged enum Node"},
       {with("nodes", R"([{"kind":"branch","leaves":[{"kind":"leaf","size":true}]}])"),
-       "nodes: [0]: leaves: [0]: size: invalid type: expected an integer"},
-      {with("loose_text", "7"), "loose_text: no variant matches the value"},
-      {with("meta", "[]"), "meta: invalid type: expected an object"},
-      {with("counted", "true"), "counted: no variant matches the value"},
-      {with("present", "null"), "present: invalid type: expected a string"},
-      {with("version", "\"2\""), "invalid value for `version`: expected \"1\""},
-      {with("empty", R"({"x":1})"), "empty: unknown field `x`"},
-      {with("none", "{}"), "none: invalid type: expected an array"},
+       "invalid type: boolean `true`, expected i64"},
+      {with("loose_text", "7"), "data did not match any variant of untagged enum Loose"},
+      {with("meta", "[]"), "invalid type: sequence, expected a map"},
+      {with("counted", "true"), "invalid type: boolean `true`, expected i64"},
+      {with("present", "null"), "invalid type: null, expected a string"},
+      {with("version", "\"2\""), "unknown variant `2`, expected `1`"},
+      {with("empty", R"({"x":1})"), "unknown field `x`, there are no fields"},
+      {with("empty", "[1]"), "invalid length 1, expected fewer elements in array"},
+      {with("none", "{}"), "invalid type: map, expected a sequence"},
       {R"({"code":"a"})", "missing field `empty`"},
-      {"[1,2]", "invalid length 2, expected 23 elements"},
-      {"7", "invalid type: expected an object"},
+      {"[]", "invalid length 1, expected struct Everything with 23 elements"},
+      {"7", "invalid type: number, expected struct Everything"},
   };
   for (const auto& c : cases) {
     auto read = serialization::read_value<Everything>(parsed(c.text));
     ASSERT_FALSE(read.has_value()) << c.message;
     EXPECT_EQ(read.error(), c.message) << c.text;
+    // The direct road leaves every refused text to the exact road.
+    EXPECT_FALSE(serialization::read_json_text_direct<Everything>(c.text).has_value()) << c.text;
   }
   // The text parser refuses a repeated name itself; a value built in memory can still hold one.
   base::JsonValue repeated = parsed(valid);
@@ -292,16 +328,16 @@ TEST(JsonReader, RefusesValuesOutsideTheirDeclaredBounds) {
   const Case cases[] = {
       {R"({"gap":0,"scale":0.5,"width":1})", ""},
       {R"({"depth":1,"gap":0,"scale":1e-300,"width":9223372036854775807})", ""},
-      {R"({"gap":0,"scale":1,"width":0})", "width: value must be positive"},
-      {R"({"gap":0,"scale":1,"width":-5})", "width: value must be positive"},
-      {R"({"depth":0,"gap":0,"scale":1,"width":1})", "depth: value must be positive"},
-      {R"({"depth":-5,"gap":0,"scale":1,"width":1})", "depth: value must be positive"},
-      {R"({"gap":-1,"scale":1,"width":1})", "gap: value must be nonnegative"},
-      {R"({"gap":0,"scale":0,"width":1})", "scale: value must be finite and positive"},
-      {R"({"gap":0,"scale":-0.0,"width":1})", "scale: value must be finite and positive"},
-      {R"({"gap":0,"scale":-1.5,"width":1})", "scale: value must be finite and positive"},
+      {R"({"gap":0,"scale":1,"width":0})", "value must be positive"},
+      {R"({"gap":0,"scale":1,"width":-5})", "value must be positive"},
+      {R"({"depth":0,"gap":0,"scale":1,"width":1})", "value must be positive"},
+      {R"({"depth":-5,"gap":0,"scale":1,"width":1})", "value must be positive"},
+      {R"({"gap":-1,"scale":1,"width":1})", "value must be nonnegative"},
+      {R"({"gap":0,"scale":0,"width":1})", "value must be finite and positive"},
+      {R"({"gap":0,"scale":-0.0,"width":1})", "value must be finite and positive"},
+      {R"({"gap":0,"scale":-1.5,"width":1})", "value must be finite and positive"},
       // The check comes when the member is read, before the missing members are looked for.
-      {R"({"width":0})", "width: value must be positive"},
+      {R"({"width":0})", "value must be positive"},
   };
   for (const auto& c : cases) {
     auto read = serialization::read_value<Sizes>(parsed(c.text));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <cmath>
 #include <limits>
@@ -150,7 +151,7 @@ TEST(CurveFlatten, Beziers) {
   }
 
   // A loop whose ends coincide measures flatness from its start point.
-  std::vector<cf::DoublePoint> out;
+  std::vector<geom::FloatPoint2D> out;
   ASSERT_TRUE(cf::flatten_bezier({{0, 0}, {0, 3}, {0, 0}}, 3.0, 0, out).has_value());
   EXPECT_EQ(out.size(), 1u);
   out.clear();
@@ -161,7 +162,7 @@ TEST(CurveFlatten, Beziers) {
   out.clear();
   EXPECT_EQ(result_text(cf::flatten_bezier({{0, 0}, {500, 500}, {1000, 0}}, 1e-9, 0, out)),
             "bezier tolerance was not reached within the subdivision limit");
-  std::vector<cf::DoublePoint> full(4096, cf::DoublePoint{});
+  std::vector<geom::FloatPoint2D> full(4096, geom::FloatPoint2D{});
   EXPECT_EQ(result_text(cf::flatten_bezier({{0, 0}, {1, 0}}, 1.0, 0, full)),
             "bezier exceeds the segment limit");
 }

@@ -117,34 +117,73 @@ TEST(GeomJson, AreasAndPathsReadBackToTheSameText) {
   EXPECT_EQ(to_json_text(*read), text);
 }
 
+template <class T>
+std::string read_error(std::string_view text) {
+  auto read = read_text<T>(text);
+  return read ? std::string("read") : read.error();
+}
+
 // The geometry records are read by their form: sizes of zero or below are left to the geometry
-// validation, while the point pair and the tags are checked.
+// validation, while the integers, the point pair and the tags are checked. A union shows only its
+// own message, never the one of the variant that came closest.
 TEST(GeomJson, ReadsByFormOnly) {
   struct Case {
-    const char* text;
-    const char* message;  // empty: read
+    std::string message;
+    std::string error;
   };
   const Case cases[] = {
-      {R"({"center":{"x":0,"y":0},"radius":0,"type":"geom.disk2d"})", ""},
-      {R"({"center":{"x":0,"y":0},"radius":-5,"type":"geom.disk2d"})", ""},
-      {R"({"center":{"x":0,"y":0},"inner_radius":-1,"outer_radius":0,"type":"geom.annulus2d"})",
-       ""},
-      {R"({"center":{"x":0,"y":0},"height":0,"type":"geom.rect2d","width":-1})", ""},
-      {R"({"center":{"x":0,"y":0},"radius":5,"type":"geom.rect2d"})", "unknown field `radius`"},
-      {R"({"holes":[],"outer":{"points":[[0,0],[1]],"segs":[],"type":"geom.ring2d"},"type":"geom.region"})",
-       "outer: points: [1]: invalid type: expected an array of two integers"},
-      {R"({"outer":{"points":[[0,0.5]],"segs":[],"type":"geom.ring2d"},"type":"geom.region"})",
-       "outer: points: [0]: invalid value: expected an integer, found 0.5"},
+      {"read",
+       read_error<GeomArea2D>(R"({"center":{"x":0,"y":0},"radius":0,"type":"geom.disk2d"})")},
+      {"read",
+       read_error<GeomArea2D>(R"({"center":{"x":0,"y":0},"radius":-5,"type":"geom.disk2d"})")},
+      {"read",
+       read_error<GeomArea2D>(
+           R"({"center":{"x":0,"y":0},"inner_radius":-1,"outer_radius":0,"type":"geom.annulus2d"})")},
+      {"read", read_error<GeomArea2D>(
+                   R"({"center":{"x":0,"y":0},"height":0,"type":"geom.rect2d","width":-1})")},
+      {"read", read_error<GeomDisk2D>(R"([[0,0],-5,"geom.disk2d"])")},
+      {"data did not match any variant of untagged enum GeomArea2D",
+       read_error<GeomArea2D>(R"({"center":{"x":0,"y":0},"radius":5,"type":"geom.rect2d"})")},
+      {"unknown field `radius`, expected one of `center`, `height`, `type`, `width`",
+       read_error<GeomRectangle2D>(R"({"center":{"x":0,"y":0},"radius":5,"type":"geom.rect2d"})")},
+      {"unknown variant `geom.circle2d`, expected `geom.disk2d`",
+       read_error<GeomDisk2D>(R"([[0,0],500,"geom.circle2d"])")},
+      {"invalid type: string \"5\", expected i64",
+       read_error<GeomDisk2D>(R"({"center":{"x":0,"y":0},"radius":"5","type":"geom.disk2d"})")},
+      {"invalid number",
+       read_error<GeomDisk2D>(R"({"center":{"x":0,"y":0},"radius":5e0,"type":"geom.disk2d"})")},
+      {"missing field `center`", read_error<GeomDisk2D>(R"({"radius":5})")},
+      {"invalid length 1, expected a tuple of size 2",
+       read_error<GeomRing2D>(R"({"points":[[0,0],[1]],"segs":[],"type":"geom.ring2d"})")},
+      {"invalid type: map, expected a tuple of size 2",
+       read_error<GeomRing2D>(R"({"points":[{"x":0,"y":0}],"segs":[],"type":"geom.ring2d"})")},
+      {"invalid length 3, expected fewer elements in array",
+       read_error<GeomRing2D>(R"({"points":[[0,0,0]],"segs":[],"type":"geom.ring2d"})")},
+      {"invalid number",
+       read_error<GeomRing2D>(R"({"points":[[0,0.5]],"segs":[],"type":"geom.ring2d"})")},
+      {"data did not match any variant of untagged enum GeomPathSegment2D",
+       read_error<GeomRing2D>(
+           R"({"points":[],"segs":[{"kind":"line","x":1}],"type":"geom.ring2d"})")},
+      // The optional holes of a region: null is absent, an object is refused.
+      {"read",
+       read_error<GeomPlanarRegion>(
+           R"({"holes":null,"outer":{"points":[],"segs":[],"type":"geom.ring2d"},"type":"geom.region"})")},
+      {"invalid type: map, expected a sequence",
+       read_error<GeomPlanarRegion>(
+           R"({"holes":{},"outer":{"points":[],"segs":[],"type":"geom.ring2d"},"type":"geom.region"})")},
+      {"invalid length 1, expected struct GeomPlanarRegion with 3 elements",
+       read_error<GeomPlanarRegion>("[]")},
+      {"invalid type: null, expected struct GeomDisk2D", read_error<GeomDisk2D>("null")},
+      {"unknown variant `top_left`, expected one of `upper_left`, `upper_right`, `lower_right`, "
+       "`lower_left`",
+       read_error<GeomChamferedRectangle2D>(
+           R"({"center":[0,0],"chamfer":1,"corners":["top_left"],"height":1,"type":"geom.chamfered_rectangle2d","width":1})")},
   };
-  for (const auto& c : cases) {
-    auto read = read_text<GeomArea2D>(c.text);
-    if (std::string_view(c.message).empty()) {
-      EXPECT_TRUE(read.has_value()) << c.text << ": " << read.error();
-    } else {
-      ASSERT_FALSE(read.has_value()) << c.text;
-      EXPECT_EQ(read.error().substr(0, std::string_view(c.message).size()), c.message);
-    }
-  }
+  for (const auto& c : cases) EXPECT_EQ(c.error, c.message);
+  auto region = read_text<GeomPlanarRegion>(
+      R"([null,{"points":[],"segs":[],"type":"geom.ring2d"},"geom.region"])");
+  ASSERT_TRUE(region.has_value()) << region.error();
+  EXPECT_FALSE(region->holes.has_value());
 }
 
 }  // namespace

@@ -80,66 +80,71 @@ std::vector<PcbBoardCopperAreaFragment> collect_pour_fill_fragments(
   return fragments;
 }
 
-std::vector<PcbBoardRealizationFragment> collect_board_text_fragments(
-    UuidV7Allocator& allocator, std::vector<TextFragmentDraft> pieces, const UuidV7& layer_ref,
-    bool on_copper) {
-  std::vector<PcbBoardRealizationFragment> fragments;
+namespace {
+
+// Board and footprint text fragments differ only in their record family and in how they name the
+// layer (a layer reference or a layer key), so one loop serves both.
+template <class Fragment, class CopperArea, class GraphicArea, class CopperPath, class GraphicPath,
+          class Layer>
+std::vector<Fragment> collect_text_fragments(UuidV7Allocator& allocator,
+                                             std::vector<TextFragmentDraft> pieces,
+                                             PcbRealizationFrame frame, const Layer& layer,
+                                             bool on_copper) {
+  std::vector<Fragment> fragments;
   fragments.reserve(pieces.size());
   for (TextFragmentDraft& piece : pieces) {
     const UuidV7 id = allocator.next();
-    const auto board = [&]<class Record>(std::type_identity<Record>, auto geometry) {
-      return PcbBoardRealizationFragment(Record{.coord_frame = PcbRealizationFrame::board,
-                                                .geom = std::move(geometry),
-                                                .id = id,
-                                                .layer_ref = layer_ref,
-                                                .metadata = std::move(piece.metadata),
-                                                .native_ctx = std::move(piece.native_ctx),
-                                                .passthrough = std::move(piece.passthrough),
-                                                .purpose = piece.purpose});
+    const auto make = [&]<class Record>(std::type_identity<Record>, auto geometry) {
+      if constexpr (requires(Record record) { record.layer_ref; }) {
+        return Fragment(Record{.coord_frame = frame,
+                               .geom = std::move(geometry),
+                               .id = id,
+                               .layer_ref = layer,
+                               .metadata = std::move(piece.metadata),
+                               .native_ctx = std::move(piece.native_ctx),
+                               .passthrough = std::move(piece.passthrough),
+                               .purpose = piece.purpose});
+      } else {
+        return Fragment(Record{.coord_frame = frame,
+                               .geom = std::move(geometry),
+                               .id = id,
+                               .layer_key = layer,
+                               .metadata = std::move(piece.metadata),
+                               .native_ctx = std::move(piece.native_ctx),
+                               .passthrough = std::move(piece.passthrough),
+                               .purpose = piece.purpose});
+      }
     };
     if (auto* area = std::get_if<geom::GeomArea2D>(&piece.geometry)) {
-      fragments.push_back(
-          on_copper ? board(std::type_identity<PcbBoardCopperAreaFragment>{}, std::move(*area))
-                    : board(std::type_identity<PcbBoardGraphicAreaFragment>{}, std::move(*area)));
+      fragments.push_back(on_copper ? make(std::type_identity<CopperArea>{}, std::move(*area))
+                                    : make(std::type_identity<GraphicArea>{}, std::move(*area)));
     } else {
       auto& path = std::get<geom::GeomSweptPath2D>(piece.geometry);
-      fragments.push_back(
-          on_copper ? board(std::type_identity<PcbBoardCopperPathFragment>{}, std::move(path))
-                    : board(std::type_identity<PcbBoardGraphicPathFragment>{}, std::move(path)));
+      fragments.push_back(on_copper ? make(std::type_identity<CopperPath>{}, std::move(path))
+                                    : make(std::type_identity<GraphicPath>{}, std::move(path)));
     }
   }
   return fragments;
 }
 
+}  // namespace
+
+std::vector<PcbBoardRealizationFragment> collect_board_text_fragments(
+    UuidV7Allocator& allocator, std::vector<TextFragmentDraft> pieces, const UuidV7& layer_ref,
+    bool on_copper) {
+  return collect_text_fragments<PcbBoardRealizationFragment, PcbBoardCopperAreaFragment,
+                                PcbBoardGraphicAreaFragment, PcbBoardCopperPathFragment,
+                                PcbBoardGraphicPathFragment>(
+      allocator, std::move(pieces), PcbRealizationFrame::board, layer_ref, on_copper);
+}
+
 std::vector<PcbLocalRealizationFragment> collect_footprint_text_fragments(
     UuidV7Allocator& allocator, std::vector<TextFragmentDraft> pieces, const PcbLayerKey& layer_key,
     bool on_copper) {
-  std::vector<PcbLocalRealizationFragment> fragments;
-  fragments.reserve(pieces.size());
-  for (TextFragmentDraft& piece : pieces) {
-    const UuidV7 id = allocator.next();
-    const auto local = [&]<class Record>(std::type_identity<Record>, auto geometry) {
-      return PcbLocalRealizationFragment(Record{.coord_frame = PcbRealizationFrame::footprint,
-                                                .geom = std::move(geometry),
-                                                .id = id,
-                                                .layer_key = layer_key,
-                                                .metadata = std::move(piece.metadata),
-                                                .native_ctx = std::move(piece.native_ctx),
-                                                .passthrough = std::move(piece.passthrough),
-                                                .purpose = piece.purpose});
-    };
-    if (auto* area = std::get_if<geom::GeomArea2D>(&piece.geometry)) {
-      fragments.push_back(
-          on_copper ? local(std::type_identity<PcbLocalCopperAreaFragment>{}, std::move(*area))
-                    : local(std::type_identity<PcbLocalGraphicAreaFragment>{}, std::move(*area)));
-    } else {
-      auto& path = std::get<geom::GeomSweptPath2D>(piece.geometry);
-      fragments.push_back(
-          on_copper ? local(std::type_identity<PcbLocalCopperPathFragment>{}, std::move(path))
-                    : local(std::type_identity<PcbLocalGraphicPathFragment>{}, std::move(path)));
-    }
-  }
-  return fragments;
+  return collect_text_fragments<PcbLocalRealizationFragment, PcbLocalCopperAreaFragment,
+                                PcbLocalGraphicAreaFragment, PcbLocalCopperPathFragment,
+                                PcbLocalGraphicPathFragment>(
+      allocator, std::move(pieces), PcbRealizationFrame::footprint, layer_key, on_copper);
 }
 
 }  // namespace pcb::authoring

@@ -7,6 +7,7 @@
 #include "data_models/model_ops/geom/semantic/ring_path_validation.hpp"
 #include "data_models/model_ops/geom/semantic/validate_geometry.hpp"
 #include "data_models/model_ops/pcb/authoring/batches.hpp"
+#include "data_models/model_ops/pcb/authoring/pours.hpp"
 
 namespace pcb::authoring {
 
@@ -51,9 +52,9 @@ void append_feature(PcbBoardBuilder& board, Feature feature) {
 
 }  // namespace
 
+// One check for every copper area, so pads, regions and pours refuse alike.
 AuthoringResult<geom::GeomArea2D> check_copper_area(geom::GeomArea2D area) {
-  if (!accepted(geom::GeomValue(area))) return refused("invalid copper area");
-  return area;
+  return pcb::pours::validate_copper_area(std::move(area));
 }
 
 AuthoringResult<geom::GeomArea2D> check_graphic_area(geom::GeomArea2D area) {

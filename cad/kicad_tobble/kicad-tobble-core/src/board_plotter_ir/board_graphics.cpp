@@ -1,4 +1,5 @@
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/board_graphics.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -28,13 +29,13 @@ PlotResult<double> width_value(const SexprNode& width) {
   return read_numeric_coordinate(width, 1, kPlotErrorLocation);
 }
 
-PlotResult<PlotPoint> point_nm(const std::optional<pcb::Point2>& point) {
+PlotResult<geom::KernelPoint> point_nm(const std::optional<pcb::Point2>& point) {
   const pcb::Point2 p = point.value_or(pcb::Point2{});
   auto x = mm_to_plot_nm_or(p.x);
   if (!x) return std::unexpected(x.error());
   auto y = mm_to_plot_nm_or(p.y);
   if (!y) return std::unexpected(y.error());
-  return PlotPoint{*x, *y};
+  return geom::KernelPoint{*x, *y};
 }
 
 plot_op::Segment segment_op(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/source_error.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/plotter_budget.hpp"
@@ -15,7 +16,7 @@
 // mapping. Lengths are integer nanometres in the board file's frame (y down).
 namespace kicad {
 
-using PlotPolygon = std::vector<std::vector<PlotPoint>>;
+using PlotPolygon = std::vector<std::vector<geom::KernelPoint>>;
 
 struct InstalledTextCache {
   std::string cache_text;
@@ -28,7 +29,7 @@ struct TextPlotOp {
   std::string text;
   std::string color = "#000000";
   std::string face;
-  std::vector<std::vector<PlotPoint>> outlines;
+  std::vector<std::vector<geom::KernelPoint>> outlines;
   std::optional<InstalledTextCache> cache;
   double cache_angle = 0;
   bool cache_face_absent = false;

@@ -1,4 +1,5 @@
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/copper_buckets.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,7 @@ struct Extent {
   double magnitude = 0;
   bool plain = true;
 
-  void add(CopperPoint p, double reach) {
+  void add(geom::FloatPoint2D p, double reach) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(reach)) {
       plain = false;
       return;

@@ -1,4 +1,5 @@
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/copper_connectivity.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -19,14 +20,16 @@ using copper::Capsule;
 using copper::Disc;
 using copper::Polygon;
 
-CopperPoint sub(CopperPoint a, CopperPoint b) { return {a.x - b.x, a.y - b.y}; }
-double dot(CopperPoint a, CopperPoint b) { return a.x * b.x + a.y * b.y; }
-double cross(CopperPoint a, CopperPoint b) { return a.x * b.y - a.y * b.x; }
+geom::FloatPoint2D sub(geom::FloatPoint2D a, geom::FloatPoint2D b) {
+  return {a.x - b.x, a.y - b.y};
+}
+double dot(geom::FloatPoint2D a, geom::FloatPoint2D b) { return a.x * b.x + a.y * b.y; }
+double cross(geom::FloatPoint2D a, geom::FloatPoint2D b) { return a.x * b.y - a.y * b.x; }
 
-double point_segment_distance(CopperPoint q, CopperPoint a, CopperPoint b) {
-  const CopperPoint d = sub(b, a);
+double point_segment_distance(geom::FloatPoint2D q, geom::FloatPoint2D a, geom::FloatPoint2D b) {
+  const geom::FloatPoint2D d = sub(b, a);
   const double len2 = dot(d, d);
-  CopperPoint nearest = a;
+  geom::FloatPoint2D nearest = a;
   if (len2 > 0.000000000001) {
     const double t = std::clamp(dot(sub(q, a), d) / len2, 0.0, 1.0);
     nearest = {a.x + t * d.x, a.y + t * d.y};
@@ -34,7 +37,8 @@ double point_segment_distance(CopperPoint q, CopperPoint a, CopperPoint b) {
   return std::hypot(q.x - nearest.x, q.y - nearest.y);
 }
 
-bool strictly_opposite(CopperPoint p1, CopperPoint p2, CopperPoint q1, CopperPoint q2) {
+bool strictly_opposite(geom::FloatPoint2D p1, geom::FloatPoint2D p2, geom::FloatPoint2D q1,
+                       geom::FloatPoint2D q2) {
   const double s1 = cross(sub(q2, q1), sub(p1, q1));
   const double s2 = cross(sub(q2, q1), sub(p2, q1));
   return (s1 > 0 && s2 < 0) || (s1 < 0 && s2 > 0);
@@ -43,14 +47,16 @@ bool strictly_opposite(CopperPoint p1, CopperPoint p2, CopperPoint q1, CopperPoi
 // Segments that cross share a point, so their boxes meet. Near-collinear segments can look
 // crossed to the rounded side tests however far apart they lie; the box test, exact, refuses
 // those.
-bool boxes_meet(CopperPoint p1, CopperPoint p2, CopperPoint q1, CopperPoint q2) {
+bool boxes_meet(geom::FloatPoint2D p1, geom::FloatPoint2D p2, geom::FloatPoint2D q1,
+                geom::FloatPoint2D q2) {
   return std::min(p1.x, p2.x) <= std::max(q1.x, q2.x) &&
          std::min(q1.x, q2.x) <= std::max(p1.x, p2.x) &&
          std::min(p1.y, p2.y) <= std::max(q1.y, q2.y) &&
          std::min(q1.y, q2.y) <= std::max(p1.y, p2.y);
 }
 
-double segment_distance(CopperPoint p1, CopperPoint p2, CopperPoint q1, CopperPoint q2) {
+double segment_distance(geom::FloatPoint2D p1, geom::FloatPoint2D p2, geom::FloatPoint2D q1,
+                        geom::FloatPoint2D q2) {
   if (strictly_opposite(p1, p2, q1, q2) && strictly_opposite(q1, q2, p1, p2) &&
       boxes_meet(p1, p2, q1, q2)) {
     return 0;
@@ -60,18 +66,18 @@ double segment_distance(CopperPoint p1, CopperPoint p2, CopperPoint q1, CopperPo
 }
 
 template <class Visit>
-void for_each_edge(const std::vector<CopperPoint>& points, Visit visit) {
+void for_each_edge(const std::vector<geom::FloatPoint2D>& points, Visit visit) {
   const std::size_t n = points.size();
   for (std::size_t i = 0; i < n; ++i) {
     if (visit(points[i], points[(i + 1) % n])) return;
   }
 }
 
-bool point_in_polygon(CopperPoint q, const std::vector<CopperPoint>& points) {
+bool point_in_polygon(geom::FloatPoint2D q, const std::vector<geom::FloatPoint2D>& points) {
   if (points.size() < 3) return false;
   bool inside = false;
   bool on_edge = false;
-  for_each_edge(points, [&](CopperPoint e, CopperPoint f) {
+  for_each_edge(points, [&](geom::FloatPoint2D e, geom::FloatPoint2D f) {
     if (point_segment_distance(q, e, f) <= kEps) {
       on_edge = true;
       return true;
@@ -84,10 +90,10 @@ bool point_in_polygon(CopperPoint q, const std::vector<CopperPoint>& points) {
   return on_edge || inside;
 }
 
-bool any_edge_within(const std::vector<CopperPoint>& points,
-                     const std::function<bool(CopperPoint, CopperPoint)>& near) {
+bool any_edge_within(const std::vector<geom::FloatPoint2D>& points,
+                     const std::function<bool(geom::FloatPoint2D, geom::FloatPoint2D)>& near) {
   bool found = false;
-  for_each_edge(points, [&](CopperPoint e, CopperPoint f) {
+  for_each_edge(points, [&](geom::FloatPoint2D e, geom::FloatPoint2D f) {
     found = near(e, f);
     return found;
   });
@@ -105,21 +111,21 @@ bool touch(const Capsule& a, const Capsule& b) {
 }
 bool touch(const Disc& a, const Polygon& b) {
   if (point_in_polygon(a.center, b.points)) return true;
-  return any_edge_within(b.points, [&](CopperPoint e, CopperPoint f) {
+  return any_edge_within(b.points, [&](geom::FloatPoint2D e, geom::FloatPoint2D f) {
     return point_segment_distance(a.center, e, f) <= a.radius + kEps;
   });
 }
 bool touch(const Capsule& a, const Polygon& b) {
   if (point_in_polygon(a.start, b.points) || point_in_polygon(a.end, b.points)) return true;
-  return any_edge_within(b.points, [&](CopperPoint e, CopperPoint f) {
+  return any_edge_within(b.points, [&](geom::FloatPoint2D e, geom::FloatPoint2D f) {
     return segment_distance(a.start, a.end, e, f) <= a.half_width + kEps;
   });
 }
 bool touch(const Polygon& a, const Polygon& b) {
   if (!a.points.empty() && point_in_polygon(a.points.front(), b.points)) return true;
   if (!b.points.empty() && point_in_polygon(b.points.front(), a.points)) return true;
-  return any_edge_within(a.points, [&](CopperPoint e, CopperPoint f) {
-    return any_edge_within(b.points, [&](CopperPoint g, CopperPoint h) {
+  return any_edge_within(a.points, [&](geom::FloatPoint2D e, geom::FloatPoint2D f) {
+    return any_edge_within(b.points, [&](geom::FloatPoint2D g, geom::FloatPoint2D h) {
       return segment_distance(e, f, g, h) <= kEps;
     });
   });
@@ -142,7 +148,7 @@ struct PadFrame {
   double y = 0;
   double phi = 0;
 
-  CopperPoint map(double u, double v) const {
+  geom::FloatPoint2D map(double u, double v) const {
     const double c = std::cos(phi), s = std::sin(phi);
     return {x + u * c - v * s, y + u * s + v * c};
   }
@@ -209,12 +215,13 @@ pcb::Read<std::vector<FootprintPlacement>> read_footprint_placements(
   return out;
 }
 
-std::vector<CopperShape> flatten_track_arc(CopperPoint s, CopperPoint m, CopperPoint e, double h) {
+std::vector<CopperShape> flatten_track_arc(geom::FloatPoint2D s, geom::FloatPoint2D m,
+                                           geom::FloatPoint2D e, double h) {
   const double d = 2 * (s.x * (m.y - e.y) + m.x * (e.y - s.y) + e.x * (s.y - m.y));
   if (std::fabs(d) <= kEps) return {Capsule{h, s, e}};
   const double s2 = dot(s, s), m2 = dot(m, m), e2 = dot(e, e);
-  const CopperPoint c{(s2 * (m.y - e.y) + m2 * (e.y - s.y) + e2 * (s.y - m.y)) / d,
-                      (s2 * (e.x - m.x) + m2 * (s.x - e.x) + e2 * (m.x - s.x)) / d};
+  const geom::FloatPoint2D c{(s2 * (m.y - e.y) + m2 * (e.y - s.y) + e2 * (s.y - m.y)) / d,
+                             (s2 * (e.x - m.x) + m2 * (s.x - e.x) + e2 * (m.x - s.x)) / d};
   const double r = std::hypot(s.x - c.x, s.y - c.y);
   if (r <= kEps) return {Disc{h, s}};
   constexpr double kTwoPi = 2 * std::numbers::pi;
@@ -236,10 +243,10 @@ std::vector<CopperShape> flatten_track_arc(CopperPoint s, CopperPoint m, CopperP
   const double widened = h + (1 - std::cos(std::fabs(step) / 2)) * r;
   std::vector<CopperShape> out;
   out.reserve(n);
-  CopperPoint previous = s;
+  geom::FloatPoint2D previous = s;
   for (std::uint64_t i = 1; i <= n; ++i) {
     const double a = a0 + static_cast<double>(i) * step;
-    const CopperPoint p{c.x + r * std::cos(a), c.y + r * std::sin(a)};
+    const geom::FloatPoint2D p{c.x + r * std::cos(a), c.y + r * std::sin(a)};
     out.push_back(Capsule{widened, previous, p});
     previous = p;
   }
@@ -250,7 +257,7 @@ std::vector<CopperShape> pad_copper_shapes(const pcb::TypedPad& pad,
                                            const FootprintPlacement& footprint) {
   PadFrame frame = pad_position(pad, footprint);
   if (pad.drill) {
-    const CopperPoint moved = frame.map(pad.drill->offset.x, pad.drill->offset.y);
+    const geom::FloatPoint2D moved = frame.map(pad.drill->offset.x, pad.drill->offset.y);
     frame.x = moved.x;
     frame.y = moved.y;
   }
@@ -269,7 +276,7 @@ std::vector<CopperShape> pad_copper_shapes(const pcb::TypedPad& pad,
     } else {
       Polygon polygon;
       polygon.points.reserve(36);
-      const std::pair<double, CopperPoint> corners[4] = {
+      const std::pair<double, geom::FloatPoint2D> corners[4] = {
           {std::numbers::pi, {r - w / 2, r - h / 2}},
           {3 * std::numbers::pi / 2, {w / 2 - r, r - h / 2}},
           {0, {w / 2 - r, h / 2 - r}},
@@ -300,7 +307,7 @@ std::vector<CopperShape> pad_copper_shapes(const pcb::TypedPad& pad,
     }
     for (const auto& primitive : pad.custom.primitives) {
       if (primitive.head != "gr_poly" || primitive.geometry.points.size() < 2) continue;
-      std::vector<CopperPoint> points;
+      std::vector<geom::FloatPoint2D> points;
       points.reserve(primitive.geometry.points.size());
       for (const auto& p : primitive.geometry.points) points.push_back(frame.map(p.x, p.y));
       if (points.size() > 2) out.push_back(Polygon{points});

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <variant>
 #include <vector>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/document.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/pad.hpp"
@@ -18,27 +19,20 @@
 // layers that pads and vias keep when unused layers are removed. Millimetres as read, y down.
 namespace kicad {
 
-struct CopperPoint {
-  double x = 0;
-  double y = 0;
-
-  friend bool operator==(const CopperPoint&, const CopperPoint&) = default;
-};
-
 namespace copper {
 struct Disc {
   double radius = 0;
-  CopperPoint center;
+  geom::FloatPoint2D center;
   friend bool operator==(const Disc&, const Disc&) = default;
 };
 struct Capsule {
   double half_width = 0;
-  CopperPoint start;
-  CopperPoint end;
+  geom::FloatPoint2D start;
+  geom::FloatPoint2D end;
   friend bool operator==(const Capsule&, const Capsule&) = default;
 };
 struct Polygon {
-  std::vector<CopperPoint> points;
+  std::vector<geom::FloatPoint2D> points;
   friend bool operator==(const Polygon&, const Polygon&) = default;
 };
 }  // namespace copper
@@ -101,8 +95,8 @@ pcb::Read<CopperConnectivityIndex> build_copper_connectivity_index(
     const TypedPcbDocument& document);
 
 // Capsules covering a track arc; one capsule when the points are collinear.
-std::vector<CopperShape> flatten_track_arc(CopperPoint start, CopperPoint mid, CopperPoint end,
-                                           double half_width);
+std::vector<CopperShape> flatten_track_arc(geom::FloatPoint2D start, geom::FloatPoint2D mid,
+                                           geom::FloatPoint2D end, double half_width);
 // The copper of a pad placed on the board.
 std::vector<CopperShape> pad_copper_shapes(const pcb::TypedPad& pad,
                                            const FootprintPlacement& footprint);

@@ -1,4 +1,5 @@
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/pcb_arc.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +57,7 @@ struct EndAngles {
   double end = 0;
 };
 
-ArcResult<EndAngles> end_angles(SourcePoint s, SourcePoint e, SourcePoint c) {
+ArcResult<EndAngles> end_angles(geom::KernelPoint s, geom::KernelPoint e, geom::KernelPoint c) {
   auto dsx = fitting_difference(s.x, c.x);
   auto dsy = fitting_difference(s.y, c.y);
   auto dex = fitting_difference(e.x, c.x);
@@ -81,37 +82,40 @@ double exact_vector_angle(std::int64_t dx, std::int64_t dy) {
   return std::atan2(fy, fx) / kDegree;
 }
 
-std::array<ArcResult<SourcePoint>, 3> to_source_integer_points(ArcPointMm start, ArcPointMm mid,
-                                                               ArcPointMm end) {
-  auto convert = [](ArcPointMm p) -> ArcResult<SourcePoint> {
+std::array<ArcResult<geom::KernelPoint>, 3> to_source_integer_points(geom::FloatPoint2D start,
+                                                                     geom::FloatPoint2D mid,
+                                                                     geom::FloatPoint2D end) {
+  auto convert = [](geom::FloatPoint2D p) -> ArcResult<geom::KernelPoint> {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
       return std::unexpected(arc_error("effective PCB arc coordinates must be finite"));
     }
-    return SourcePoint{source_coordinate(p.x), source_coordinate(p.y)};
+    return geom::KernelPoint{source_coordinate(p.x), source_coordinate(p.y)};
   };
   return {convert(start), convert(mid), convert(end)};
 }
 
-ArcResult<std::array<SourcePoint, 3>> source_integer_arc_points(ArcPointMm start, ArcPointMm mid,
-                                                                ArcPointMm end) {
+ArcResult<std::array<geom::KernelPoint, 3>> source_integer_arc_points(geom::FloatPoint2D start,
+                                                                      geom::FloatPoint2D mid,
+                                                                      geom::FloatPoint2D end) {
   auto points = to_source_integer_points(start, mid, end);
   for (auto& p : points) {
     if (!p) return std::unexpected(p.error());
   }
-  return std::array<SourcePoint, 3>{*points[0], *points[1], *points[2]};
+  return std::array<geom::KernelPoint, 3>{*points[0], *points[1], *points[2]};
 }
 
-ArcResult<ArcCentre> effective_arc_centre(SourcePoint s, SourcePoint m, SourcePoint e) {
+ArcResult<geom::FloatPoint2D> effective_arc_centre(geom::KernelPoint s, geom::KernelPoint m,
+                                                   geom::KernelPoint e) {
   const double x1 = static_cast<double>(s.x), y1 = static_cast<double>(s.y);
   const double x2 = static_cast<double>(m.x), y2 = static_cast<double>(m.y);
   const double x3 = static_cast<double>(e.x), y3 = static_cast<double>(e.y);
   if (std::max({x1, x2, x3}) - std::min({x1, x2, x3}) < 5 &&
       std::max({y1, y2, y3}) - std::min({y1, y2, y3}) < 5) {
-    return ArcCentre{(x1 + x2 + x3) / 3, (y1 + y2 + y3) / 3};
+    return geom::FloatPoint2D{(x1 + x2 + x3) / 3, (y1 + y2 + y3) / 3};
   }
   const double a_dx = x2 - x1, a_dy = y2 - y1, b_dx = x3 - x2, b_dy = y3 - y2;
   if ((a_dx == 0 && b_dy == 0) || (a_dy == 0 && b_dx == 0)) {
-    return ArcCentre{(x1 + x3) * 0.5, (y1 + y3) * 0.5};
+    return geom::FloatPoint2D{(x1 + x3) * 0.5, (y1 + y3) * 0.5};
   }
   const double a_dxp = a_dx == 0 ? kEpsilon : a_dx;
   const double b_dxp = b_dx == 0 ? -kEpsilon : b_dx;
@@ -120,7 +124,7 @@ ArcResult<ArcCentre> effective_arc_centre(SourcePoint s, SourcePoint m, SourcePo
   double a = a_slope;
   double b = b_slope;
   if (a_slope == b_slope) {
-    if (s == e) return ArcCentre{(x1 + x2) * 0.5, (y1 + y2) * 0.5};
+    if (s == e) return geom::FloatPoint2D{(x1 + x2) * 0.5, (y1 + y2) * 0.5};
     a = a_slope + kEpsilon;
     b = b_slope - kEpsilon;
   }
@@ -140,7 +144,7 @@ ArcResult<ArcCentre> effective_arc_centre(SourcePoint s, SourcePoint m, SourcePo
   if (std::isnan(cx) || std::isnan(cy)) {
     return std::unexpected(arc_error("effective PCB arc centre is undefined"));
   }
-  if (std::isinf(cx) || std::isinf(cy)) return ArcCentre{cx, cy};
+  if (std::isinf(cx) || std::isinf(cy)) return geom::FloatPoint2D{cx, cy};
 
   constexpr double k = 0.7071067811865476;
   const double da_slope =
@@ -163,12 +167,13 @@ ArcResult<ArcCentre> effective_arc_centre(SourcePoint s, SourcePoint m, SourcePo
     const double half = grid / 2;
     const double sx = std::floor((half + cx) / grid) * grid;
     const double sy = std::floor((half + cy) / grid) * grid;
-    if (dcx > std::fabs(sx - cx) && dcy > std::fabs(sy - cy)) return ArcCentre{sx, sy};
+    if (dcx > std::fabs(sx - cx) && dcy > std::fabs(sy - cy)) return geom::FloatPoint2D{sx, sy};
   }
-  return ArcCentre{cx, cy};
+  return geom::FloatPoint2D{cx, cy};
 }
 
-ArcResult<SourcePoint> arc_mid_from_ends(SourcePoint start, SourcePoint end, SourcePoint centre) {
+ArcResult<geom::KernelPoint> arc_mid_from_ends(geom::KernelPoint start, geom::KernelPoint end,
+                                               geom::KernelPoint centre) {
   auto angles = end_angles(start, end, centre);
   if (!angles) return std::unexpected(angles.error());
   double h = (angles->end - angles->start) * (-0.5);
@@ -206,17 +211,19 @@ ArcResult<SourcePoint> arc_mid_from_ends(SourcePoint start, SourcePoint end, Sou
   const std::int64_t mx = centre.x + rx;
   const std::int64_t my = centre.y + ry;
   if (!fits(mx) || !fits(my)) return std::unexpected(range_error());
-  return SourcePoint{mx, my};
+  return geom::KernelPoint{mx, my};
 }
 
-ArcResult<std::pair<double, double>> arc_angles_from_ends(SourcePoint start, SourcePoint end,
-                                                          SourcePoint centre) {
+ArcResult<std::pair<double, double>> arc_angles_from_ends(geom::KernelPoint start,
+                                                          geom::KernelPoint end,
+                                                          geom::KernelPoint centre) {
   auto angles = end_angles(start, end, centre);
   if (!angles) return std::unexpected(angles.error());
   return std::pair<double, double>{angles->start, angles->end};
 }
 
-ArcResult<PcbShapeArc> compute_pcb_shape_arc(ArcPointMm start, ArcPointMm mid, ArcPointMm end) {
+ArcResult<PcbShapeArc> compute_pcb_shape_arc(geom::FloatPoint2D start, geom::FloatPoint2D mid,
+                                             geom::FloatPoint2D end) {
   auto points = source_integer_arc_points(start, mid, end);
   if (!points) return std::unexpected(points.error());
   auto [s, m, e] = *points;
@@ -225,7 +232,7 @@ ArcResult<PcbShapeArc> compute_pcb_shape_arc(ArcPointMm start, ArcPointMm mid, A
   auto cx = round_source(centre->x);
   auto cy = round_source(centre->y);
   if (!cx || !cy) return std::unexpected(range_error());
-  const SourcePoint c{*cx, *cy};
+  const geom::KernelPoint c{*cx, *cy};
 
   auto given_mid = arc_mid_from_ends(s, e, c);
   if (!given_mid) return std::unexpected(given_mid.error());
@@ -268,8 +275,9 @@ ArcResult<PcbShapeArc> compute_pcb_shape_arc(ArcPointMm start, ArcPointMm mid, A
   return arc;
 }
 
-ArcResult<EffectivePcbArc> effective_pcb_arc_orientation(ArcPointMm start, ArcPointMm mid,
-                                                         ArcPointMm end) {
+ArcResult<EffectivePcbArc> effective_pcb_arc_orientation(geom::FloatPoint2D start,
+                                                         geom::FloatPoint2D mid,
+                                                         geom::FloatPoint2D end) {
   auto points = source_integer_arc_points(start, mid, end);
   if (!points) return std::unexpected(points.error());
   auto [s, m, e] = *points;
@@ -291,7 +299,7 @@ ArcResult<EffectivePcbArc> effective_pcb_arc_orientation(ArcPointMm start, ArcPo
     if (v > 2147483547.0) return 2147483547;
     return static_cast<std::int64_t>(std::round(v));
   };
-  const SourcePoint c{clamp(centre->x), clamp(centre->y)};
+  const geom::KernelPoint c{clamp(centre->x), clamp(centre->y)};
   const std::int64_t dx = s.x - c.x;
   const std::int64_t dy = s.y - c.y;
   EffectivePcbArc arc;

@@ -5,19 +5,13 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 // The render cache of an outline-font text: its glyph polygons in board millimetres, as
 // written, with the text and angle they were drawn from.
 namespace kicad {
 
-struct RenderCachePoint {
-  double x = 0;
-  double y = 0;
-
-  friend bool operator==(const RenderCachePoint&, const RenderCachePoint&) = default;
-};
-
-using RenderCacheContour = std::vector<RenderCachePoint>;
+using RenderCacheContour = std::vector<geom::FloatPoint2D>;
 using RenderCachePolygon = std::vector<RenderCacheContour>;
 
 struct RenderCache {

@@ -1,4 +1,5 @@
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/text_cache.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +55,7 @@ PlotResult<void> install(TextPlotOp& op, BoardTextCache cache, bool cache_face_a
     if (total > max_points) return std::unexpected(points_limit());
   }
   std::vector<PlotPolygon> polygons;
-  std::vector<std::vector<PlotPoint>> outlines;
+  std::vector<std::vector<geom::KernelPoint>> outlines;
   for (auto& polygon : cache.polygons) {
     auto converted = placement != nullptr ? polygons_mm_to_placed_nm(std::move(polygon), *placement)
                                           : polygons_mm_to_nm(std::move(polygon));
@@ -224,7 +225,7 @@ PlotResult<void> apply_text_knockout(TextPlotOp& op, std::int64_t margin_nm,
     }
   }
   if (auto checked = check_counts(count, max_points, max_cache_contours); !checked) return checked;
-  const std::vector<PlotPoint> corners = {
+  const std::vector<geom::KernelPoint> corners = {
       {box[0], box[1]}, {box[2], box[1]}, {box[2], box[3]}, {box[0], box[3]}};
   PlotPolygon knockout;
   knockout.push_back(corners);

@@ -1,4 +1,5 @@
 #include "cad/kicad_tobble/kicad-tobble-core/src/plotter_ir/pad_plot.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -216,7 +217,7 @@ PlotResult<FootprintPlotOp> plot_roundrect_pad(const SexprNode& pad, const PadGe
   const std::set<std::string, std::less<>> named(corners.begin(), corners.end());
   struct Corner {
     std::string_view name;
-    PlotPointF corner, first, second;
+    geom::FloatPoint2D corner, first, second;
   };
   const Corner outline[4] = {
       {"top_left", {-hx, -hy}, {-hx, -hy + c}, {-hx + c, -hy}},
@@ -224,7 +225,7 @@ PlotResult<FootprintPlotOp> plot_roundrect_pad(const SexprNode& pad, const PadGe
       {"bottom_right", {hx, hy}, {hx, hy - c}, {hx - c, hy}},
       {"bottom_left", {-hx, hy}, {-hx + c, hy}, {-hx, hy - c}},
   };
-  std::vector<PlotPointF> points;
+  std::vector<geom::FloatPoint2D> points;
   int present = 0;
   for (const auto& corner : outline) {
     if (named.contains(corner.name)) {
@@ -236,7 +237,7 @@ PlotResult<FootprintPlotOp> plot_roundrect_pad(const SexprNode& pad, const PadGe
     }
   }
   if (2 * c >= std::min(sx, sy) && present > 1) {
-    std::vector<PlotPointF> merged;
+    std::vector<geom::FloatPoint2D> merged;
     for (const auto& p : points) {
       if (!merged.empty() && std::fabs(merged.back().x - p.x) <= 1e-9 &&
           std::fabs(merged.back().y - p.y) <= 1e-9) {
@@ -282,7 +283,7 @@ PlotResult<FootprintPlotOp> plot_custom_pad(const SexprNode& pad, const PadGeome
       if (!head || *head != "gr_poly") continue;
       const SexprNode* pts = find_child_node(items[i], "pts");
       if (pts == nullptr) continue;
-      std::vector<PlotPoint> ring;
+      std::vector<geom::KernelPoint> ring;
       const auto& pt_items = pts->list()->items;
       for (std::size_t k = 1; k < pt_items.size(); ++k) {
         const auto* xy = pt_items[k].list();

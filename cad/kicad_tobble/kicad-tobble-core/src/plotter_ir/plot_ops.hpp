@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 #include <vector>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/src/plotter_ir/stroke_dash.hpp"
 
@@ -53,9 +54,9 @@ struct Arc {
   std::string layer;
   std::optional<std::string> text_a;
   std::optional<std::string> text_b;
-  PlotPoint start;
-  PlotPoint mid;
-  PlotPoint end;
+  geom::KernelPoint start;
+  geom::KernelPoint mid;
+  geom::KernelPoint end;
   std::int64_t width = 0;
   bool fill = false;
   std::optional<PlotStrokeType> stroke;
@@ -105,7 +106,7 @@ struct RoundRectPad {
 // Rings relative to the centre, unrotated.
 struct PolygonPad {
   PadCommon pad;
-  std::vector<std::vector<PlotPoint>> rings;
+  std::vector<std::vector<geom::KernelPoint>> rings;
   std::optional<std::vector<std::int64_t>> ring_widths;
   std::optional<std::string> anchor;
   std::int64_t size_x = 0;
@@ -118,7 +119,7 @@ struct TrapezoidPad {
   PadCommon pad;
   std::int64_t size_x = 0;
   std::int64_t size_y = 0;
-  std::array<PlotPoint, 4> corners{};
+  std::array<geom::KernelPoint, 4> corners{};
   double angle = 0;
   friend bool operator==(const TrapezoidPad&, const TrapezoidPad&) = default;
 };

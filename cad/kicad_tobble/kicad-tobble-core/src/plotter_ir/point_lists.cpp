@@ -1,4 +1,5 @@
 #include "cad/kicad_tobble/kicad-tobble-core/src/plotter_ir/point_lists.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <cmath>
 #include <optional>
@@ -7,12 +8,12 @@ namespace kicad {
 namespace {
 
 // Both coordinates are judged before either is kept.
-std::optional<PlotPoint> convert_nm(double x, double y) {
+std::optional<geom::KernelPoint> convert_nm(double x, double y) {
   auto nx = plot_nm_from_double(x);
   if (!nx) return std::nullopt;
   auto ny = plot_nm_from_double(y);
   if (!ny) return std::nullopt;
-  return PlotPoint{*nx, *ny};
+  return geom::KernelPoint{*nx, *ny};
 }
 
 template <class Map>
@@ -39,8 +40,9 @@ PlotResult<std::vector<Contour>> convert_contours(std::vector<ContourF> contours
 }  // namespace
 
 PlotResult<std::vector<Contour>> polygons_mm_to_nm(std::vector<ContourF> contours) {
-  return convert_contours(std::move(contours),
-                          [](const PlotPointF& p) { return convert_nm(p.x * 1e6, p.y * 1e6); });
+  return convert_contours(std::move(contours), [](const geom::FloatPoint2D& p) {
+    return convert_nm(p.x * 1e6, p.y * 1e6);
+  });
 }
 
 PlotResult<std::vector<Contour>> polygons_mm_to_placed_nm(std::vector<ContourF> contours,
@@ -50,14 +52,14 @@ PlotResult<std::vector<Contour>> polygons_mm_to_placed_nm(std::vector<ContourF> 
   const double theta = placement.angle * 0.017453292519943295;
   const double c = std::cos(theta);
   const double s = std::sin(theta);
-  return convert_contours(std::move(contours), [&](const PlotPointF& p) {
+  return convert_contours(std::move(contours), [&](const geom::FloatPoint2D& p) {
     const double dx = p.x - ox;
     const double dy = p.y - oy;
     return convert_nm((c * dx - s * dy) * 1e6, (s * dx + c * dy) * 1e6);
   });
 }
 
-PlotResult<Contour> points_nm_to_integer(std::vector<PlotPointF> points) {
+PlotResult<Contour> points_nm_to_integer(std::vector<geom::FloatPoint2D> points) {
   Contour out;
   out.reserve(points.size());
   for (const auto& p : points) {

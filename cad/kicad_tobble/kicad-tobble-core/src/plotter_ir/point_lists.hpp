@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <vector>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/src/plotter_ir/plot_units.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/plotter_ir/stroke_dash.hpp"
@@ -9,13 +10,8 @@
 // Floating-point point lists turned into integer nanometres of the plotter.
 namespace kicad {
 
-struct PlotPointF {
-  double x = 0;
-  double y = 0;
-};
-
-using ContourF = std::vector<PlotPointF>;
-using Contour = std::vector<PlotPoint>;
+using ContourF = std::vector<geom::FloatPoint2D>;
+using Contour = std::vector<geom::KernelPoint>;
 
 // Position and orientation of a footprint (nanometres, degrees).
 struct PlotPlacement {
@@ -30,6 +26,6 @@ PlotResult<std::vector<Contour>> polygons_mm_to_nm(std::vector<ContourF> contour
 PlotResult<std::vector<Contour>> polygons_mm_to_placed_nm(std::vector<ContourF> contours,
                                                           const PlotPlacement& placement);
 // Nanometre points held as doubles; none is dropped.
-PlotResult<Contour> points_nm_to_integer(std::vector<PlotPointF> points);
+PlotResult<Contour> points_nm_to_integer(std::vector<geom::FloatPoint2D> points);
 
 }  // namespace kicad

@@ -1,4 +1,5 @@
 #include "cad/kicad_tobble/kicad-tobble-core/src/plotter_ir/stroke_dash.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -125,10 +126,9 @@ PlotResult<void> push_arc_chord(std::vector<StrokePiece>& pieces, double cx, dou
                     cx + radius * std::cos(to), cy + radius * std::sin(to), budget);
 }
 
-PlotResult<std::vector<StrokePiece>> decompose_patterned_arc(PlotPoint start, PlotPoint mid,
-                                                             PlotPoint end, std::int64_t width_nm,
-                                                             PlotStrokeType type,
-                                                             std::uint64_t budget) {
+PlotResult<std::vector<StrokePiece>> decompose_patterned_arc(
+    geom::KernelPoint start, geom::KernelPoint mid, geom::KernelPoint end, std::int64_t width_nm,
+    PlotStrokeType type, std::uint64_t budget) {
   auto pattern = stroke_dash_pattern(type, width_nm);
   if (!pattern) return std::unexpected(std::move(pattern).error());
   const double x1 = static_cast<double>(start.x), y1 = static_cast<double>(start.y);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <vector>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/src/plotter_ir/plot_units.hpp"
 
@@ -30,18 +31,10 @@ PlotResult<std::vector<StrokePiece>> decompose_patterned_segment(std::int64_t x0
                                                                  PlotStrokeType type,
                                                                  std::uint64_t budget);
 
-struct PlotPoint {
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-
-  friend bool operator==(const PlotPoint&, const PlotPoint&) = default;
-};
-
 // The arc runs from `start` through `mid` to `end`.
-PlotResult<std::vector<StrokePiece>> decompose_patterned_arc(PlotPoint start, PlotPoint mid,
-                                                             PlotPoint end, std::int64_t width_nm,
-                                                             PlotStrokeType type,
-                                                             std::uint64_t budget);
+PlotResult<std::vector<StrokePiece>> decompose_patterned_arc(
+    geom::KernelPoint start, geom::KernelPoint mid, geom::KernelPoint end, std::int64_t width_nm,
+    PlotStrokeType type, std::uint64_t budget);
 
 // Appends the chord of the circle between two angles (radians).
 PlotResult<void> push_arc_chord(std::vector<StrokePiece>& pieces, double cx, double cy,

@@ -427,20 +427,22 @@ TEST(GfxJson, ReaderRefusesValuesOutsideTheirBounds) {
     std::string text;
     std::string message;
   };
+  // A value out of bounds inside a union makes its variant fail; only the union's own message is
+  // shown. The margins are a plain member and name their fault.
   const Case cases[] = {
       {replaced(R"("width_nm":1)", R"("width_nm":0)"),
-       "caption: style: shape_appearance: appearance: stroke: width_nm: value must be positive"},
+       "data did not match any variant of untagged enum GfxCodeCaption"},
       {replaced(R"("chamfer_nm":5)", R"("chamfer_nm":-5)"),
-       "caption: style: shape_appearance: shape: chamfer_nm: value must be positive"},
-      {replaced(R"("left_nm":1)", R"("left_nm":-1)"),
-       "margins: left_nm: value must be nonnegative"},
-      {replaced(R"("gap_nm":7)", R"("gap_nm":-1)"), "caption: gap_nm: value must be nonnegative"},
+       "data did not match any variant of untagged enum GfxCodeCaption"},
+      {replaced(R"("left_nm":1)", R"("left_nm":-1)"), "value must be nonnegative"},
+      {replaced(R"("gap_nm":7)", R"("gap_nm":-1)"),
+       "data did not match any variant of untagged enum GfxCodeCaption"},
       {replaced(R"("value":1.5)", R"("value":0)"),
-       "caption: layout: flow: line_spacing: value: value must be finite and positive"},
+       "data did not match any variant of untagged enum GfxCodeCaption"},
       {replaced(R"("min_bar_width_nm":1)", R"("min_bar_width_nm":0)"),
-       "sizing: min_bar_width_nm: value must be positive"},
+       "data did not match any variant of untagged enum GfxCodeSizing"},
       {replaced("#80123456", "#80abcdef"),
-       "caption: style: text_paint: color: doesn't match pattern \"^#[0-9A-F]{8}$\""},
+       "data did not match any variant of untagged enum GfxCodeCaption"},
   };
   for (const auto& c : cases) {
     auto read = read_mark(c.text);

@@ -109,13 +109,11 @@ TEST(Board, ReaderRefusesADrillDiameterThatIsNotPositive) {
   const Case cases[] = {
       {board_cut("1"), ""},
       {board_cut("9223372036854775807"), ""},
-      {board_cut("0"), "padstacks: [0]: cuts: [0]: dia_nm: value must be positive"},
-      {board_cut("-5"), "padstacks: [0]: cuts: [0]: dia_nm: value must be positive"},
+      {board_cut("0"), "value must be positive"},
+      {board_cut("-5"), "value must be positive"},
       {footprint_cut("1"), ""},
-      {footprint_cut("0"),
-       "footprints: [0]: padstacks: [0]: cuts: [0]: dia_nm: value must be positive"},
-      {footprint_cut("-5"),
-       "footprints: [0]: padstacks: [0]: cuts: [0]: dia_nm: value must be positive"},
+      {footprint_cut("0"), "value must be positive"},
+      {footprint_cut("-5"), "value must be positive"},
   };
   for (const auto& c : cases) {
     auto read = deserialize_board_from_json_text(c.text);
@@ -128,6 +126,7 @@ TEST(Board, ReaderRefusesADrillDiameterThatIsNotPositive) {
   }
 }
 
+// A refusal names what is wrong in the reader's own words, with no member path.
 TEST(Board, ReaderNamesWhatIsWrong) {
   struct Case {
     const char* text;
@@ -137,20 +136,29 @@ TEST(Board, ReaderNamesWhatIsWrong) {
       {R"({"construction":{"type":"pcb.construction","version":"a0"},"id":"018f0000-0000-7000-8000-000000000001","type":"pcb.board"})",
        "missing field `version`"},
       {R"({"construction":{"type":"pcb.construction","version":"a0"},"id":"018f0000-0000-7000-8000-000000000001","type":"pcb.board","version":"a1"})",
-       "invalid value for `version`: expected \"a0\""},
+       "unknown variant `a1`, expected `a0`"},
       {R"({"construction":{"type":"pcb.construction","version":"a0"},"id":"018f0000-0000-7000-8000-000000000001","type":"pcb.board","version":"a0","nets":[],"extra":1})",
-       "unknown field `extra`"},
+       "unknown field `extra`, expected one of `code_marks`, `components`, `construction`, "
+       "`diff_pairs`, `dimension_drawing_objects`, `embedded_files`, `fabrication_specs`, "
+       "`features`, `footprints`, `generation`, `graphics`, `groups`, `holes`, `id`, "
+       "`impedance_specs`, `land_presence`, `model_3d_assets`, `models_3d`, `net_classes`, "
+       "`nets`, `pads`, `padstacks`, `provenance`, `realizations`, `reference_geometry`, "
+       "`rules`, `text`, `type`, `unsupported_features`, `version`, `via_stacks`, `vias`"},
       {R"({"construction":{"type":"pcb.construction","version":"a0","layer_registry":[{"id":"018f0000-0000-7000-8000-000000000001","layer_key":"copper.all","type":"pcb.layer_definition"}]},"id":"018f0000-0000-7000-8000-000000000001","type":"pcb.board","version":"a0"})",
-       "construction: layer_registry: [0]: layer_key: doesn't match pattern"},
+       "doesn't match pattern \"^(copper\\.(top|bottom|inner\\.[1-9][0-9]*)|(soldermask|"
+       "solderpaste|silkscreen|adhesive)\\.(top|bottom)|(fabrication|assembly)\\.(top|bottom)|"
+       "(documentation|mechanical)\\.[a-z0-9_]+(\\.[a-z0-9_]+)*(\\.(top|bottom))?|drill(\\."
+       "[a-z0-9_]+(\\.[a-z0-9_]+)*)?|board_outline|other\\.[a-z0-9_]+(\\.[a-z0-9_]+)*)$\""},
       {R"({"construction":{"type":"pcb.construction","version":"a0"},"id":"018F0000-0000-7000-8000-000000000001","type":"pcb.board","version":"a0"})",
-       "id: expected a lowercase hyphenated RFC UUIDv7"},
+       "expected a lowercase hyphenated RFC UUIDv7"},
       {R"({"construction":{"type":"pcb.construction","version":"a0"},"id":"018f0000-0000-7000-8000-000000000001","type":"pcb.board","version":"a0","features":[{"kind":"copper_blob"}]})",
-       "features: [0]: unknown variant `copper_blob`"},
+       "unknown variant `copper_blob`, expected one of `copper_path`, `copper_arc`, "
+       "`copper_region`, `copper_pour`, `copper_pour_cutout`, `keepout`"},
   };
   for (const auto& c : cases) {
     auto read = deserialize_board_from_value(base::parse_json(c.text, {}).value());
     ASSERT_FALSE(read.has_value()) << c.text;
-    EXPECT_EQ(read.error().substr(0, std::string(c.message).size()), c.message) << read.error();
+    EXPECT_EQ(read.error(), c.message);
   }
 }
 

@@ -42,9 +42,9 @@ TEST(KeepoutGeometry, RefusalMessages) {
       {R"("geom.rect2d")", "shared geometry requires type"},
       {R"({"type":"geom.rect2d","center":{"x":0,"y":0},"width":10})", "missing field `height`"},
       {R"({"type":"geom.disk2d","center":{"x":0,"y":0},"radius":"1"})",
-       "radius: invalid type: expected an integer"},
+       "invalid type: string \"1\", expected i64"},
       {R"({"type":"geom.disk2d","center":{"x":0,"y":0},"radius":1,"extra":0})",
-       "unknown field `extra`"},
+       "unknown field `extra`, expected one of `center`, `radius`, `type`"},
   };
   for (const auto& c : cases) {
     auto read = read_keepout_geometry_by_type(c.text);

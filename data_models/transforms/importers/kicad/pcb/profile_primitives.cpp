@@ -7,6 +7,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/point_conversion.hpp"
 #include "data_models/model_ops/geom/affine.hpp"
 #include "data_models/transforms/importers/kicad/pcb/graphic_polygon.hpp"
+#include "data_models/transforms/importers/kicad/pcb/graphics.hpp"
 #include "data_models/transforms/importers/kicad/pcb/profile.hpp"
 #include "data_models/transforms/importers/kicad/pcb/three_point_arc.hpp"
 #include "data_models/transforms/importers/kicad/pcb/units.hpp"
@@ -19,30 +20,6 @@ namespace {
 using kicad::pcb::GraphicKind;
 using kicad::pcb::KicadPcbGraphic;
 using kicad::pcb::Point2;
-
-std::string_view kind_name(GraphicKind kind) {
-  switch (kind) {
-    case GraphicKind::Text:
-      return "Text";
-    case GraphicKind::Line:
-      return "Line";
-    case GraphicKind::Rect:
-      return "Rect";
-    case GraphicKind::Arc:
-      return "Arc";
-    case GraphicKind::Circle:
-      return "Circle";
-    case GraphicKind::Poly:
-      return "Poly";
-    case GraphicKind::Curve:
-      return "Curve";
-    case GraphicKind::TextBox:
-      return "TextBox";
-    case GraphicKind::Other:
-      break;
-  }
-  return "Other";
-}
 
 KicadImportError missing_point() {
   return KicadImportError::invalid_input("Edge.Cuts primitive is missing a required point");
@@ -184,7 +161,7 @@ ImportResult<geom::GeomPath2D> read_edge_cuts_primitives(KicadPcbGraphic graphic
       break;
   }
   return std::unexpected(KicadImportError::unsupported_mapping(
-      "Edge.Cuts primitive " + std::string(kind_name(graphic.kind)) +
+      "Edge.Cuts primitive " + std::string(graphics::kind_name(graphic.kind)) +
       " is outside this profile extraction"));
 }
 
@@ -200,7 +177,7 @@ ImportResult<KicadPcbGraphic> footprint_edge_cuts_transform(
       break;
     default:
       return std::unexpected(KicadImportError::unsupported_mapping(
-          "footprint Edge.Cuts primitive " + std::string(kind_name(graphic.kind))));
+          "footprint Edge.Cuts primitive " + std::string(graphics::kind_name(graphic.kind))));
   }
   if (!std::isfinite(placement.x) || !std::isfinite(placement.y)) {
     return std::unexpected(placement_error("translation is not finite"));

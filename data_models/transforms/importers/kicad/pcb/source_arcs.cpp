@@ -1,4 +1,5 @@
 #include "data_models/transforms/importers/kicad/pcb/source_arcs.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <cmath>
 
@@ -10,11 +11,12 @@ namespace kicad_import {
 
 namespace {
 
-using kicad::SourcePoint;
+using geom::KernelPoint;
 
-kicad::ArcPointMm arc_point(const kicad::pcb::Point2& p) { return {p.x, p.y}; }
+geom::FloatPoint2D arc_point(const kicad::pcb::Point2& p) { return {p.x, p.y}; }
 
-bool collinear(const SourcePoint& start, const SourcePoint& mid, const SourcePoint& end) {
+bool collinear(const geom::KernelPoint& start, const geom::KernelPoint& mid,
+               const geom::KernelPoint& end) {
   if (start == end) return false;
   const __int128 lhs =
       (static_cast<__int128>(mid.y) - end.y) * (static_cast<__int128>(start.x) - mid.x);
@@ -23,15 +25,15 @@ bool collinear(const SourcePoint& start, const SourcePoint& mid, const SourcePoi
   return lhs == rhs;
 }
 
-ImportStatus require_not_collinear(const SourcePoint& start, const SourcePoint& mid,
-                                   const SourcePoint& end) {
+ImportStatus require_not_collinear(const geom::KernelPoint& start, const geom::KernelPoint& mid,
+                                   const geom::KernelPoint& end) {
   if (!collinear(start, mid, end)) return {};
   return std::unexpected(
       KicadImportError::invalid_input("source arc points are collinear at PCB-IU precision"));
 }
 
 // Centre, start angle and sweep of the source frame into the canonical one.
-geom::GeomArc2D canonical_arc(const SourcePoint& centre, double start_angle, double sweep,
+geom::GeomArc2D canonical_arc(const geom::KernelPoint& centre, double start_angle, double sweep,
                               std::int64_t radius, bool mirror) {
   double t = mirror ? std::fmod(start_angle + 180, 360) : std::fmod(-start_angle, 360);
   if (t < 0) t += 360;

@@ -1,4 +1,5 @@
 #include "data_models/transforms/importers/kicad/pcb/stroke_text.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <cmath>
 #include <utility>
@@ -90,7 +91,7 @@ ImportResult<NewstrokeFragments> realize_newstroke_fragments(const text::Plotter
   for (const ::text::NewstrokePolyline& polyline : result->polylines) {
     std::vector<geom::KernelPoint> points;
     points.reserve(polyline.size());
-    for (const ::text::NewstrokePoint& p : polyline) {
+    for (const geom::FloatPoint2D& p : polyline) {
       auto point = mm_point_to_nm(mirror ? -p.x : p.x, p.y);
       if (!point) return std::unexpected(std::move(point).error());
       if (points.empty() || points.back() != *point) points.push_back(*point);

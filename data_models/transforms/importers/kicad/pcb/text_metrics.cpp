@@ -1,4 +1,5 @@
 #include "data_models/transforms/importers/kicad/pcb/text_metrics.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -55,15 +56,7 @@ PlotterTextItem plotter_text_item(const kicad::TextPlotOp& op, std::string_view 
     cache.exact = op.cache_angle == op.angle;
     cache.knockout = op.knockout_applied;
     cache.non_board_frame = op.footprint_local;
-    cache.polygons.reserve(op.cache->cache_polygons.size());
-    for (const kicad::PlotPolygon& polygon : op.cache->cache_polygons) {
-      auto& contours = cache.polygons.emplace_back();
-      for (const auto& contour : polygon) {
-        auto& points = contours.emplace_back();
-        points.reserve(contour.size());
-        for (const kicad::PlotPoint& p : contour) points.push_back({p.x, p.y});
-      }
-    }
+    cache.polygons = op.cache->cache_polygons;
     item.cache = std::move(cache);
   }
   return item;
