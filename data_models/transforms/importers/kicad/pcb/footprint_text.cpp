@@ -55,7 +55,7 @@ ImportResult<std::vector<std::vector<std::vector<geom::KernelPoint>>>> localized
     for (const kicad::RenderCacheContour& contour : polygon) {
       auto& points = contours.emplace_back();
       points.reserve(contour.size());
-      for (const kicad::RenderCachePoint& p : contour) {
+      for (const geom::FloatPoint2D& p : contour) {
         double x = p.x;
         double y = p.y;
         if (placement) {
