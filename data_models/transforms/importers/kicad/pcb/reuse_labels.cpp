@@ -183,38 +183,70 @@ void append_json_string(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-base::Status write_canonical(CanonicalJsonFormatter& formatter, const base::JsonValue& value) {
+namespace {
+
+// The canonical bytes of a value, written in one pass: the byte form the formatter gives (members
+// ordered by their quoted key text, the last value of a repeated key kept), without copying every
+// nested level into the level above.
+void append_canonical(std::string& out, const base::JsonValue& value) {
   switch (value.kind()) {
     case base::JsonValue::Kind::null:
-      formatter.write_raw("null");
-      return base::ok();
+      out += "null";
+      return;
     case base::JsonValue::Kind::boolean:
-      formatter.write_raw(value.as_bool() ? "true" : "false");
-      return base::ok();
+      out += value.as_bool() ? "true" : "false";
+      return;
     case base::JsonValue::Kind::number:
-      formatter.write_raw(value.number_text());
-      return base::ok();
+      out += value.number_text();
+      return;
     case base::JsonValue::Kind::string:
-      formatter.write_string(value.as_string());
-      return base::ok();
+      append_json_string(out, value.as_string());
+      return;
     case base::JsonValue::Kind::array: {
-      formatter.begin_array();
+      out.push_back('[');
       const base::JsonArray& elements = value.as_array();
       for (std::size_t i = 0; i < elements.size(); ++i) {
-        if (i > 0) formatter.array_separator();
-        TARN_TRY_STATUS(write_canonical(formatter, elements[i]));
+        if (i > 0) out.push_back(',');
+        append_canonical(out, elements[i]);
       }
-      formatter.end_array();
-      return base::ok();
+      out.push_back(']');
+      return;
     }
-    case base::JsonValue::Kind::object:
-      formatter.begin_object();
-      for (const auto& [key, element] : value.as_object()) {
-        TARN_TRY_STATUS(
-            member(formatter, key, [&] { return write_canonical(formatter, element); }));
+    case base::JsonValue::Kind::object: {
+      const base::JsonObject& members = value.as_object();
+      std::vector<std::pair<std::string, std::size_t>> keys;
+      keys.reserve(members.size());
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        std::string quoted;
+        append_json_string(quoted, members[i].first);
+        keys.emplace_back(std::move(quoted), i);
       }
-      return formatter.end_object();
+      // By quoted key, and for a repeated key the last member first, so that it is the one kept.
+      std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second > b.second;
+      });
+      out.push_back('{');
+      bool first = true;
+      for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (k > 0 && keys[k].first == keys[k - 1].first) continue;
+        if (!first) out.push_back(',');
+        first = false;
+        out += keys[k].first;
+        out.push_back(':');
+        append_canonical(out, members[keys[k].second].second);
+      }
+      out.push_back('}');
+      return;
+    }
   }
+}
+
+}  // namespace
+
+base::Status write_canonical(CanonicalJsonFormatter& formatter, const base::JsonValue& value) {
+  std::string bytes;
+  append_canonical(bytes, value);
+  formatter.write_raw(bytes);
   return base::ok();
 }
 
