@@ -1,20 +1,24 @@
 // Reading a whole KiCad board as the importer does: the typed document, then every item
-// decoded through the public readers. The board is the largest fixture's header once and
-// its footprints, tracks, vias, zones, graphics and dimensions repeated up to 70 MB times
-// the benchmark's argument, so time per byte should stay flat from 1x to 4x.
+// decoded through the public readers. The boards are the largest fixture's header once and
+// some of its items repeated up to 70 MB times the benchmark's second argument, so time per
+// byte should stay flat from 1x to 4x. The first argument picks the items: the headline
+// board holds the fixture's footprints, tracks, vias and zones; the others hold one kind
+// each, or every item (graphics and dimensions too).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "bench/kicad_tobble_core/synthetic_board.hpp"
+#include "bench/support/bench_support.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/document_services.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint_text.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/graphic.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
-#include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/batch.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/primary.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/track.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/zone.hpp"
@@ -22,12 +26,6 @@
 namespace {
 
 constexpr std::size_t kBaseBytes = 70'000'000;
-
-double peak_rss_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 struct Tally {
   std::uint64_t items = 0;
@@ -50,10 +48,24 @@ Tally decode_everything(const kicad::TypedPcbDocument& doc) {
   tally.add(pcb::read_pcb_general_settings(doc));
   tally.add(pcb::read_board_setup(doc));
   for (const auto& row : doc.layer_rows) tally.add(pcb::read_pcb_layers_table(source, row));
+  // The footprint once, then its primary fields from the candidates and that footprint, as
+  // the importer's source facts take them; the file version is read once per board.
+  const auto general = pcb::read_pcb_general_settings(doc);
+  const std::int64_t version = general ? general->version : 0;
   for (std::size_t i = 0; i < doc.footprints.size(); ++i) {
-    tally.add(pcb::read_footprint_form(source, doc.footprints[i], limits));
+    const auto footprint = pcb::read_footprint_form(source, doc.footprints[i], limits);
+    tally.add(footprint);
     tally.add(pcb::read_footprint_sheet_attrs(source, doc.footprints[i].form, i, limits));
-    tally.add(pcb::primary::batch::read_primary_fields(doc, i));
+    const auto forms = pcb::primary::select_primary_source_forms(doc, i);
+    tally.add(forms);
+    if (!forms || !footprint) continue;
+    const auto events = pcb::primary::collect_primary_events(doc, *forms, version);
+    tally.add(events);
+    if (!events) continue;
+    for (const std::string_view role : {"Reference", "Value", "Description"}) {
+      tally.add(pcb::primary::fold_effective_primary_field(source, *events, *footprint, version,
+                                                           role, limits));
+    }
   }
   for (const auto& entry : doc.footprint_properties) {
     tally.add(pcb::read_footprint_property_form(source, entry, limits));
@@ -89,12 +101,33 @@ Tally decode_everything(const kicad::TypedPcbDocument& doc) {
   return tally;
 }
 
-void BM_ReadWholeBoard(benchmark::State& state) {
-  const std::string source =
-      kicad::bench::replicated_board(kBaseBytes * static_cast<std::size_t>(state.range(0)));
+struct BoardKind {
+  const char* label;
+  bool (*keep)(std::string_view head);
+};
+
+bool is_track(std::string_view head) { return head == "segment" || head == "arc" || head == "via"; }
+
+constexpr std::array<BoardKind, 5> kKinds{{
+    {"footprints+tracks+zones",
+     [](std::string_view head) { return head == "footprint" || head == "zone" || is_track(head); }},
+    {"footprints", [](std::string_view head) { return head == "footprint"; }},
+    {"tracks+vias", is_track},
+    {"zones", [](std::string_view head) { return head == "zone"; }},
+    {"every item", [](std::string_view) { return true; }},
+}};
+
+void BM_ReadBoard(benchmark::State& state) {
+  const BoardKind& kind = kKinds.at(static_cast<std::size_t>(state.range(0)));
+  const std::string source = kicad::bench::replicated_board_of(
+      kBaseBytes * static_cast<std::size_t>(state.range(1)), kind.keep);
   Tally tally;
+  double index_seconds = 0;
   for (auto _ : state) {
+    const auto started = std::chrono::steady_clock::now();
     auto doc = kicad::read_kicad_pcb(source, kicad::PcbReadLimits{}, kicad::family::kAll);
+    index_seconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!doc) {
       state.SkipWithError(doc.error().to_string().c_str());
       return;
@@ -105,12 +138,28 @@ void BM_ReadWholeBoard(benchmark::State& state) {
     state.SkipWithError("some items did not decode");
     return;
   }
+  state.SetLabel(kind.label);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
   state.counters["MB"] = static_cast<double>(source.size()) / 1e6;
   state.counters["items"] = static_cast<double>(tally.items);
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  // The typed document alone, so that the index and the item readers can be told apart.
+  state.counters["index_MBps"] =
+      static_cast<double>(state.iterations() * source.size()) / 1e6 / index_seconds;
+  state.counters["peak_rss_MiB"] = tarn_bench::peak_rss_mib();
 }
-BENCHMARK(BM_ReadWholeBoard)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadBoard)
+    ->ArgNames({"kind", "x"})
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Args({0, 3})
+    ->Args({0, 4})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({3, 1})
+    ->Args({4, 1})
+    ->Args({4, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/projection.hpp"
@@ -21,7 +22,8 @@ struct FixtureParts {
   std::string header;                   // "(kicad_pcb" and the forms before the first item
   std::vector<std::string> footprints;  // each footprint form's text
   std::string items;                    // every item form (footprints included), in order
-  std::string trailer;                  // the other forms after the first item, and ")"
+  std::vector<std::pair<std::string, std::string>> item_forms;  // each item's head and text
+  std::string trailer;  // the other forms after the first item, and ")"
 };
 
 inline bool is_board_item(std::string_view head) {
@@ -50,6 +52,7 @@ inline const FixtureParts& largest_fixture_parts() {
       target += text;
       target += '\n';
       if (head == "footprint") out.footprints.push_back(text);
+      if (item) out.item_forms.emplace_back(head, text);
     }
     out.trailer += ")\n";
     return out;
@@ -63,6 +66,25 @@ inline std::string replicated_board(std::size_t bytes) {
   std::string out = parts.header;
   out.reserve(bytes + parts.items.size() + parts.trailer.size());
   while (out.size() < bytes) out += parts.items;
+  out += parts.trailer;
+  return out;
+}
+
+// The fixture's items whose head `keep` accepts, in their order, repeated up to at least
+// `bytes`; the header and trailer as in replicated_board.
+template <class Keep>
+std::string replicated_board_of(std::size_t bytes, Keep&& keep) {
+  const FixtureParts& parts = largest_fixture_parts();
+  std::string kept;
+  for (const auto& [head, text] : parts.item_forms) {
+    if (!keep(std::string_view(head))) continue;
+    kept += text;
+    kept += '\n';
+  }
+  std::string out = parts.header;
+  if (kept.empty()) return out + parts.trailer;
+  out.reserve(bytes + kept.size() + parts.trailer.size());
+  while (out.size() < bytes) out += kept;
   out += parts.trailer;
   return out;
 }

@@ -1,5 +1,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint.hpp"
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/plain_items.hpp"
+
 namespace kicad::pcb {
 namespace {
 
@@ -33,8 +35,9 @@ Read<FootprintPropertyPair> read_footprint_property_pair(std::string_view source
                                token_span(property, atoms[1])};
 }
 
-Read<TypedFootprint> read_footprint_form(std::string_view source, const PcbFootprintEntry& entry,
-                                         const PcbReadLimits& limits) {
+Read<TypedFootprint> read_footprint_form_exact(std::string_view source,
+                                               const PcbFootprintEntry& entry,
+                                               const PcbReadLimits& limits) {
   const ProjectedForm& form = entry.form;
   FormMembers members =
       read_form_members(source, form, limits.max_footprint_atoms, "max_footprint_atoms",
@@ -168,10 +171,10 @@ Read<TypedFootprint> read_footprint_form(std::string_view source, const PcbFootp
   return out;
 }
 
-Read<FootprintSheetAttrs> read_footprint_sheet_attrs(std::string_view source,
-                                                     const ProjectedForm& footprint,
-                                                     std::uint64_t footprint_index,
-                                                     const PcbReadLimits& limits) {
+Read<FootprintSheetAttrs> read_footprint_sheet_attrs_exact(std::string_view source,
+                                                           const ProjectedForm& footprint,
+                                                           std::uint64_t footprint_index,
+                                                           const PcbReadLimits& limits) {
   PCB_TRY(children, read_child_forms(source, footprint, limits.max_footprint_items, limits));
   FootprintSheetAttrs out;
   PCB_TRY(at,
@@ -254,6 +257,22 @@ Read<KicadFootprintModel> read_footprint_model_form(std::string_view source,
   out.footprint_index = model.footprint_index;
   out.span = form.span;
   return out;
+}
+
+Read<TypedFootprint> read_footprint_form(std::string_view source, const PcbFootprintEntry& entry,
+                                         const PcbReadLimits& limits) {
+  if (auto fast = plain::read_footprint(source, entry, limits)) return std::move(*fast);
+  return read_footprint_form_exact(source, entry, limits);
+}
+
+Read<FootprintSheetAttrs> read_footprint_sheet_attrs(std::string_view source,
+                                                     const ProjectedForm& footprint,
+                                                     std::uint64_t footprint_index,
+                                                     const PcbReadLimits& limits) {
+  if (auto fast = plain::read_footprint_sheet_attrs(source, footprint, footprint_index, limits)) {
+    return std::move(*fast);
+  }
+  return read_footprint_sheet_attrs_exact(source, footprint, footprint_index, limits);
 }
 
 }  // namespace kicad::pcb

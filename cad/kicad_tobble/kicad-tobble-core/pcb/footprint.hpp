@@ -51,6 +51,7 @@ struct TypedFootprint {
   bool locked = false;
   bool embedded_fonts = false;
   std::optional<bool> duplicate_pad_numbers_are_jumpers;
+  friend bool operator==(const TypedFootprint&, const TypedFootprint&) = default;
 };
 
 struct FootprintPropertyPair {
@@ -72,6 +73,7 @@ struct FootprintSheetAttrs {
   double angle = 0;
   sexpr::ByteSpan span;
   bool locked = false;
+  friend bool operator==(const FootprintSheetAttrs&, const FootprintSheetAttrs&) = default;
 };
 
 Read<TypedFootprint> read_footprint_form(std::string_view source, const PcbFootprintEntry& entry,
@@ -83,6 +85,15 @@ Read<FootprintSheetAttrs> read_footprint_sheet_attrs(std::string_view source,
                                                      const ProjectedForm& footprint,
                                                      std::uint64_t footprint_index,
                                                      const PcbReadLimits& limits);
+// The reader without the one-pass decoder of plain_items.hpp in front of it: the fallback
+// for text the decoder leaves alone, and the reference it is tested against.
+Read<TypedFootprint> read_footprint_form_exact(std::string_view source,
+                                               const PcbFootprintEntry& entry,
+                                               const PcbReadLimits& limits);
+Read<FootprintSheetAttrs> read_footprint_sheet_attrs_exact(std::string_view source,
+                                                           const ProjectedForm& footprint,
+                                                           std::uint64_t footprint_index,
+                                                           const PcbReadLimits& limits);
 
 struct KicadFootprintModel {
   std::uint64_t footprint_index = 0;

@@ -1,5 +1,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint_text.hpp"
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/plain_items.hpp"
+
 #include <algorithm>
 
 namespace kicad::pcb {
@@ -127,9 +129,9 @@ Read<TypedPrimaryPlacement> read_primary_at(std::string_view source, const Proje
   return out;
 }
 
-Read<TypedFootprintText> read_footprint_text_form(std::string_view source,
-                                                  const PcbFootprintChildEntry& text,
-                                                  const PcbReadLimits& limits) {
+Read<TypedFootprintText> read_footprint_text_form_exact(std::string_view source,
+                                                        const PcbFootprintChildEntry& text,
+                                                        const PcbReadLimits& limits) {
   TypedFootprintText out;
   PCB_CHECK(read_text_common(source, text.form, limits, false, "Expected footprint text kind",
                              "Expected footprint text", out));
@@ -137,9 +139,9 @@ Read<TypedFootprintText> read_footprint_text_form(std::string_view source,
   return out;
 }
 
-Read<TypedFootprintText> read_footprint_property_form(std::string_view source,
-                                                      const PcbFootprintChildEntry& property,
-                                                      const PcbReadLimits& limits) {
+Read<TypedFootprintText> read_footprint_property_form_exact(std::string_view source,
+                                                            const PcbFootprintChildEntry& property,
+                                                            const PcbReadLimits& limits) {
   TypedFootprintText out;
   PCB_CHECK(read_text_common(source, property.form, limits, true,
                              "Expected footprint property name",
@@ -214,6 +216,22 @@ Read<TypedFootprintTextBox> read_footprint_text_box_form(std::string_view source
   out.span = form.span;
   out.source_index = source_index;
   return out;
+}
+
+Read<TypedFootprintText> read_footprint_text_form(std::string_view source,
+                                                  const PcbFootprintChildEntry& text,
+                                                  const PcbReadLimits& limits) {
+  if (auto fast = plain::read_footprint_text(source, text, limits)) return std::move(*fast);
+  return read_footprint_text_form_exact(source, text, limits);
+}
+
+Read<TypedFootprintText> read_footprint_property_form(std::string_view source,
+                                                      const PcbFootprintChildEntry& property,
+                                                      const PcbReadLimits& limits) {
+  if (auto fast = plain::read_footprint_property(source, property, limits)) {
+    return std::move(*fast);
+  }
+  return read_footprint_property_form_exact(source, property, limits);
 }
 
 }  // namespace kicad::pcb

@@ -32,6 +32,7 @@ struct TypedFootprintText {
   std::optional<sexpr::ByteSpan> render_cache_span;
   std::uint64_t footprint_index = 0;
   sexpr::ByteSpan span;
+  friend bool operator==(const TypedFootprintText&, const TypedFootprintText&) = default;
 };
 using TypedFootprintProperty = TypedFootprintText;
 
@@ -47,6 +48,14 @@ Read<TypedFootprintText> read_footprint_text_form(std::string_view source,
 Read<TypedFootprintText> read_footprint_property_form(std::string_view source,
                                                       const PcbFootprintChildEntry& property,
                                                       const PcbReadLimits& limits);
+// The reader without the one-pass decoder of plain_items.hpp in front of it: the fallback
+// for text the decoder leaves alone, and the reference it is tested against.
+Read<TypedFootprintText> read_footprint_text_form_exact(std::string_view source,
+                                                        const PcbFootprintChildEntry& text,
+                                                        const PcbReadLimits& limits);
+Read<TypedFootprintText> read_footprint_property_form_exact(std::string_view source,
+                                                            const PcbFootprintChildEntry& property,
+                                                            const PcbReadLimits& limits);
 
 struct TypedFootprintTextBox {
   std::optional<double> stroke_width;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/text_scanner.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/number_text.hpp"
@@ -291,8 +292,107 @@ bool take(Scanner& scanner, char expected) {
 
 }  // namespace
 
-std::optional<std::vector<Point2>> plain_points(std::string_view text, std::uint64_t max_points,
-                                                const PcbReadLimits& limits, std::size_t readable) {
+namespace {
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+inline bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// Adds the run of decimal digits from `at` to `digits` (wrapping past 2^64, which the caller
+// refuses by the count) and gives the offset past it. Eight digits at a time where eight
+// readable bytes are all digits.
+inline std::size_t take_digits(std::string_view text, std::size_t at, std::uint64_t& digits) {
+  while (text.size() - at >= 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, text.data() + at, 8);
+    // Every byte 0x30 to 0x39: no byte below '0' and none above '9'.
+    const std::uint64_t value = chunk - 0x3030303030303030u;
+    const std::uint64_t above = (chunk + 0x4646464646464646u) & 0x8080808080808080u;
+    if (((value & 0x8080808080808080u) | above) != 0) break;
+    // The eight digits (first byte most significant) as one number.
+    std::uint64_t v = value;
+    v = (v * 10) + (v >> 8);
+    v = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+         (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+        32;
+    digits = digits * 100000000u + v;
+    at += 8;
+  }
+  for (; at < text.size() && is_digit(text[at]); ++at) {
+    digits = digits * 10 + static_cast<std::uint64_t>(text[at] - '0');
+  }
+  return at;
+}
+
+// A number written as [-]digits[.digits] from `at`, ended by a blank or ")": its value, the
+// one sexpr::parse_float_text gives (the integer of its digits divided by a power of ten,
+// both exact, rounds once), with `at` moved past it. No value for anything else, or for more
+// digits than that division takes.
+std::optional<double> quick_decimal(std::string_view text, std::size_t& at) {
+  std::size_t i = at;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (negative) ++i;
+  std::uint64_t digits = 0;
+  const std::size_t whole = i;
+  i = take_digits(text, i, digits);
+  if (i == whole) return std::nullopt;
+  int count = static_cast<int>(i - whole);
+  int fraction = 0;
+  if (i < text.size() && text[i] == '.') {
+    const std::size_t first = ++i;
+    i = take_digits(text, i, digits);
+    if (i == first) return std::nullopt;
+    fraction = static_cast<int>(i - first);
+    count += fraction;
+  }
+  if (i >= text.size()) return std::nullopt;
+  const char end = text[i];
+  if (end != ' ' && end != ')' && end != '\t' && end != '\n' && end != '\r') return std::nullopt;
+  if (count > 19 || fraction > 22 || digits > (std::uint64_t{1} << 53)) return std::nullopt;
+  const double value = static_cast<double>(digits) / kPowersOfTen[fraction];
+  at = i;
+  return negative ? -value : value;
+}
+
+// plain_points for the way boards are written: "(pts", then "(xy x y)" forms with plain
+// decimal numbers, blanks between. No value (left to the scanner's reading) for anything
+// else.
+std::optional<std::vector<Point2>> quick_points(std::string_view text, std::uint64_t max_points,
+                                                const PcbReadLimits& limits) {
+  constexpr std::string_view kHead = "(pts";
+  if (text.size() > limits.max_source_bytes || limits.max_depth < 1 || !text.starts_with(kHead)) {
+    return std::nullopt;
+  }
+  const auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; };
+  std::size_t at = kHead.size();
+  if (at >= text.size() || !(blank(text[at]) || text[at] == ')')) return std::nullopt;
+  std::vector<Point2> out;
+  for (;;) {
+    while (at < text.size() && blank(text[at])) ++at;
+    if (at >= text.size()) return std::nullopt;
+    if (text[at] == ')') break;
+    if (text.compare(at, 4, "(xy ") != 0) return std::nullopt;
+    at += 4;
+    while (at < text.size() && text[at] == ' ') ++at;
+    const auto x = quick_decimal(text, at);
+    if (!x) return std::nullopt;
+    while (at < text.size() && text[at] == ' ') ++at;
+    const auto y = quick_decimal(text, at);
+    if (!y || at >= text.size() || text[at] != ')') return std::nullopt;
+    ++at;
+    if (out.size() >= max_points) return std::nullopt;
+    out.push_back({*x, *y});
+  }
+  if (at + 1 != text.size()) return std::nullopt;
+  return out;
+}
+
+// plain_points by the scanner's rules, for every way the list may be written.
+std::optional<std::vector<Point2>> scanned_points(std::string_view text, std::uint64_t max_points,
+                                                  const PcbReadLimits& limits,
+                                                  std::size_t readable) {
   if (text.size() > limits.max_source_bytes || text.empty() || text[0] != '(') return std::nullopt;
   Scanner scanner(text, readable);
   scanner.step();
@@ -312,6 +412,14 @@ std::optional<std::vector<Point2>> plain_points(std::string_view text, std::uint
   scanner.step();
   if (!scanner.skip_gap() || !scanner.at_end()) return std::nullopt;
   return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<Point2>> plain_points(std::string_view text, std::uint64_t max_points,
+                                                const PcbReadLimits& limits, std::size_t readable) {
+  if (auto quick = quick_points(text, max_points, limits)) return quick;
+  return scanned_points(text, max_points, limits, readable);
 }
 
 }  // namespace kicad::pcb::scan

@@ -1,5 +1,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/graphic.hpp"
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/plain_items.hpp"
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -152,8 +154,9 @@ Read<bool> read_graphic_locked(std::string_view source, const ProjectedForm& for
   return locked;
 }
 
-Read<KicadPcbGraphic> read_pcb_graphic_form(std::string_view source, const ProjectedForm& form,
-                                            const PcbReadLimits& limits) {
+Read<KicadPcbGraphic> read_pcb_graphic_form_exact(std::string_view source,
+                                                  const ProjectedForm& form,
+                                                  const PcbReadLimits& limits) {
   KicadPcbGraphic out;
   out.kind = form.head ? classify_graphic_head(*form.head) : GraphicKind::Other;
   if (out.kind == GraphicKind::Other) {
@@ -469,6 +472,12 @@ Read<KicadPcbDimension> read_pcb_dimension_form(std::string_view source, const P
   out.uuid = std::move(uuid);
   out.span = form.span;
   return out;
+}
+
+Read<KicadPcbGraphic> read_pcb_graphic_form(std::string_view source, const ProjectedForm& form,
+                                            const PcbReadLimits& limits) {
+  if (auto fast = plain::read_graphic(source, form, limits)) return std::move(*fast);
+  return read_pcb_graphic_form_exact(source, form, limits);
 }
 
 }  // namespace kicad::pcb

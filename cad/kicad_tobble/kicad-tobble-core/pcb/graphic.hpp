@@ -30,6 +30,7 @@ struct KicadPcbGraphic {
   bool locked = false;
   std::optional<std::string> uuid;
   sexpr::ByteSpan span;
+  friend bool operator==(const KicadPcbGraphic&, const KicadPcbGraphic&) = default;
 };
 
 struct KicadEdgeCutsGraphic {
@@ -40,6 +41,11 @@ struct KicadEdgeCutsGraphic {
 
 Read<KicadPcbGraphic> read_pcb_graphic_form(std::string_view source, const ProjectedForm& form,
                                             const PcbReadLimits& limits);
+// The reader without the one-pass decoder of plain_items.hpp in front of it: the fallback
+// for text the decoder leaves alone, and the reference it is tested against.
+Read<KicadPcbGraphic> read_pcb_graphic_form_exact(std::string_view source,
+                                                  const ProjectedForm& form,
+                                                  const PcbReadLimits& limits);
 // The graphic only when it lies on Edge.Cuts.
 Read<std::optional<KicadEdgeCutsGraphic>> read_pcb_graphic_from_span(std::string_view source,
                                                                      const ProjectedForm& form,

@@ -1,5 +1,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/pad.hpp"
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/plain_items.hpp"
+
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/number_text.hpp"
 
 namespace kicad::pcb {
@@ -252,8 +254,8 @@ Read<std::optional<double>> read_pad_clearance(std::string_view source, const Fo
   return sexpr::parse_float_text(*text);
 }
 
-Read<TypedPad> read_pcb_pad_form(std::string_view source, const PcbFootprintChildEntry& entry,
-                                 const PcbReadLimits& limits) {
+Read<TypedPad> read_pcb_pad_form_exact(std::string_view source, const PcbFootprintChildEntry& entry,
+                                       const PcbReadLimits& limits) {
   const ProjectedForm& form = entry.form;
   FormMembers members = read_form_members(source, form, limits.max_pad_atoms, "max_pad_atoms",
                                           limits.max_pad_member_forms, limits);
@@ -348,6 +350,12 @@ Read<TypedPad> read_pcb_pad_form_with_net(const TypedPcbDocument& document,
   PCB_TRY(typed, read_pcb_pad_form(document.source, pad, limits));
   typed.net = resolve_pcb_net_ref(document.net_table, std::move(typed.net));
   return std::move(typed);
+}
+
+Read<TypedPad> read_pcb_pad_form(std::string_view source, const PcbFootprintChildEntry& entry,
+                                 const PcbReadLimits& limits) {
+  if (auto fast = plain::read_pad(source, entry, limits)) return std::move(*fast);
+  return read_pcb_pad_form_exact(source, entry, limits);
 }
 
 }  // namespace kicad::pcb

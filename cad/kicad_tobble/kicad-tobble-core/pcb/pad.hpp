@@ -67,6 +67,8 @@ using KicadPadPrimitiveGeometry =
 struct PadPrimitiveGeometryRecord {
   std::vector<Point2> points;  // the xy points of "pts", arcs left out
   KicadPadPrimitiveGeometry geometry;
+  friend bool operator==(const PadPrimitiveGeometryRecord&,
+                         const PadPrimitiveGeometryRecord&) = default;
 };
 
 struct TypedPadPrimitive {
@@ -75,6 +77,7 @@ struct TypedPadPrimitive {
   std::optional<double> width;
   std::optional<std::string> fill;
   sexpr::ByteSpan span;
+  friend bool operator==(const TypedPadPrimitive&, const TypedPadPrimitive&) = default;
 };
 
 struct TypedPadstackRow {
@@ -94,18 +97,21 @@ struct TypedPadstackRow {
   std::optional<TypedPadOptions> options;
   std::vector<TypedPadPrimitive> primitives;
   sexpr::ByteSpan span;
+  friend bool operator==(const TypedPadstackRow&, const TypedPadstackRow&) = default;
 };
 
 struct TypedPadPadstack {
   std::optional<std::string> mode;
   std::vector<TypedPadstackRow> rows;
   sexpr::ByteSpan span;
+  friend bool operator==(const TypedPadPadstack&, const TypedPadPadstack&) = default;
 };
 
 struct CustomPadParts {
   std::optional<TypedPadOptions> options;
   std::vector<TypedPadPrimitive> primitives;
   std::optional<TypedPadPadstack> padstack;
+  friend bool operator==(const CustomPadParts&, const CustomPadParts&) = default;
 };
 
 // Running counters shared by all primitives of one pad, its padstack rows included.
@@ -161,6 +167,7 @@ struct TypedPad {
   std::optional<TypedZoneLayerConnections> zone_layer_connections;
   std::uint64_t footprint_index = 0;
   sexpr::ByteSpan span;
+  friend bool operator==(const TypedPad&, const TypedPad&) = default;
 };
 
 using KicadPcbPad = TypedPad;
@@ -170,6 +177,10 @@ using KicadPadstackRow = TypedPadstackRow;
 
 Read<TypedPad> read_pcb_pad_form(std::string_view source, const PcbFootprintChildEntry& pad,
                                  const PcbReadLimits& limits);
+// The reader without the one-pass decoder of plain_items.hpp in front of it: the fallback
+// for text the decoder leaves alone, and the reference it is tested against.
+Read<TypedPad> read_pcb_pad_form_exact(std::string_view source, const PcbFootprintChildEntry& pad,
+                                       const PcbReadLimits& limits);
 // Reads with the document's source and limits, then completes the net from its net table.
 Read<TypedPad> read_pcb_pad_form_with_net(const TypedPcbDocument& document,
                                           const PcbFootprintChildEntry& pad);

@@ -1,5 +1,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/track.hpp"
 
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/plain_items.hpp"
+
 #include <algorithm>
 
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/number_text.hpp"
@@ -94,15 +96,17 @@ Read<bool> resolve_route_locked(std::string_view source, const ProjectedForm& fo
   return records.empty() ? false : records.back().second;
 }
 
-Read<KicadPcbSegment> read_pcb_segment_form(std::string_view source, const ProjectedForm& form,
-                                            const PcbReadLimits& limits) {
+Read<KicadPcbSegment> read_pcb_segment_form_exact(std::string_view source,
+                                                  const ProjectedForm& form,
+                                                  const PcbReadLimits& limits) {
   KicadPcbSegment out;
   PCB_CHECK(read_track_common(source, form, limits, false, out, nullptr));
   return out;
 }
 
-Read<KicadPcbArcTrack> read_pcb_arc_track_form(std::string_view source, const ProjectedForm& form,
-                                               const PcbReadLimits& limits) {
+Read<KicadPcbArcTrack> read_pcb_arc_track_form_exact(std::string_view source,
+                                                     const ProjectedForm& form,
+                                                     const PcbReadLimits& limits) {
   KicadPcbArcTrack out;
   PCB_CHECK(read_track_common(source, form, limits, true, out, &out.mid));
   return out;
@@ -122,6 +126,18 @@ Read<KicadPcbLayer> read_pcb_layers_table(std::string_view source, const Project
   if (atoms.size() > 2) out.user_name = atom_text(atoms[2]);
   out.span = row.span;
   return out;
+}
+
+Read<KicadPcbSegment> read_pcb_segment_form(std::string_view source, const ProjectedForm& form,
+                                            const PcbReadLimits& limits) {
+  if (auto fast = plain::read_segment(source, form, limits)) return std::move(*fast);
+  return read_pcb_segment_form_exact(source, form, limits);
+}
+
+Read<KicadPcbArcTrack> read_pcb_arc_track_form(std::string_view source, const ProjectedForm& form,
+                                               const PcbReadLimits& limits) {
+  if (auto fast = plain::read_arc_track(source, form, limits)) return std::move(*fast);
+  return read_pcb_arc_track_form_exact(source, form, limits);
 }
 
 }  // namespace kicad::pcb

@@ -17,16 +17,26 @@ struct KicadPcbSegment {
   PcbNetRef net;
   std::optional<std::string> uuid;
   sexpr::ByteSpan span;
+  friend bool operator==(const KicadPcbSegment&, const KicadPcbSegment&) = default;
 };
 
 struct KicadPcbArcTrack : KicadPcbSegment {
   Point2 mid;
+  friend bool operator==(const KicadPcbArcTrack&, const KicadPcbArcTrack&) = default;
 };
 
 Read<KicadPcbSegment> read_pcb_segment_form(std::string_view source, const ProjectedForm& form,
                                             const PcbReadLimits& limits);
 Read<KicadPcbArcTrack> read_pcb_arc_track_form(std::string_view source, const ProjectedForm& form,
                                                const PcbReadLimits& limits);
+// The reader without the one-pass decoder of plain_items.hpp in front of it: the fallback
+// for text the decoder leaves alone, and the reference it is tested against.
+Read<KicadPcbSegment> read_pcb_segment_form_exact(std::string_view source,
+                                                  const ProjectedForm& form,
+                                                  const PcbReadLimits& limits);
+Read<KicadPcbArcTrack> read_pcb_arc_track_form_exact(std::string_view source,
+                                                     const ProjectedForm& form,
+                                                     const PcbReadLimits& limits);
 // A bare locked atom (before a declaration) and locked child forms, settled by source order:
 // the last one wins.
 Read<bool> resolve_route_locked(std::string_view source, const ProjectedForm& form,

@@ -1,5 +1,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/via.hpp"
+
 #include <algorithm>
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/plain_items.hpp"
 
 namespace kicad::pcb {
 
@@ -54,8 +56,8 @@ Read<std::optional<TypedViaPadstack>> read_via_padstack_form(std::string_view so
   return std::optional<TypedViaPadstack>(std::move(out));
 }
 
-Read<TypedVia> read_pcb_via_form(std::string_view source, const ProjectedForm& form,
-                                 const PcbReadLimits& limits) {
+Read<TypedVia> read_pcb_via_form_exact(std::string_view source, const ProjectedForm& form,
+                                       const PcbReadLimits& limits) {
   FormMembers members = read_form_members(source, form, limits.max_via_atoms, "max_via_atoms",
                                           limits.max_via_padstack_forms, limits);
   PCB_TRY(atoms, std::move(members.atoms));
@@ -121,6 +123,12 @@ Read<TypedVia> read_pcb_via_form_with_net(const TypedPcbDocument& document,
   PCB_TRY(via, read_pcb_via_form(document.source, form, limits));
   via.net = resolve_pcb_net_ref(document.net_table, std::move(via.net));
   return std::move(via);
+}
+
+Read<TypedVia> read_pcb_via_form(std::string_view source, const ProjectedForm& form,
+                                 const PcbReadLimits& limits) {
+  if (auto fast = plain::read_via(source, form, limits)) return std::move(*fast);
+  return read_pcb_via_form_exact(source, form, limits);
 }
 
 }  // namespace kicad::pcb

@@ -53,6 +53,7 @@ struct TypedVia {
   TypedTriState start_end_only;
   std::optional<TypedViaPadstack> padstack;
   sexpr::ByteSpan span;
+  friend bool operator==(const TypedVia&, const TypedVia&) = default;
 };
 
 bool word_is_yes(std::string_view text);
@@ -70,6 +71,10 @@ Read<std::optional<TypedViaPadstack>> read_via_padstack_form(std::string_view so
 
 Read<TypedVia> read_pcb_via_form(std::string_view source, const ProjectedForm& form,
                                  const PcbReadLimits& limits);
+// The reader without the one-pass decoder of plain_items.hpp in front of it: the fallback
+// for text the decoder leaves alone, and the reference it is tested against.
+Read<TypedVia> read_pcb_via_form_exact(std::string_view source, const ProjectedForm& form,
+                                       const PcbReadLimits& limits);
 // Reads with the document's source and limits, then completes the net from its net table.
 Read<TypedVia> read_pcb_via_form_with_net(const TypedPcbDocument& document,
                                           const ProjectedForm& form);

@@ -1,6 +1,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/zone.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/form_scan.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/plain_items.hpp"
 
 namespace kicad::pcb {
 namespace {
@@ -261,8 +262,8 @@ Read<std::optional<TypedZonePlacement>> read_zone_placement(std::string_view sou
   return std::optional<TypedZonePlacement>(std::move(out));
 }
 
-Read<TypedZone> read_pcb_zone_form(std::string_view source, const ProjectedForm& form,
-                                   const PcbReadLimits& limits) {
+Read<TypedZone> read_pcb_zone_form_exact(std::string_view source, const ProjectedForm& form,
+                                         const PcbReadLimits& limits) {
   PCB_TRY(children, read_child_forms(source, form, limits.max_form_items, limits));
   TypedZone zone;
   if (const ProjectedForm* layers = find_child_form(children, "layers")) {
@@ -382,6 +383,12 @@ Read<TypedZone> read_pcb_zone_form(std::string_view source, const ProjectedForm&
   zone.placement = std::move(placement);
   zone.span = form.span;
   return zone;
+}
+
+Read<TypedZone> read_pcb_zone_form(std::string_view source, const ProjectedForm& form,
+                                   const PcbReadLimits& limits) {
+  if (auto fast = plain::read_zone(source, form, limits)) return std::move(*fast);
+  return read_pcb_zone_form_exact(source, form, limits);
 }
 
 }  // namespace kicad::pcb

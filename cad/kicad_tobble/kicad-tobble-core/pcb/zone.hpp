@@ -14,6 +14,7 @@ using ZonePoint = Point2;
 struct TypedZonePolygon {
   std::vector<ZonePoint> points;
   sexpr::ByteSpan span;
+  friend bool operator==(const TypedZonePolygon&, const TypedZonePolygon&) = default;
 };
 
 struct TypedZoneFilledPolygon {
@@ -21,12 +22,14 @@ struct TypedZoneFilledPolygon {
   bool island = false;
   std::vector<ZonePoint> points;
   sexpr::ByteSpan span;
+  friend bool operator==(const TypedZoneFilledPolygon&, const TypedZoneFilledPolygon&) = default;
 };
 
 struct TypedZoneLayerProperty {
   std::string layer;
   ZonePoint hatch_position;
   sexpr::ByteSpan span;
+  friend bool operator==(const TypedZoneLayerProperty&, const TypedZoneLayerProperty&) = default;
 };
 
 struct TypedZoneKeepout {
@@ -84,10 +87,15 @@ struct TypedZone {
   bool filled_areas_thickness = false;
   std::optional<TypedZoneKeepout> keepout;
   std::optional<TypedZonePlacement> placement;
+  friend bool operator==(const TypedZone&, const TypedZone&) = default;
 };
 
 Read<TypedZone> read_pcb_zone_form(std::string_view source, const ProjectedForm& zone,
                                    const PcbReadLimits& limits);
+// The reader without the one-pass decoder of plain_items.hpp in front of it: the fallback
+// for text the decoder leaves alone, and the reference it is tested against.
+Read<TypedZone> read_pcb_zone_form_exact(std::string_view source, const ProjectedForm& zone,
+                                         const PcbReadLimits& limits);
 // Outlines, cached fills and layer properties under the zone polygon and point limits.
 Read<TypedZoneGeometry> read_zone_geometry(std::string_view source, const Forms& zone_children,
                                            const PcbReadLimits& limits);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/plain_primary.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/decode_string.hpp"
 
 namespace kicad::pcb::primary {
@@ -73,8 +74,10 @@ Read<void> check_duplicate_primary_attributes(const Forms& children, const Token
   return {};
 }
 
-Read<void> validate_primary_attributes(std::string_view source, const ProjectedForm& form,
-                                       const PcbReadLimits& limits) {
+}  // namespace
+
+Read<void> validate_primary_attributes_exact(std::string_view source, const ProjectedForm& form,
+                                             const PcbReadLimits& limits) {
   FormMembers members = read_form_members(source, form, limits.max_form_items, "max_form_items",
                                           limits.max_form_items, limits);
   if (!members.atoms) return std::unexpected(std::move(members.atoms).error());
@@ -119,10 +122,18 @@ Read<void> validate_primary_attributes(std::string_view source, const ProjectedF
   return {};
 }
 
+Read<void> validate_primary_attributes(std::string_view source, const ProjectedForm& form,
+                                       const PcbReadLimits& limits) {
+  if (plain::attributes_pass(source, form, limits)) return {};
+  return validate_primary_attributes_exact(source, form, limits);
+}
+
 bool footprint_placement_is_identity(const TypedFootprint& footprint) {
   const auto zero = [](const std::optional<double>& value) { return !value || *value == 0; };
   return zero(footprint.at_x) && zero(footprint.at_y) && zero(footprint.at_angle);
 }
+
+namespace {
 
 struct EffectsFold {
   std::string_view source;
@@ -341,6 +352,16 @@ Read<std::vector<PrimaryFieldEvent>> collect_footprint_primary_events(
 }
 
 Read<std::optional<TypedFootprintText>> fold_effective_primary_field(
+    std::string_view source, const std::vector<PrimaryFieldEvent>& events,
+    const TypedFootprint& footprint, std::int64_t version, std::string_view role,
+    const PcbReadLimits& limits) {
+  if (auto fast = plain::fold_effective_field(source, events, footprint, version, role, limits)) {
+    return std::move(*fast);
+  }
+  return fold_effective_primary_field_exact(source, events, footprint, version, role, limits);
+}
+
+Read<std::optional<TypedFootprintText>> fold_effective_primary_field_exact(
     std::string_view source, const std::vector<PrimaryFieldEvent>& events,
     const TypedFootprint& footprint, std::int64_t version, std::string_view role,
     const PcbReadLimits& limits) {

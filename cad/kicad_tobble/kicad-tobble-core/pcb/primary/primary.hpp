@@ -56,6 +56,23 @@ Read<std::optional<TypedFootprintText>> fold_effective_primary_field(
     const TypedFootprint& footprint, std::int64_t version, std::string_view role,
     const PcbReadLimits& limits);
 
+// The attribute checks of a candidate's form: no bare "unlocked" after its name and value,
+// and well-formed placements, booleans, numeric leaves and layers, effects and fonts
+// included.
+Read<void> validate_primary_attributes(std::string_view source, const ProjectedForm& form,
+                                       const PcbReadLimits& limits);
+// Whether the footprint is placed at the origin without rotation.
+bool footprint_placement_is_identity(const TypedFootprint& footprint);
+
+// The check and the fold without the plain readers of plain_primary.hpp in front of them:
+// the fallback for text those leave alone, and the reference they are tested against.
+Read<void> validate_primary_attributes_exact(std::string_view source, const ProjectedForm& form,
+                                             const PcbReadLimits& limits);
+Read<std::optional<TypedFootprintText>> fold_effective_primary_field_exact(
+    std::string_view source, const std::vector<PrimaryFieldEvent>& events,
+    const TypedFootprint& footprint, std::int64_t version, std::string_view role,
+    const PcbReadLimits& limits);
+
 // The runs of one footprint's property and text entries in the document's lists.
 struct SourceForms {
   std::pair<std::size_t, std::size_t> properties;

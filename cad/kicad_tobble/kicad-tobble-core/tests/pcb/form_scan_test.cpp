@@ -180,6 +180,14 @@ TEST(PcbFormScan, PlainPointListsAndTheShapesLeftToTheElementReaders) {
       {"(pts (xy 1 2) (xy -3.5 .25))", std::vector<Point2>{{1, 2}, {-3.5, 0.25}}},
       {"(pts\r\n\t(xy 1e2 0)\n) ", std::vector<Point2>{{100, 0}}},
       {"(pts)", std::vector<Point2>{}},
+      {"(pts(xy 1 2)(xy 3 4))", std::vector<Point2>{{1, 2}, {3, 4}}},
+      {"(pts (xy  -0 0.000) (xy 00.5 9007199254740993) )",
+       std::vector<Point2>{{-0.0, 0}, {0.5, 9007199254740993.0}}},
+      {"(pts (xy 0.1234567890123456789012 1.5 ) (xy 1.25 -7))",
+       std::vector<Point2>{{0.1234567890123456789012, 1.5}, {1.25, -7}}},
+      {"(pts (xy 1 2)\n\t\t(xy 3.\t4))", std::vector<Point2>{{1, 2}, {3, 4}}},
+      {"(pts (xy 1 2) (xy 3 -))", std::nullopt},
+      {"(pts (xy 1 2) (xy 3 4-))", std::nullopt},
       {"(pts (xy 1 2) (arc (start 0 0) (mid 1 1) (end 2 0)))", std::nullopt},
       {"(pts (xy 1))", std::nullopt},
       {"(pts (xy 1 2 3))", std::nullopt},
@@ -199,6 +207,26 @@ TEST(PcbFormScan, PlainPointListsAndTheShapesLeftToTheElementReaders) {
       PcbReadLimits flat;
       flat.max_depth = 0;
       EXPECT_FALSE(scan::plain_points(text, kNoBound, flat));
+    }
+  }
+}
+
+// Long numbers are converted eight digits at a time: every byte in every place of a run of
+// digits must leave the list read as its elements are, or left to them.
+TEST(PcbFormScan, PlainPointListsWithAnyByteInALongNumber) {
+  for (std::size_t place = 0; place < 17; ++place) {
+    for (int byte = 1; byte < 256; ++byte) {
+      std::string number = "12345678.87654321";
+      number[place] = static_cast<char>(byte);
+      const std::string text = "(pts (xy -" + number + " 2) (xy 3 " + number + "))";
+      SCOPED_TRACE(::testing::PrintToString(text));
+      ProjectedForm pts;
+      pts.head = "pts";
+      pts.span = {0, text.size()};
+      pts.start = {0, 1, 1};
+      pts.end = {text.size(), 1, text.size() + 1};
+      const auto expected = exact_plain_points(text, pts);
+      EXPECT_EQ(scan::plain_points(text, kNoBound, {}), expected);
     }
   }
 }
@@ -345,6 +373,134 @@ TEST(PcbFormScan, RandomTextReadsAsTheExactPath) {
     }
   }
   EXPECT_GT(scanned, 1000);  // the random texts also exercise the scans, not only give-ups
+}
+
+// A random form of board-like size, so that its nested forms span many blocks of sixteen
+// bytes: long strings holding parentheses, line breaks, number signs, escapes and non-ASCII
+// text, atoms with quotes inside, heads the projection looks at closely (quoted, after a
+// blank, "teardrops" and heads that begin like it, long ones), CR LF and vertical tabs, and
+// now and then a piece that breaks the common shape.
+std::string random_long_form(std::mt19937& rng, int depth) {
+  static const char* const kGaps[] = {" ",     "\n\t\t", "\n\t\t\t\t", "\r\n\t", " ",
+                                      "  \t ", "\v",     "",           "\n",     "\r"};
+  static const char* const kHeads[] = {"at",
+                                       "layer",
+                                       "uuid",
+                                       "teardrops",
+                                       "thickness",
+                                       "t",
+                                       "teardropsx",
+                                       "",
+                                       "\"quoted\"",
+                                       " spaced",
+                                       "effects",
+                                       "a_head_of_twenty_nine_bytes__",
+                                       "a_head_that_is_longer_than_thirty_bytes_x"};
+  static const char* const kAtoms[] = {
+      "segment",
+      "0.15",
+      "-1.05",
+      "F.Cu",
+      "a#b",
+      "x\"y",
+      "max_width",
+      "1e3",
+      "\"F.SilkS\"",
+      "\"1ae96685-756d-4c96-8001-c6475fedc041\"",
+      "\"with (parens) ) and # and\nnewline (\"",
+      "\"µΩ text with ÄÖÜ and \xe2\x82\xac\"",
+      "\"escaped \\\" quote and \\\\ (\"",
+      "\"carriage\rreturn\r\nin a string\"",
+      "\"\"",
+      "\"\"\"\"",
+      "\"a string long enough to cross a block or two of sixteen bytes ((\"",
+      "an_atom_long_enough_to_cross_a_block_boundary",
+      "\"(a)\"",
+      "\"x) y\"",
+      "\"((\"",
+      "\"é\"",
+      "\"\xc3\"",
+      "\"ab\"\"cd\"\"ef\"\"gh\"\"ij\"\"kl\"",
+      "\"ab\"#c"};
+  static const char* const kNoise[] = {"(", ")", "\"", "#", "é", "\xc2\xa0", "\xff", "# note\n"};
+  std::uniform_int_distribution<int> percent(0, 999);
+  const auto pick = [&](const auto& list) {
+    return list[std::uniform_int_distribution<std::size_t>(0, std::size(list) - 1)(rng)];
+  };
+  std::string out = "(";
+  out += pick(kHeads);
+  const int items = std::uniform_int_distribution<int>(0, depth < 2 ? 9 : 5)(rng);
+  for (int i = 0; i < items; ++i) {
+    out += pick(kGaps);
+    const int kind = percent(rng);
+    if (kind < 4) {
+      out += pick(kNoise);
+    } else if (kind < 450 && depth < 5) {
+      out += random_long_form(rng, depth + 1);
+    } else {
+      out += pick(kAtoms);
+    }
+  }
+  out += pick(kGaps);
+  return out + ")";
+}
+
+TEST(PcbFormScan, RandomBoardSizedTextReadsAsTheExactPath) {
+  std::mt19937 rng(7215);
+  Budgets shallow;
+  shallow.limits.max_depth = 3;
+  int scanned = 0;
+  for (int round = 0; round < 1500; ++round) {
+    const std::string source = random_long_form(rng, 0);
+    const ProjectedForm form = [&] {
+      ProjectedForm whole;
+      whole.head = "a";
+      whole.span = {0, source.size()};
+      whole.start = {0, 1, 1};
+      whole.end = {source.size(), 1, 1 + source.size()};
+      return whole;
+    }();
+    if (!cursor_agrees(source, form) || !cursor_agrees(source, form, shallow)) {
+      ADD_FAILURE() << "text: " << ::testing::PrintToString(source);
+      return;
+    }
+    scanned += scan::child_forms(source, form, kNoBound, PcbReadLimits{}).has_value();
+    auto inner = sexpr::project_forms(source, {}, {kNoBound, 512, kNoBound, 1 << 20});
+    if (!inner) continue;
+    for (const ProjectedForm& sub : *inner) {
+      if (!cursor_agrees(source, sub) || !cursor_agrees(source, sub, shallow)) {
+        ADD_FAILURE() << "text: " << ::testing::PrintToString(source) << " form at "
+                      << sub.span.start;
+        return;
+      }
+    }
+  }
+  EXPECT_GT(scanned, 200);
+}
+
+// Past 1 MB of text a form head may exceed the head bound, so the scans look at how each
+// head ends; a long head within the bound, one over it and heads ended by odd bytes.
+TEST(PcbFormScan, HeadsOfLongTextsReadAsTheExactPath) {
+  const std::string padding(kChildHeadCap, ' ');
+  const std::string over(kChildHeadCap + 1, 'h');
+  const std::vector<std::string> middles = {
+      "(b (c d) (e_head_of_forty_bytes_or_so_xxxxxxxxxx f) \"s\")",
+      "(b (c\x01 d) (e\xc2\xa0 f))",
+      "(b (" + over + " x))",
+      "(b (" + std::string(kChildHeadCap, 'h') + " x))",
+      "(b (c\x01" + over + " x))",
+      "(b (c\x01 x) (d\x01))",
+  };
+  for (const std::string& middle : middles) {
+    const std::string source = "(a " + middle + padding + "(g (h i)))";
+    SCOPED_TRACE(middle.substr(0, 60));
+    ProjectedForm form;
+    form.head = "a";
+    form.span = {0, source.size()};
+    form.start = {0, 1, 1};
+    form.end = {source.size(), 1, 1 + source.size()};
+    cursor_agrees(source, form);
+  }
 }
 
 }  // namespace
