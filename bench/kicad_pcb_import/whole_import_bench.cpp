@@ -1,5 +1,6 @@
 // Whole KiCad imports, all nine stages: every fixture board, and a synthetic board of about 70 MB
-// times the argument (1 to 4) made of tiles of one fixture's footprints, tracks, vias and zones,
+// times the argument (1 to 4) made of tiles of one fixture's footprints (without their 3D models
+// and variable texts, see without_forms), tracks, vias and zones,
 // each tile moved beside the last and given identities of its own, inside one rectangular outline.
 // Time per megabyte should stay flat from 1x to 4x. Reports each of the 17 stage timings (the nine
 // stages and the eight component steps) in milliseconds, and the peak resident memory of the
@@ -7,10 +8,12 @@
 // is beyond the plotter limits of a command-line import, so it runs with those raised to its size.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +99,46 @@ double number(std::string_view text) {
   return value;
 }
 
+// The text without the forms that begin with one of `heads`: a footprint's 3D models, whose files
+// are not here, and its texts made of a variable, which stay unrealized; each would add a
+// diagnostic per tile, and an import carries at most 4,096.
+std::string without_forms(std::string_view text, std::initializer_list<std::string_view> heads) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const bool dropped = text[i] == '(' && std::any_of(heads.begin(), heads.end(), [&](auto head) {
+                           return text.substr(i, head.size()) == head;
+                         });
+    if (!dropped) {
+      // Copy a string whole, so that a parenthesis inside it is never taken for a form.
+      if (text[i] == '"') {
+        std::size_t end = i + 1;
+        while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+        out.append(text.substr(i, end + 1 - i));
+        i = end + 1;
+      } else {
+        out += text[i++];
+      }
+      continue;
+    }
+    int depth = 0;
+    do {
+      if (text[i] == '"') {
+        for (++i; i < text.size() && text[i] != '"'; ++i) {
+          if (text[i] == '\\') ++i;
+        }
+      } else if (text[i] == '(') {
+        ++depth;
+      } else if (text[i] == ')') {
+        --depth;
+      }
+      ++i;
+    } while (i < text.size() && depth > 0);
+  }
+  return out;
+}
+
 const TileParts& tile_parts() {
   static const TileParts parts = [] {
     TileParts out;
@@ -113,7 +156,9 @@ const TileParts& tile_parts() {
       const std::string_view head = form.head ? std::string_view(*form.head) : "";
       const std::string_view text = board.substr(form.span.start, form.span.end - form.span.start);
       if (is_tile_item(head)) {
-        out.items.emplace_back(text);
+        out.items.push_back(head == "footprint"
+                                ? without_forms(text, {"(model ", "(fp_text user \"${"})
+                                : std::string(text));
         out.footprint.push_back(head == "footprint");
         each_point(text, [&](std::size_t x, std::size_t x_end, std::size_t y, std::size_t y_end,
                              int depth) {
