@@ -6,6 +6,7 @@
 #include "src/fs_paths.hpp"
 #include "src/import_cache_identity.hpp"
 #include "src/import_cache_store.hpp"
+#include "src/kicad_install.hpp"
 #include "src/timing_report.hpp"
 
 namespace tarn::import_cache {
@@ -22,18 +23,6 @@ constexpr std::string_view kChangedDuringImport =
     "Native import cache dependencies changed during import; cache publication skipped.";
 constexpr std::string_view kNotEncoded =
     "Native import cache receipt could not be encoded; the successful import remains available.";
-
-// The external 3D-model search settings and the discovery's warnings. Finding the KiCad
-// installation's model roots is not part of this build: the search has no roots, so external
-// models resolve to nothing.
-struct ModelSearchDiscovery {
-  kicad::ExternalModelSearch search;
-  std::vector<std::string> warnings;
-};
-
-ModelSearchDiscovery discover_model_search_roots(const std::filesystem::path& /*project_dir*/) {
-  return {};
-}
 
 std::filesystem::path project_directory_of(std::string_view board_path) {
   const std::optional<std::filesystem::path> parent =
@@ -97,7 +86,7 @@ base::Result<NativeImportOutcome> run_fresh_native_import(
     const NativeImportInput& input, const std::optional<JobObservability>& recorder,
     const kicad_import::ImportStages& stages) {
   const kicad_import::ImportInputs inputs{input.board_text, input.options, input.project_text,
-                                          &input.model_search};
+                                          &input.model_search, input.project_directory.string()};
   if (!recorder) {
     auto output =
         kicad_import::profiling::import_board_with_stage_timings(inputs, nullptr, nullptr, stages);
@@ -133,7 +122,8 @@ base::Result<NativeImportOutcome> run_cached_native_import(
     std::optional<std::string_view> project_text, ImportCacheOptions cache_options,
     const std::optional<JobObservability>& recorder, const kicad_import::ImportStages& stages) {
   const std::filesystem::path project_directory = project_directory_of(board_path);
-  ModelSearchDiscovery discovery = discover_model_search_roots(project_directory);
+  kicad_install::ModelSearchDiscovery discovery = kicad_install::discover_model_search_roots(
+      project_directory, kicad_install::process_environment());
   auto model_search = kicad::validate_external_model_search(discovery.search);
   if (!model_search) return base::fail(std::move(model_search).error());
 
@@ -156,7 +146,10 @@ base::Result<NativeImportOutcome> run_cached_native_import(
   }
 
   std::optional<SpanGuard> identity_span = maybe_span(recorder, "import.cache.identity");
-  auto identity = build_input_identity(input);
+  // The model files the identity read are the external files a hit depends on, as a fresh
+  // import's are.
+  std::vector<std::string> model_files;
+  auto identity = build_input_identity(input, &model_files);
   identity_span.reset();
   if (!identity) {
     auto fresh = run_fresh_native_import(input, recorder, stages);
@@ -184,6 +177,7 @@ base::Result<NativeImportOutcome> run_cached_native_import(
     if (admitted) {
       if (recheck_input_identity(input, *identity, recorder)) {
         record_outcome(recorder, "hit");
+        admitted->model_files = std::move(model_files);
         return finish(NativeImportOutcome{std::move(*admitted), {}}, cache_warnings);
       }
       cache_warnings.emplace_back(kChangedDuringReplay);

@@ -74,7 +74,8 @@ void append_optional_string(std::string& out, const std::optional<std::string>& 
 }  // namespace
 
 base::Result<std::string> input_identity_document(const NativeImportInput& input,
-                                                  std::string_view producer) {
+                                                  std::string_view producer,
+                                                  std::vector<std::string>* model_files) {
   const std::optional<std::filesystem::path> board_location =
       input.board_path.empty()
           ? std::nullopt
@@ -135,6 +136,9 @@ base::Result<std::string> input_identity_document(const NativeImportInput& input
     out += ',';
     append_optional_string(out, found->file_name);
     out += ',';
+    if (model_files != nullptr && found->bytes && found->path) {
+      model_files->push_back(found->path->string());
+    }
     if (found->bytes) {
       base::append_json_string(
           out, base::sha256_hex(std::string_view(
@@ -148,10 +152,11 @@ base::Result<std::string> input_identity_document(const NativeImportInput& input
   return out;
 }
 
-base::Result<std::string> build_input_identity(const NativeImportInput& input) {
+base::Result<std::string> build_input_identity(const NativeImportInput& input,
+                                               std::vector<std::string>* model_files) {
   const base::Result<std::string>& producer = cache_producer::producer_identity();
   if (!producer) return base::fail(producer.error());
-  auto document = input_identity_document(input, *producer);
+  auto document = input_identity_document(input, *producer, model_files);
   if (!document) return base::fail(std::move(document).error());
   return base::sha256_hex(*document);
 }

@@ -142,8 +142,16 @@ TEST_F(CachedImport, AChangedBoardOrModelFileIsAMissWithANewEntry) {
   write_file(board_path_, text);
   write_file(board_path_.parent_path() / "part.step", "ISO-10303-21; first");
 
-  EXPECT_TRUE(run(cache()).spans.contains("import.cache.miss"));
-  EXPECT_TRUE(run(cache()).spans.contains("import.cache.hit"));
+  const ImportRun miss = run(cache());
+  EXPECT_TRUE(miss.spans.contains("import.cache.miss"));
+  const ImportRun hit = run(cache());
+  EXPECT_TRUE(hit.spans.contains("import.cache.hit"));
+  // A hit names the model files it depends on as the fresh import did, so that no output may
+  // replace them.
+  ASSERT_TRUE(miss.outcome && hit.outcome);
+  EXPECT_EQ(hit.outcome->output.model_files, miss.outcome->output.model_files);
+  EXPECT_EQ(hit.outcome->output.model_files,
+            std::vector<std::string>{(board_path_.parent_path() / "part.step").string()});
   write_file(board_path_.parent_path() / "part.step", "ISO-10303-21; fires");
   EXPECT_TRUE(run(cache()).spans.contains("import.cache.miss"));
   EXPECT_EQ(entries().size(), 2u);

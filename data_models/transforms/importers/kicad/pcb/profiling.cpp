@@ -106,11 +106,6 @@ std::uint64_t footprint_embedded_files(const pcb::PcbBoard& board) {
   return count;
 }
 
-ImportStatus unbuilt_stage(std::string_view name) {
-  return std::unexpected(KicadImportError::unsupported_mapping("import stage " + std::string(name) +
-                                                               " is not available yet"));
-}
-
 }  // namespace
 
 KicadImportOutput::KicadImportOutput() = default;
@@ -131,7 +126,7 @@ const ImportStages& builtin_import_stages() {
       &stages::zones,
       &stages::artwork,
       &stages::remaining_relationships,
-      [](ImportSession&) { return unbuilt_stage(kImportStageNames[8]); },
+      &stages::finalize,
   };
   return stages;
 }
@@ -195,6 +190,7 @@ ImportResult<KicadImportOutput> import_board_with_stage_timings(
   output.pad_receipts = std::move(session.pad_receipts);
   output.via_receipts = std::move(session.via_receipts);
   output.limitations = std::move(session.limitations);
+  output.model_files = std::move(session.model_files);
   output.diagnostics = std::move(session.diagnostics);
   return output;
 }

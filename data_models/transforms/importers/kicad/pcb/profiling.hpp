@@ -30,6 +30,7 @@ struct ZoneImportOutcome;
 
 namespace kicad {
 struct BoardPlotterIr;
+struct BoardPlotterLimits;
 }  // namespace kicad
 
 namespace kicad_import {
@@ -133,6 +134,8 @@ struct KicadImportOutput {
   std::vector<PadReceipt> pad_receipts;
   std::vector<ViaReceipt> via_receipts;
   std::vector<std::string> limitations;
+  // The external model files the import read, so that nothing written afterwards replaces them.
+  std::vector<std::string> model_files;
   ImportCounts counts;
   std::vector<pcb::PcbImportDiagnostic> diagnostics;
   // Absent for the "viz" profile.
@@ -146,6 +149,10 @@ struct ImportInputs {
   pcb::ImportOptions options;
   std::optional<std::string_view> project_text;
   const kicad::ExternalModelSearch* model_search = nullptr;
+  // The board's folder, for model locators relative to the project.
+  std::optional<std::string> project_directory;
+  // The board plotter's limits for boards beyond the import's own (benchmarks); null for those.
+  const kicad::BoardPlotterLimits* plotter_limits = nullptr;
 };
 
 // Counts a stage hands on to the output.
@@ -194,6 +201,7 @@ struct ImportSession {
   StageCounts zone_counts;
   StageCounts artwork_counts;
   std::uint64_t model_resources = 0;
+  std::vector<std::string> model_files;
   // Left by the component stage for later stages: the board plotter's reading of the source
   // (affected vias, patterned strokes) and the copper layers of the affected pads by pad UUID.
   std::shared_ptr<const kicad::BoardPlotterIr> source_plot;
@@ -222,8 +230,7 @@ struct ImportStages {
   ImportStage finalize;
 };
 
-// The stage bodies of this build. A stage the importer cannot run yet stops the import with the
-// unsupported mapping "import stage NAME is not available yet", so nothing is dropped silently.
+// The stage bodies of this build.
 const ImportStages& builtin_import_stages();
 
 }  // namespace kicad_import
