@@ -1,9 +1,9 @@
 // The import cache on a synthetic KiCad board of 64 MB (tracks and vias on the largest fixture's
 // header): a fresh import against a warm hit, and the parts of a hit (input identity, lookup and
-// admission). The import runs with two stand-ins: the component stage is the board plotter's
-// reading alone with raised limits (its default limits stop at 100,000 items and 64 MiB, so the
-// 70 MB board of the reader benchmarks does not import), and the last stage only normalizes the
-// diagnostics. The fresh import is therefore a lower bound of the real one.
+// admission, the board payload's decode). The component stage is stood in for by the board
+// plotter's reading alone with raised limits (its default limits stop at 100,000 items and
+// 64 MiB, so the 70 MB board of the reader benchmarks does not import); the board has no
+// footprints, so the stand-in leaves nothing out.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,7 +16,6 @@
 #include "data_models/data_models/pcb/contracts/board_io.hpp"
 #include "data_models/transforms/importers/kicad/pcb/cache_receipts.hpp"
 #include "data_models/transforms/importers/kicad/pcb/source_facts.hpp"
-#include "data_models/transforms/importers/kicad/pcb/tests/finalize_stand_in.hpp"
 #include "src/import_cache.hpp"
 #include "src/import_cache_identity.hpp"
 #include "src/import_cache_store.hpp"
@@ -71,7 +70,7 @@ kicad_import::ImportStatus plot_only(kicad_import::ImportSession& session,
 
 const kicad_import::ImportStages& bench_stages() {
   static const kicad_import::ImportStages stages = [] {
-    kicad_import::ImportStages s = kicad_import::testing_stages::stages_with_finalize_stand_in();
+    kicad_import::ImportStages s = kicad_import::builtin_import_stages();
     s.components = &plot_only;
     return s;
   }();

@@ -11,13 +11,12 @@
 
 #include "base/sha256.hpp"
 #include "data_models/data_models/pcb/contracts/board_io.hpp"
-#include "data_models/transforms/importers/kicad/pcb/tests/finalize_stand_in.hpp"
 #include "src/import_cache.hpp"
 #include "src/import_cache_store.hpp"
 #include "src/tests/board_identity_text.hpp"
 #include "src/tests/publish_test_support.hpp"
 
-// The cached native import on real boards (temporary copies), with a stand-in last import stage:
+// The cached native import on real boards (temporary copies):
 // miss then hit with the same board, what a hit leaves out, what makes a miss, and that no
 // trouble with the cache costs the import or changes it.
 namespace tarn::import_cache {
@@ -70,9 +69,9 @@ class CachedImport : public TempDirTest {
   ImportRun run(ImportCacheOptions options) {
     board_text_ = slurp(board_path_);
     const JobObservability recorder = JobObservability::create(false);
-    ImportRun result{run_cached_native_import(
-                         board_path_.string(), board_text_, std::nullopt, std::move(options),
-                         recorder, kicad_import::testing_stages::stages_with_finalize_stand_in()),
+    ImportRun result{run_cached_native_import(board_path_.string(), board_text_, std::nullopt,
+                                              std::move(options), recorder,
+                                              kicad_import::builtin_import_stages()),
                      {},
                      0};
     recorder.read_state([&](const JobState& state, JobInstant) {

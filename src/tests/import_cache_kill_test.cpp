@@ -18,7 +18,6 @@
 
 #include "data_models/data_models/pcb/contracts/board_io.hpp"
 #include "data_models/transforms/importers/kicad/pcb/cache_receipts.hpp"
-#include "data_models/transforms/importers/kicad/pcb/tests/finalize_stand_in.hpp"
 #include "src/import_cache.hpp"
 #include "src/import_cache_store.hpp"
 #include "src/tests/board_identity_text.hpp"
@@ -57,7 +56,7 @@ class ImportCacheKill : public TempDirTest {
   base::Result<NativeImportOutcome> import(bool cached) {
     return run_cached_native_import(board_path_.string(), board_text_, std::nullopt,
                                     {dir_ / "cache", cached}, std::nullopt,
-                                    kicad_import::testing_stages::stages_with_finalize_stand_in());
+                                    kicad_import::builtin_import_stages());
   }
 
   // Every entry file of the store reads whole; gives their identities.

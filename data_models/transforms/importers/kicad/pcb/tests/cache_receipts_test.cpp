@@ -8,7 +8,6 @@
 
 #include "base/sha256.hpp"
 #include "data_models/data_models/pcb/contracts/board_io.hpp"
-#include "data_models/transforms/importers/kicad/pcb/tests/finalize_stand_in.hpp"
 
 // The import as the cache stores it: encoding a fresh import (board payload and companion) and
 // admitting a stored entry against itself and the current source, on a small board imported
@@ -60,8 +59,8 @@ std::string board_text(std::string_view second_via_at = "20.000000 12.5") {
 
 KicadImportOutput import_board(const std::string& text) {
   const ImportInputs inputs{text, {}, std::nullopt, nullptr};
-  auto output = profiling::import_board_with_stage_timings(
-      inputs, nullptr, nullptr, testing_stages::stages_with_finalize_stand_in());
+  auto output =
+      profiling::import_board_with_stage_timings(inputs, nullptr, nullptr, builtin_import_stages());
   EXPECT_TRUE(output) << (output ? "" : output.error().to_string());
   return output ? std::move(*output) : KicadImportOutput{};
 }
