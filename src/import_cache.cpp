@@ -84,9 +84,13 @@ base::Result<NativeImportOutcome> run_fresh_native_import(
 
 base::Result<NativeImportOutcome> run_fresh_native_import(
     const NativeImportInput& input, const std::optional<JobObservability>& recorder,
-    const kicad_import::ImportStages& stages) {
-  const kicad_import::ImportInputs inputs{input.board_text, input.options, input.project_text,
-                                          &input.model_search, input.project_directory.string()};
+    const kicad_import::ImportStages& stages, const kicad::BoardPlotterLimits* plotter_limits) {
+  const kicad_import::ImportInputs inputs{input.board_text,
+                                          input.options,
+                                          input.project_text,
+                                          &input.model_search,
+                                          input.project_directory.string(),
+                                          plotter_limits};
   if (!recorder) {
     auto output =
         kicad_import::profiling::import_board_with_stage_timings(inputs, nullptr, nullptr, stages);
@@ -120,7 +124,8 @@ base::Result<NativeImportOutcome> run_cached_native_import(
 base::Result<NativeImportOutcome> run_cached_native_import(
     std::string_view board_path, std::string_view board_text,
     std::optional<std::string_view> project_text, ImportCacheOptions cache_options,
-    const std::optional<JobObservability>& recorder, const kicad_import::ImportStages& stages) {
+    const std::optional<JobObservability>& recorder, const kicad_import::ImportStages& stages,
+    const kicad::BoardPlotterLimits* plotter_limits) {
   const std::filesystem::path project_directory = project_directory_of(board_path);
   kicad_install::ModelSearchDiscovery discovery = kicad_install::discover_model_search_roots(
       project_directory, kicad_install::process_environment());
@@ -140,7 +145,7 @@ base::Result<NativeImportOutcome> run_cached_native_import(
   std::vector<std::string> cache_warnings;
 
   if (!cache_options.enabled) {
-    auto fresh = run_fresh_native_import(input, recorder, stages);
+    auto fresh = run_fresh_native_import(input, recorder, stages, plotter_limits);
     if (!fresh) return fresh;
     return finish(std::move(*fresh), cache_warnings);
   }
@@ -152,7 +157,7 @@ base::Result<NativeImportOutcome> run_cached_native_import(
   auto identity = build_input_identity(input, &model_files);
   identity_span.reset();
   if (!identity) {
-    auto fresh = run_fresh_native_import(input, recorder, stages);
+    auto fresh = run_fresh_native_import(input, recorder, stages, plotter_limits);
     if (!fresh) return fresh;
     cache_warnings.emplace_back(kBypassed);
     return finish(std::move(*fresh), cache_warnings);
@@ -192,7 +197,7 @@ base::Result<NativeImportOutcome> run_cached_native_import(
   }
 
   record_outcome(recorder, "miss");
-  auto fresh = run_fresh_native_import(input, recorder, stages);
+  auto fresh = run_fresh_native_import(input, recorder, stages, plotter_limits);
   if (!fresh) return fresh;
   publish_fresh_import(input, *identity, fresh->output, location, rejected_record, recorder,
                        cache_warnings);
