@@ -23,7 +23,6 @@ using testing::ProcessRun;
 using testing::run_tarn;
 
 constexpr std::string_view kFixture = TARN_FIXTURES_DIR "/kicad/smkent-led-micro";
-constexpr std::string_view kUnbuiltStage = "import stage finalize is not available yet";
 
 class ImportCacheEndToEnd : public TempDirTest {
  protected:
@@ -53,10 +52,6 @@ class ImportCacheEndToEnd : public TempDirTest {
     }
     return out;
   }
-  // Skips while the program's import cannot finish a board.
-  bool import_unavailable(const ProcessRun& run) {
-    return run.status != 0 && run.err.find(kUnbuiltStage) != std::string::npos;
-  }
   std::string without_identities(const std::string& output) {
     return testing::without_identities(read_file(dir_ / output));
   }
@@ -68,7 +63,6 @@ bool has_line(const std::string& text, const std::string& line) {
 
 TEST_F(ImportCacheEndToEnd, MissThenHitWithTheSameBytesAndNoStageTimings) {
   const ProcessRun first = cached("a.json", {"--timings", "t1.json"});
-  if (import_unavailable(first)) GTEST_SKIP() << "the import does not finish boards yet";
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_TRUE(has_line(first.err, "[tarn] native import cache miss")) << first.err;
   const ProcessRun second = cached("b.json", {"--timings", "t2.json"});
@@ -86,7 +80,6 @@ TEST_F(ImportCacheEndToEnd, MissThenHitWithTheSameBytesAndNoStageTimings) {
 
 TEST_F(ImportCacheEndToEnd, NoCacheMeansNoCacheLineAndNoCacheSpans) {
   const ProcessRun run = import("a.json", {"--no-cache", "--timings", "t.json"});
-  if (import_unavailable(run)) GTEST_SKIP() << "the import does not finish boards yet";
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("native import cache"), std::string::npos) << run.err;
   EXPECT_EQ(read_file(dir_ / "t.json").find("import.cache."), std::string::npos);
@@ -99,7 +92,6 @@ TEST_F(ImportCacheEndToEnd, OneChangedByteOfTheBoardOrAModelIsAMissAndANewEntry)
   write_file(dir_ / "led-micro.kicad_pcb", board);
   write_file(dir_ / "part.step", "ISO-10303-21; one");
   const ProcessRun first = cached("a.json");
-  if (import_unavailable(first)) GTEST_SKIP() << "the import does not finish boards yet";
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_TRUE(has_line(cached("a.json").err, "[tarn] native import cache hit"));
 
@@ -114,7 +106,6 @@ TEST_F(ImportCacheEndToEnd, OneChangedByteOfTheBoardOrAModelIsAMissAndANewEntry)
 
 TEST_F(ImportCacheEndToEnd, BadCacheInputGivesALimitationAndACorrectImport) {
   const ProcessRun reference = import("fresh.json", {"--no-cache"});
-  if (import_unavailable(reference)) GTEST_SKIP() << "the import does not finish boards yet";
   ASSERT_EQ(reference.status, 0) << reference.err;
   const std::string fresh = without_identities("fresh.json");
   const std::string invalid =
