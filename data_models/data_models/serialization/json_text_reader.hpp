@@ -14,6 +14,7 @@
 
 #include "base/json_value.hpp"
 #include "base/uuid_v7.hpp"
+#include "data_models/data_models/serialization/buffered_content.hpp"
 #include "data_models/data_models/serialization/fields.hpp"
 #include "data_models/data_models/serialization/json_reader.hpp"
 #include "data_models/data_models/serialization/number_text.hpp"
@@ -279,11 +280,14 @@ std::optional<T> read_untagged(TextReader& r, std::type_identity<std::variant<Vs
   return result;
 }
 
+// A tagged union written as an object with its tag as a string; its variant is read on the
+// buffered road, as the exact road reads it (buffered_content.hpp).
 template <class T, class... Vs>
 std::optional<T> read_tagged(TextReader& r, std::type_identity<std::variant<Vs...>>) {
   if (r.peek() != '{') return std::nullopt;
   const auto tag = r.find_string_member(T::tag_key);
   if (!tag) return std::nullopt;
+  RoadScope road(current_road() == Road::document ? Road::buffered : current_road());
   std::optional<T> result;
   bool chosen = false;
   (
@@ -324,6 +328,12 @@ std::optional<T> read_text_value(TextReader& r) {
   } else if constexpr (std::is_same_v<T, base::JsonValue>) {
     base::JsonValue value;
     if (!r.read_json_value(value)) return std::nullopt;
+    // Inside a union's variant a free-form value comes back as buffered content gives it.
+    if (current_road() != Road::document) {
+      auto rebuilt = rebuild_json_value(value);
+      if (!rebuilt) return std::nullopt;
+      return std::move(*rebuilt);
+    }
     return value;
   } else if constexpr (std::is_same_v<T, base::UuidV7>) {
     // An identity takes only hexadecimal digits and hyphens, so one written plainly is read in
@@ -357,6 +367,8 @@ std::optional<T> read_text_value(TextReader& r) {
   } else if constexpr (std::is_floating_point_v<T>) {
     std::string_view token;
     if (!r.read_number(token)) return std::nullopt;
+    // Inside a union's variant an integer beyond 64 bits fails the union on the exact road.
+    if (current_road() != Road::document && is_wide_integer(token)) return std::nullopt;
     auto number = finite_double_from_text(token);
     if (!number) return std::nullopt;
     return static_cast<T>(*number);
