@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -244,6 +245,27 @@ constexpr bool kDiscriminated = [] {
   }
 }();
 
+template <class... Vs>
+using FirstOf = std::tuple_element_t<0, std::tuple<Vs...>>;
+
+// Whether the record has a member of that name.
+template <class V>
+bool has_key(std::string_view name) {
+  return find_key(kKeys<V>, name) != kFieldCount<V>;
+}
+
+// Every alternative is a record told apart by the same member.
+template <class... Vs>
+constexpr bool shared_discriminator() {
+  if constexpr (sizeof...(Vs) < 2 || !(kDiscriminated<Vs> && ...)) {
+    return false;
+  } else {
+    return ((discriminator<Vs>() == discriminator<FirstOf<Vs...>>()) && ...);
+  }
+}
+template <class... Vs>
+inline constexpr bool kSharedDiscriminator = shared_discriminator<Vs...>();
+
 // A union without a tag: the first alternative whose form fits is the one the exact road would
 // read first with success, provided it reads here too.
 template <class T, class... Vs>
@@ -267,6 +289,36 @@ std::optional<T> read_untagged(TextReader& r, std::type_identity<std::variant<Vs
   }
   const char next = r.peek();
   std::optional<T> result;
+  // Where every alternative is a record told apart by the same member ("type" of the areas),
+  // that member is looked up once: it may stand after a long list of points.
+  if constexpr (kSharedDiscriminator<Vs...>) {
+    if (next != '{') return std::nullopt;
+    // A first member that only one alternative has names that alternative: every other one
+    // refuses the member. The chosen record then checks its own literal where it stands.
+    if (const auto first = r.first_member_name()) {
+      std::size_t holders = 0;
+      ((holders += has_key<Vs>(*first) ? 1 : 0), ...);
+      if (holders == 1) {
+        (
+            [&] {
+              if (!result && has_key<Vs>(*first)) result = read_alternative<T, Vs>(r);
+            }(),
+            ...);
+        return result;
+      }
+    }
+    const auto literal = r.find_string_member(discriminator<FirstOf<Vs...>>());
+    if (!literal) return std::nullopt;
+    bool chosen = false;
+    (
+        [&] {
+          if (chosen || reader_detail::tag_text<Vs>(discriminator<Vs>()) != *literal) return;
+          chosen = true;
+          result = read_alternative<T, Vs>(r);
+        }(),
+        ...);
+    return result;
+  }
   bool decided = false;
   (
       [&] {
