@@ -213,7 +213,12 @@ std::vector<Refusal> refusals() {
        "`pcb.pad.through_hole`, `pcb.component`"},
       {keepout(R"({"kind":0},"keepout_policy":{"restricted_targets":[{}]})"),
        "invalid value: map, expected map with a single key"},
-      // Untagged unions inside a variant report only their own message.
+      // Untagged unions inside a variant report only their own message, and their trials take
+      // only null for no payload.
+      {feature(
+           R"({"geom":{"cap":{"round":{}},"join":"round","path":{"points":[[0,0],[1,0]],"segs":[{"kind":"line"}],"type":"geom.path2d"},"type":"geom.sweep2d","width":1},"id":)" +
+           id_text(12) + R"(,"kind":"keepout","layer_scope":{"kind":"all_layers"}})"),
+       "data did not match any variant of untagged enum PcbKeepoutGeometry"},
       {board(
            R"("graphics":[{"geom":{"center":{"x":0,"y":0},"extra":1,"radius":5,"type":"geom.disk2d"},"id":)" +
            id_text(14) + R"(,"kind":"graphic_area","layer_ref":)" + id_text(15) + "}]"),
@@ -301,6 +306,12 @@ TEST(BoardUnionRead, AcceptedFormsReadAsTheWrittenBoard) {
       {hole(
            R"({"kind":"square","geom":{"center":{"x":0,"y":0},"height":2,"type":{"geom.rect2d":{}},"width":3}})"),
        square},
+      {feature(
+           R"({"geom":{"cap":{"round":null},"join":"round","path":{"points":[[0,0],[1,0]],"segs":[{"kind":"line"}],"type":"geom.path2d"},"type":"geom.sweep2d","width":1},"id":)" +
+           id_text(12) + R"(,"kind":"keepout","layer_scope":{"kind":"all_layers"}})"),
+       feature(
+           R"({"geom":{"cap":"round","join":"round","path":{"points":[[0,0],[1,0]],"segs":[{"kind":"line"}],"type":"geom.path2d"},"type":"geom.sweep2d","width":1},"id":)" +
+           id_text(12) + R"(,"kind":"keepout","layer_scope":{"kind":"all_layers"}})")},
       // Free-form numbers in a variant come back as buffered content spells them; outside a
       // union they keep their text.
       {feature(pour(
