@@ -94,6 +94,13 @@ std::vector<Refusal> refusals() {
       {feature("[3]"), "invalid type: number, expected variant identifier"},
       {feature(R"(["Copper_pour"])"),
        "unknown variant `Copper_pour`, expected " + std::string(kFeatureKinds)},
+      {feature(R"({"Kind":"keepout"})"), "missing field `kind`"},
+      {feature(R"({"Kind":"keepout","kind":"keepout"})"),
+       "unknown field `Kind`, expected one of `geom`, `id`, `keepout_policy`, `layer_scope`, "
+       "`metadata`, `native_ctx`, `owner_ref`, `owner_type`, `passthrough`"},
+      {board(R"("graphics":[{"kind":"copper_path"}])"),
+       "unknown variant `copper_path`, expected one of `graphic_area`, `graphic_arc`, "
+       "`graphic_swept_path`"},
       // The union given as a number.
       {feature("5"), "invalid type: integer `5`, expected internally tagged enum PcbBoardFeature"},
       {feature("-5"),
