@@ -329,6 +329,9 @@ base::Result<T> read_value(const base::JsonValue& value) {
   } else if constexpr (std::is_same_v<T, base::UuidV7>) {
     return read_uuid(value);
   } else if constexpr (KeyText<T>) {
+    if constexpr (requires { T::kNullFound; }) {
+      if (value.is_null()) return base::fail(invalid_type(T::kNullFound, "a string"));
+    }
     auto text = read_text(value);
     if (!text) return base::fail(std::move(text).error());
     return T::check_pattern(*text);

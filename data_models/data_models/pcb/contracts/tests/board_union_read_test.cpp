@@ -59,6 +59,15 @@ std::string hole(std::string_view profile) {
                R"(,"type":"pcb.hole"}])");
 }
 
+// A board graphic swept along a path with the points `points`.
+std::string swept(std::string_view points) {
+  return board(
+      R"("graphics":[{"geom":{"cap":"round","join":"round","path":{"points":)" +
+      std::string(points) +
+      R"(,"segs":[{"kind":"line"}],"type":"geom.path2d"},"type":"geom.sweep2d","width":1},"id":)" +
+      id_text(14) + R"(,"kind":"graphic_swept_path","layer_ref":)" + id_text(15) + "}]");
+}
+
 // A square hole profile whose rectangle's centre has `x`.
 std::string square_with_x(std::string_view x) {
   return hole(R"({"kind":"square","geom":{"center":{"x":)" + std::string(x) +
@@ -158,6 +167,17 @@ std::vector<Refusal> refusals() {
        "invalid value: integer `18446744073709551615`, expected i64"},
       {square_with_x(R"("1\"")"), "invalid type: string \"1\\\"\", expected i64"},
       {square_with_x("true"), "invalid type: boolean `true`, expected i64"},
+      // Points inside a variant.
+      {swept(R"([[0,0,1],[1,0]])"), "invalid length 3, expected 2 elements in sequence"},
+      {swept(R"([[0],[1,0]])"), "invalid length 1, expected a tuple of size 2"},
+      {swept(R"([[1.5,2],[1,0]])"), "invalid type: floating point `1.5`, expected i64"},
+      {swept(R"([{"x":1,"y":2},[1,0]])"), "invalid type: map, expected a tuple of size 2"},
+      {board(R"("realizations":[{"gen_key":"k","generator_version":"1","id":)" + id_text(16) +
+             R"(,"input_fingerprint":null,"presented_text":"t","type":"pcb.realization"}])"),
+       "invalid type: unit value, expected a string"},
+      {board(R"("realizations":[{"gen_key":"k","generator_version":"1","id":)" + id_text(16) +
+             R"(,"input_fingerprint":42,"presented_text":"t","type":"pcb.realization"}])"),
+       "invalid type: number, expected a string"},
       // Hole profiles.
       {hole(R"({"kind":"square"})"), "missing field `geom`"},
       {hole(R"({"kind":"square","geom":)" + kRect + R"(,"size":1})"),
