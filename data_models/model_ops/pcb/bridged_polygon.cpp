@@ -5,9 +5,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
+
+#include <boost/function_output_iterator.hpp>
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/point.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <boost/geometry/strategies/relate/cartesian.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
 
 #include "data_models/model_ops/geom/ring_assembly/ring_assembly.hpp"
 #include "data_models/model_ops/geom/ring_topology/ring_topology.hpp"
@@ -47,7 +53,15 @@ struct EdgeHash {
     return mix(mix(mix(mix(0, e[0]), e[1]), e[2]), e[3]);
   }
 };
-using PointSet = std::unordered_set<KernelPoint, PointHash>;
+// Open-addressing tables: a zone fill has hundreds of thousands of points, and a node per entry
+// would cost more in allocation than the lookups themselves.
+using PointSet = boost::unordered_flat_set<KernelPoint, PointHash>;
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+using TreePoint = bg::model::point<std::int64_t, 2, bg::cs::cartesian>;
+using TreeBox = bg::model::box<TreePoint>;
+using FirstPointTree = bgi::rtree<std::pair<TreePoint, std::size_t>, bgi::quadratic<16>>;
 
 std::unexpected<std::string> kernel_failure(const std::string& message) {
   return base::fail(std::string(kKernelPrefix) + message);
@@ -133,9 +147,6 @@ base::Status simplify_cycle(BoundaryCycle& cycle, const PointSet& attachments) {
 
 struct Box {
   std::int64_t min_x, min_y, max_x, max_y;
-  bool holds(const KernelPoint& p) const {
-    return p.x >= min_x && p.x <= max_x && p.y >= min_y && p.y <= max_y;
-  }
 };
 
 Box box_of(const std::vector<KernelPoint>& ring) {
@@ -154,7 +165,7 @@ Box box_of(const std::vector<KernelPoint>& ring) {
 base::Result<std::vector<BoundaryCycle>> recover_boundary_cycles(
     std::span<const KernelPoint> points, bool simplify_attachments) {
   const std::size_t m = points.size();
-  std::unordered_map<EdgeKey, std::uint64_t, EdgeHash> edges;
+  boost::unordered_flat_map<EdgeKey, std::uint64_t, EdgeHash> edges;
   edges.reserve(m);
   PointSet attachments;
   for (std::size_t k = 0; k < m; ++k) {
@@ -170,7 +181,7 @@ base::Result<std::vector<BoundaryCycle>> recover_boundary_cycles(
     }
   }
 
-  std::unordered_map<KernelPoint, KernelPoint, PointHash> successor;
+  boost::unordered_flat_map<KernelPoint, KernelPoint, PointHash> successor;
   successor.reserve(edges.size());
   PointSet targets;
   targets.reserve(edges.size());
@@ -191,7 +202,7 @@ base::Result<std::vector<BoundaryCycle>> recover_boundary_cycles(
   // Each cycle starts at the least point not yet on a cycle.
   std::vector<KernelPoint> starts;
   starts.reserve(successor.size());
-  for (const auto& [from, to] : successor) starts.push_back(from);
+  for (const auto& entry : successor) starts.push_back(entry.first);
   std::sort(starts.begin(), starts.end(), PointLess{});
   std::vector<BoundaryCycle> cycles;
   for (const KernelPoint& start : starts) {
@@ -279,20 +290,33 @@ base::Result<std::vector<geom::GeomPlanarRegion>> build_bridged_polygons(
     return kernel_failure(separate.error());
   }
 
-  // Every ordered pair is located; a ring's box only spares the exact test for a point outside it.
+  // Each ring is located in every ring whose box holds its first point; the boxes are found
+  // through an index of first points, so rings far apart are never compared.
   const std::size_t n = rings.size();
-  std::vector<Box> boxes;
-  boxes.reserve(n);
-  for (const std::vector<KernelPoint>& ring : rings) boxes.push_back(box_of(ring));
-  std::vector<std::vector<bool>> contains(n, std::vector<bool>(n, false));
+  std::vector<std::pair<TreePoint, std::size_t>> firsts;
+  firsts.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    firsts.emplace_back(TreePoint(rings[i].front().x, rings[i].front().y), i);
+  }
+  const FirstPointTree first_points(firsts.begin(), firsts.end());
+  // inside[o]: the rings inside ring o, in ascending order.
+  std::vector<std::vector<std::size_t>> inside(n);
   std::vector<std::int32_t> depths(n, 0);
+  std::vector<std::size_t> candidates;
   for (std::size_t o = 0; o < n; ++o) {
+    const Box box = box_of(rings[o]);
+    candidates.clear();
+    first_points.query(
+        bgi::intersects(TreeBox(TreePoint(box.min_x, box.min_y), TreePoint(box.max_x, box.max_y))),
+        boost::make_function_output_iterator([&](const std::pair<TreePoint, std::size_t>& hit) {
+          candidates.push_back(hit.second);
+        }));
+    std::sort(candidates.begin(), candidates.end());
     // The ring's edges, prepared once for all the points located in it.
     std::optional<std::vector<geom::ring_topology::PolygonEdge>> edges;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (const std::size_t i : candidates) {
       if (i == o) continue;
       const KernelPoint& first = rings[i].front();
-      if (!boxes[o].holds(first)) continue;
       if (!edges) {
         auto prepared = geom::ring_topology::prepare_polygon_edges(
             geom::ring_topology::without_closing_repeat(rings[o]));
@@ -306,7 +330,7 @@ base::Result<std::vector<geom::GeomPlanarRegion>> build_bridged_polygons(
         return base::fail("zone polygon boundaries touch");
       }
       if (*location == geom::ring_topology::PolygonPointLocation::Inside) {
-        contains[o][i] = true;
+        inside[o].push_back(i);
         ++depths[i];
       }
     }
@@ -331,8 +355,10 @@ base::Result<std::vector<geom::GeomPlanarRegion>> build_bridged_polygons(
   for (const std::size_t o : outers) {
     geom::GeomPlanarRegion region;
     region.outer = canonical[o];
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!is_immediate_hole(i, o, depths, contains)) continue;
+    // The rings inside it one level deeper are its immediate holes, as is_immediate_hole says
+    // for a containment table; the lists here hold only the pairs that contain.
+    for (const std::size_t i : inside[o]) {
+      if (depths[i] != depths[o] + 1) continue;
       geom::GeomRing2D hole = canonical[i];
       geom::reverse_in_place(hole);
       if (!region.holes) region.holes.emplace();
