@@ -32,11 +32,23 @@ void os_random(void* out, std::size_t size) {
   }
 }
 
-std::uint64_t random_u64() {
-  std::uint64_t value = 0;
-  os_random(&value, sizeof value);
-  return value;
-}
+// Random words drawn from the operating system a block at a time: an import makes hundreds of
+// thousands of identities, and one system call each would cost more than the rest of the work.
+// The caller holds the identity mutex.
+class RandomBlock {
+ public:
+  std::uint64_t next() {
+    if (used_ == words_.size()) {
+      os_random(words_.data(), sizeof words_);
+      used_ = 0;
+    }
+    return words_[used_++];
+  }
+
+ private:
+  std::array<std::uint64_t, 512> words_{};
+  std::size_t used_ = words_.size();
+};
 
 std::uint64_t unix_millis_now() {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
@@ -125,12 +137,15 @@ UuidV7 generate_uuid_v7() {
   static std::uint64_t last_ms = 0;
   static std::uint64_t counter = 0;
 
+  static RandomBlock randomness;
+
   const std::uint64_t now = unix_millis_now();
-  std::uint64_t random = random_u64();
+  std::uint64_t random = 0;
   std::uint64_t timestamp = 0;
   std::uint64_t this_counter = 0;
   {
     const std::lock_guard lock(mutex);
+    random = randomness.next();
     if (now > last_ms) {
       last_ms = now;
       counter = random & (kCounterMask >> 1);  // 41 random bits, top bit zero

@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
+
+#include <boost/function_output_iterator.hpp>
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/point.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <boost/geometry/strategies/relate/cartesian.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
 
 #include "data_models/model_ops/geom/ring_assembly/ring_assembly.hpp"
 #include "data_models/model_ops/geom/ring_topology/ring_topology.hpp"
@@ -29,8 +36,6 @@ struct PointLess {
   }
 };
 
-using EdgeKey = std::array<std::int64_t, 4>;
-
 // Hashes for lookups only; every order comes from PointLess.
 std::size_t mix(std::size_t seed, std::int64_t value) {
   std::uint64_t v =
@@ -42,12 +47,15 @@ std::size_t mix(std::size_t seed, std::int64_t value) {
 struct PointHash {
   std::size_t operator()(const KernelPoint& p) const { return mix(mix(0, p.x), p.y); }
 };
-struct EdgeHash {
-  std::size_t operator()(const EdgeKey& e) const {
-    return mix(mix(mix(mix(0, e[0]), e[1]), e[2]), e[3]);
-  }
-};
-using PointSet = std::unordered_set<KernelPoint, PointHash>;
+// Open-addressing tables: a zone fill has hundreds of thousands of points, and a node per entry
+// would cost more in allocation than the lookups themselves.
+using PointSet = boost::unordered_flat_set<KernelPoint, PointHash>;
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+using TreePoint = bg::model::point<std::int64_t, 2, bg::cs::cartesian>;
+using TreeBox = bg::model::box<TreePoint>;
+using FirstPointTree = bgi::rtree<std::pair<TreePoint, std::size_t>, bgi::quadratic<16>>;
 
 std::unexpected<std::string> kernel_failure(const std::string& message) {
   return base::fail(std::string(kKernelPrefix) + message);
@@ -133,9 +141,6 @@ base::Status simplify_cycle(BoundaryCycle& cycle, const PointSet& attachments) {
 
 struct Box {
   std::int64_t min_x, min_y, max_x, max_y;
-  bool holds(const KernelPoint& p) const {
-    return p.x >= min_x && p.x <= max_x && p.y >= min_y && p.y <= max_y;
-  }
 };
 
 Box box_of(const std::vector<KernelPoint>& ring) {
@@ -154,56 +159,84 @@ Box box_of(const std::vector<KernelPoint>& ring) {
 base::Result<std::vector<BoundaryCycle>> recover_boundary_cycles(
     std::span<const KernelPoint> points, bool simplify_attachments) {
   const std::size_t m = points.size();
-  std::unordered_map<EdgeKey, std::uint64_t, EdgeHash> edges;
+  if (m >= std::numeric_limits<std::uint32_t>::max()) {
+    return base::fail("zone polygon has too many points");
+  }
+  // Each distinct point is numbered once; edges and successors are then kept by number.
+  boost::unordered_flat_map<KernelPoint, std::uint32_t, PointHash> number_of;
+  number_of.reserve(m);
+  std::vector<KernelPoint> point_of;
+  point_of.reserve(m);
+  std::vector<std::uint32_t> numbers(m);
+  for (std::size_t k = 0; k < m; ++k) {
+    const auto [it, added] =
+        number_of.try_emplace(points[k], static_cast<std::uint32_t>(point_of.size()));
+    if (added) point_of.push_back(points[k]);
+    numbers[k] = it->second;
+  }
+  const auto edge_key = [](std::uint32_t from, std::uint32_t to) {
+    return (std::uint64_t{from} << 32) | to;
+  };
+
+  // A bridge is an edge walked once each way; both walks cancel and leave attachment points.
+  boost::unordered_flat_map<std::uint64_t, std::uint64_t> edges;
   edges.reserve(m);
   PointSet attachments;
   for (std::size_t k = 0; k < m; ++k) {
-    const KernelPoint& from = points[k];
-    const KernelPoint& to = points[(k + 1) % m];
-    auto reverse = edges.try_emplace(EdgeKey{to.x, to.y, from.x, from.y}, 0).first;
-    if (reverse->second > 0) {
+    const std::uint32_t from = numbers[k];
+    const std::uint32_t to = numbers[(k + 1) % m];
+    const auto reverse = edges.find(edge_key(to, from));
+    if (reverse != edges.end() && reverse->second > 0) {
       --reverse->second;
-      attachments.insert(from);
-      attachments.insert(to);
+      attachments.insert(point_of[from]);
+      attachments.insert(point_of[to]);
     } else {
-      ++edges[EdgeKey{from.x, from.y, to.x, to.y}];
+      ++edges[edge_key(from, to)];
     }
   }
 
-  std::unordered_map<KernelPoint, KernelPoint, PointHash> successor;
-  successor.reserve(edges.size());
-  PointSet targets;
-  targets.reserve(edges.size());
+  constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+  std::vector<std::uint32_t> successor(point_of.size(), kNone);
+  std::vector<bool> target(point_of.size(), false);
+  std::size_t successors = 0;
   for (const auto& [key, count] : edges) {
     if (count == 0) continue;
     if (count > 1) return base::fail("ambiguous zone bridge graph");
-    const KernelPoint from{key[0], key[1]};
-    const KernelPoint to{key[2], key[3]};
-    if (!successor.emplace(from, to).second) return base::fail("ambiguous zone bridge graph");
-    if (!targets.insert(to).second) return base::fail("ambiguous zone bridge graph");
+    const auto from = static_cast<std::uint32_t>(key >> 32);
+    const auto to = static_cast<std::uint32_t>(key);
+    if (successor[from] != kNone) return base::fail("ambiguous zone bridge graph");
+    if (target[to]) return base::fail("ambiguous zone bridge graph");
+    successor[from] = to;
+    target[to] = true;
+    ++successors;
   }
-  bool closed = !successor.empty() && successor.size() == targets.size();
-  for (auto it = successor.begin(); closed && it != successor.end(); ++it) {
-    closed = targets.contains(it->first);
+  // Every point with a successor is some edge's target, and there are as many targets as
+  // successors, so the edges close into cycles.
+  bool closed = successors != 0;
+  for (std::size_t i = 0; closed && i < point_of.size(); ++i) {
+    closed = successor[i] == kNone || target[i];
   }
   if (!closed) return base::fail("zone bridges do not leave closed boundary cycles");
 
   // Each cycle starts at the least point not yet on a cycle.
-  std::vector<KernelPoint> starts;
-  starts.reserve(successor.size());
-  for (const auto& [from, to] : successor) starts.push_back(from);
-  std::sort(starts.begin(), starts.end(), PointLess{});
+  std::vector<std::uint32_t> starts;
+  starts.reserve(successors);
+  for (std::uint32_t i = 0; i < point_of.size(); ++i) {
+    if (successor[i] != kNone) starts.push_back(i);
+  }
+  std::sort(starts.begin(), starts.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return PointLess{}(point_of[a], point_of[b]);
+  });
   std::vector<BoundaryCycle> cycles;
-  for (const KernelPoint& start : starts) {
-    if (!successor.contains(start)) continue;
+  for (const std::uint32_t start : starts) {
+    if (successor[start] == kNone) continue;
     BoundaryCycle cycle;
-    KernelPoint current = start;
+    std::uint32_t current = start;
     for (;;) {
-      cycle.push_back(current);
-      const auto found = successor.find(current);
-      if (found == successor.end()) return base::fail("open zone bridge cycle");
-      const KernelPoint next = found->second;
-      successor.erase(found);
+      cycle.push_back(point_of[current]);
+      const std::uint32_t next = successor[current];
+      if (next == kNone) return base::fail("open zone bridge cycle");
+      successor[current] = kNone;
       if (next == start) break;
       current = next;
     }
@@ -279,20 +312,33 @@ base::Result<std::vector<geom::GeomPlanarRegion>> build_bridged_polygons(
     return kernel_failure(separate.error());
   }
 
-  // Every ordered pair is located; a ring's box only spares the exact test for a point outside it.
+  // Each ring is located in every ring whose box holds its first point; the boxes are found
+  // through an index of first points, so rings far apart are never compared.
   const std::size_t n = rings.size();
-  std::vector<Box> boxes;
-  boxes.reserve(n);
-  for (const std::vector<KernelPoint>& ring : rings) boxes.push_back(box_of(ring));
-  std::vector<std::vector<bool>> contains(n, std::vector<bool>(n, false));
+  std::vector<std::pair<TreePoint, std::size_t>> firsts;
+  firsts.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    firsts.emplace_back(TreePoint(rings[i].front().x, rings[i].front().y), i);
+  }
+  const FirstPointTree first_points(firsts.begin(), firsts.end());
+  // inside[o]: the rings inside ring o, in ascending order.
+  std::vector<std::vector<std::size_t>> inside(n);
   std::vector<std::int32_t> depths(n, 0);
+  std::vector<std::size_t> candidates;
   for (std::size_t o = 0; o < n; ++o) {
+    const Box box = box_of(rings[o]);
+    candidates.clear();
+    first_points.query(
+        bgi::intersects(TreeBox(TreePoint(box.min_x, box.min_y), TreePoint(box.max_x, box.max_y))),
+        boost::make_function_output_iterator([&](const std::pair<TreePoint, std::size_t>& hit) {
+          candidates.push_back(hit.second);
+        }));
+    std::sort(candidates.begin(), candidates.end());
     // The ring's edges, prepared once for all the points located in it.
     std::optional<std::vector<geom::ring_topology::PolygonEdge>> edges;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (const std::size_t i : candidates) {
       if (i == o) continue;
       const KernelPoint& first = rings[i].front();
-      if (!boxes[o].holds(first)) continue;
       if (!edges) {
         auto prepared = geom::ring_topology::prepare_polygon_edges(
             geom::ring_topology::without_closing_repeat(rings[o]));
@@ -306,7 +352,7 @@ base::Result<std::vector<geom::GeomPlanarRegion>> build_bridged_polygons(
         return base::fail("zone polygon boundaries touch");
       }
       if (*location == geom::ring_topology::PolygonPointLocation::Inside) {
-        contains[o][i] = true;
+        inside[o].push_back(i);
         ++depths[i];
       }
     }
@@ -331,8 +377,10 @@ base::Result<std::vector<geom::GeomPlanarRegion>> build_bridged_polygons(
   for (const std::size_t o : outers) {
     geom::GeomPlanarRegion region;
     region.outer = canonical[o];
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!is_immediate_hole(i, o, depths, contains)) continue;
+    // The rings inside it one level deeper are its immediate holes, as is_immediate_hole says
+    // for a containment table; the lists here hold only the pairs that contain.
+    for (const std::size_t i : inside[o]) {
+      if (depths[i] != depths[o] + 1) continue;
       geom::GeomRing2D hole = canonical[i];
       geom::reverse_in_place(hole);
       if (!region.holes) region.holes.emplace();

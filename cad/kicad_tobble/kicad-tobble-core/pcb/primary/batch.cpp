@@ -14,12 +14,12 @@ Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
   return read_primary_fields(document, footprint_index, settings.version);
 }
 
-Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
-                                            std::uint64_t footprint_index, std::int64_t version) {
-  PCB_TRY(forms, select_primary_source_forms(document, footprint_index));
-  PCB_TRY(events, collect_primary_events(document, forms, version));
-  PCB_TRY(footprint, read_footprint_form(document.source, document.footprints[footprint_index],
-                                         document.limits));
+namespace {
+
+// The three roles' readings from the footprint's primary events.
+PrimaryFieldBatch fold_roles(const TypedPcbDocument& document,
+                             const std::vector<PrimaryFieldEvent>& events,
+                             const TypedFootprint& footprint, std::int64_t version) {
   PrimaryFieldBatch out;
   out.version = version;
   constexpr PrimaryRole kRoles[] = {PrimaryRole::Reference, PrimaryRole::Value,
@@ -31,10 +31,29 @@ Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
     }
     // The effective reading passes over the candidates of other roles, so all are handed on.
     out.slots[i] = {std::string(role),
-                    fold_effective_primary_field(document.source, events, footprint,
-                                                 version, role, document.limits)};
+                    fold_effective_primary_field(document.source, events, footprint, version, role,
+                                                 document.limits)};
   }
   return out;
+}
+
+}  // namespace
+
+Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
+                                            std::uint64_t footprint_index, std::int64_t version) {
+  PCB_TRY(forms, select_primary_source_forms(document, footprint_index));
+  PCB_TRY(events, collect_primary_events(document, forms, version));
+  PCB_TRY(footprint, read_footprint_form(document.source, document.footprints[footprint_index],
+                                         document.limits));
+  return fold_roles(document, events, footprint, version);
+}
+
+Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
+                                            std::uint64_t footprint_index, std::int64_t version,
+                                            const TypedFootprint& footprint) {
+  PCB_TRY(forms, select_primary_source_forms(document, footprint_index));
+  PCB_TRY(events, collect_primary_events(document, forms, version));
+  return fold_roles(document, events, footprint, version);
 }
 
 }  // namespace batch

@@ -14,4 +14,10 @@ Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
 Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
                                             std::uint64_t footprint_index, std::int64_t version);
 
+// The same with the footprint already read from document.footprints[footprint_index], for callers
+// that hold every footprint's reading and need not read each one again.
+Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
+                                            std::uint64_t footprint_index, std::int64_t version,
+                                            const TypedFootprint& footprint);
+
 }  // namespace kicad::pcb::primary::batch

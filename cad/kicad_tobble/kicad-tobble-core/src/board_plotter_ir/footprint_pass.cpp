@@ -158,7 +158,8 @@ PlotResult<std::vector<CollectedFootprint>> collect_footprint_sources(
   }
   for (std::uint64_t index = 0; index < n; ++index) {
     CollectedFootprint& collected = out[index];
-    auto batch = pcb::primary::batch::read_primary_fields(document, index, version);
+    auto batch =
+        pcb::primary::batch::read_primary_fields(document, index, version, collected.footprint);
     if (!batch) return std::unexpected(std::move(batch).error());
     auto effective = [&](const char* name) -> std::optional<std::string> {
       auto it = batch->raw_values.find(name);

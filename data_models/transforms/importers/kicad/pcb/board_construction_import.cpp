@@ -52,7 +52,7 @@ ImportStatus setup_reference_points(pcb::authoring::PcbBoardBuilder& board,
 ImportResult<BoardConstructionImport> import_board_construction(
     const SourceFacts& facts, pcb::authoring::UuidV7Allocator& allocator,
     std::vector<pcb::PcbImportDiagnostic>& diagnostics, construction::ConstructionScope scope) {
-  auto mapped = construction::build_board_construction(facts.document.source, allocator, scope);
+  auto mapped = construction::build_board_construction(facts, allocator, scope);
   if (!mapped) return std::unexpected(std::move(mapped).error());
   pcb::PcbConstruction& built = mapped->construction.construction;
 

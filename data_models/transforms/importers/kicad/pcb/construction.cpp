@@ -12,15 +12,6 @@ namespace kicad_import::construction {
 
 namespace {
 
-namespace family = kicad::family;
-
-constexpr kicad::PcbSourceFamilies kConstructionFamilies =
-    family::bit(family::kLayers) | family::bit(family::kSetup) | family::bit(family::kFootprints) |
-    family::bit(family::kFootprintProperties) | family::bit(family::kFootprintGraphics) |
-    family::bit(family::kFootprintTexts) | family::bit(family::kPads) |
-    family::bit(family::kGraphics) | family::bit(family::kFootprintTransforms) |
-    family::bit(family::kNonCurveGraphics);
-
 template <class T>
 ImportResult<T> read(std::expected<T, kicad::KicadSourceError> value) {
   if (!value) return std::unexpected(KicadImportError::from_source_error(std::move(value).error()));
@@ -90,9 +81,17 @@ std::vector<std::string> construction_limitations(ConstructionScope scope, bool 
 ImportResult<BoardConstructionOutput> build_board_construction(
     std::string_view board_text, pcb::authoring::UuidV7Allocator& allocator,
     ConstructionScope scope) {
-  auto document =
-      read(kicad::read_kicad_pcb(board_text, import_read_limits(), kConstructionFamilies));
-  if (!document) return std::unexpected(std::move(document).error());
+  // The source stage's diagnostics belong to a whole import, which keeps its own.
+  std::vector<pcb::PcbImportDiagnostic> source_diagnostics;
+  auto facts = pad_import::acquire_source_facts(board_text, source_diagnostics);
+  if (!facts) return std::unexpected(std::move(facts).error());
+  return build_board_construction(*facts, allocator, scope);
+}
+
+ImportResult<BoardConstructionOutput> build_board_construction(
+    const pad_import::SourceFacts& facts, pcb::authoring::UuidV7Allocator& allocator,
+    ConstructionScope scope) {
+  const kicad::TypedPcbDocument* document = &facts.document;
   const kicad::ProjectedForm* setup_form = nullptr;
   for (const kicad::ProjectedForm& form : document->top_level_forms) {
     if (form.head && *form.head == "setup") {
@@ -114,7 +113,7 @@ ImportResult<BoardConstructionOutput> build_board_construction(
 
   pcb::authoring::PcbConstructionBuilder builder(
       started_construction(allocator, extraction->region), allocator);
-  auto layers = register_layers(*document, builder);
+  auto layers = register_layers(facts, builder);
   if (!layers) return std::unexpected(std::move(layers).error());
 
   const bool inferred = !setup->stackup;

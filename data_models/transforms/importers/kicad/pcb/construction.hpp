@@ -16,6 +16,10 @@
 // Stage 1's construction: the logical layer registry from the KiCad layer table, the layers that
 // items use without declaring them, the pairs of front and back layers, the board profile from
 // Edge.Cuts and the primary stackup, from the KiCad stackup or inferred.
+namespace kicad_import::pad_import {
+struct SourceFacts;
+}
+
 namespace kicad_import::construction {
 
 // Whether the construction is all the caller extracts, or one stage of the whole import. Only the
@@ -30,9 +34,14 @@ struct BoardConstructionOutput {
   std::vector<pcb::PcbImportDiagnostic> profile_diagnostics;
 };
 
-// Reads the board text on its own with the families the construction needs and builds the
-// construction. Identities are drawn in the order: profile, stackup, layer definitions, layer
-// pairs, physical layers.
+// Builds the construction from the board as the source stage read and decoded it, so that no
+// item is read twice. Identities are drawn in the order: profile, stackup, layer definitions,
+// layer pairs, physical layers.
+ImportResult<BoardConstructionOutput> build_board_construction(
+    const pad_import::SourceFacts& facts, pcb::authoring::UuidV7Allocator& allocator,
+    ConstructionScope scope);
+
+// The same from the board text alone: reads it as the source stage does, then builds.
 ImportResult<BoardConstructionOutput> build_board_construction(
     std::string_view board_text, pcb::authoring::UuidV7Allocator& allocator,
     ConstructionScope scope);
@@ -47,7 +56,7 @@ struct LayerRegistry {
 
 // Registers the layer table, then the documentation layers items use without declaring them, then
 // pairs the standard front and back layers.
-ImportResult<LayerRegistry> register_layers(const kicad::TypedPcbDocument& document,
+ImportResult<LayerRegistry> register_layers(const pad_import::SourceFacts& facts,
                                             pcb::authoring::PcbConstructionBuilder& builder);
 
 // One material and one physical layer per KiCad stackup layer, then finish and edge connector.

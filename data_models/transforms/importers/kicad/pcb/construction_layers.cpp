@@ -10,6 +10,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/track.hpp"
 #include "data_models/transforms/importers/kicad/pcb/construction.hpp"
 #include "data_models/transforms/importers/kicad/pcb/layer_roles.hpp"
+#include "data_models/transforms/importers/kicad/pcb/source_facts.hpp"
 
 // The logical layer registry: the layer table, the undeclared documentation layers that items
 // use, and the pairs of front and back layers.
@@ -58,85 +59,64 @@ ImportStatus register_table(const kicad::TypedPcbDocument& document,
   return {};
 }
 
-// The layers items are drawn on, in scan order. Graphic reader errors become entries; the other
-// readers' errors end the scan.
-ImportResult<std::vector<LayerUse>> scan_used_layers(const kicad::TypedPcbDocument& document) {
-  const std::string_view source = document.source;
-  const kicad::PcbReadLimits& limits = document.limits;
+// The layers items are drawn on, in scan order: board graphics, then the footprint items as the
+// source stage decoded them. Board graphic reader errors become entries.
+ImportResult<std::vector<LayerUse>> scan_used_layers(const pad_import::SourceFacts& facts) {
+  const kicad::TypedPcbDocument& document = facts.document;
   std::vector<LayerUse> uses;
-  const auto graphic_use = [&](const kicad::ProjectedForm& form) {
-    auto graphic = kicad::pcb::read_pcb_graphic_form(source, form, limits);
+  for (const kicad::ProjectedForm& form : document.graphics) {
+    auto graphic = kicad::pcb::read_pcb_graphic_form(document.source, form, document.limits);
     if (!graphic) {
       uses.emplace_back(std::move(graphic).error());
     } else if (graphic->layer) {
-      uses.emplace_back(std::move(*graphic->layer));
+      uses.emplace_back(*graphic->layer);
     }
-  };
-  for (const kicad::ProjectedForm& form : document.graphics) graphic_use(form);
-  for (const kicad::PcbFootprintChildEntry& entry : document.footprint_graphics) {
-    graphic_use(entry.form);
   }
-
-  for (const kicad::PcbFootprintChildEntry& entry : document.pads) {
-    auto pad = read(kicad::pcb::read_pcb_pad_form(source, entry, limits));
-    if (!pad) return std::unexpected(std::move(pad).error());
-    if (pad->drill) continue;
-    for (const std::string& name : pad->layers) {
-      auto role = kicad_layer_canonical_role(name);
-      if (role && role->family == PcbLayerFamily::documentation) uses.emplace_back(name);
+  for (const auto& graphics : facts.graphics_by_footprint) {
+    for (const kicad::pcb::KicadPcbGraphic& graphic : graphics) {
+      if (graphic.layer) uses.emplace_back(*graphic.layer);
     }
   }
 
-  for (const kicad::PcbFootprintChildEntry& entry : document.footprint_texts) {
-    auto text = read(kicad::pcb::read_footprint_text_form(source, entry, limits));
-    if (!text) return std::unexpected(std::move(text).error());
-    if (text->name != "value" && text->name != "reference") uses.emplace_back(text->layer);
+  for (const auto& pads : facts.pads_by_footprint) {
+    for (const kicad::pcb::TypedPad& pad : pads) {
+      if (pad.drill) continue;
+      for (const std::string& name : pad.layers) {
+        auto role = kicad_layer_canonical_role(name);
+        if (role && role->family == PcbLayerFamily::documentation) uses.emplace_back(name);
+      }
+    }
   }
 
-  auto general = read(kicad::pcb::read_pcb_general_settings(document));
-  if (!general) return std::unexpected(std::move(general).error());
-  const std::int64_t version = general->version;
-  for (const kicad::PcbFootprintChildEntry& entry : document.footprint_properties) {
-    auto property = read(kicad::pcb::read_footprint_property_form(source, entry, limits));
-    if (!property) return std::unexpected(std::move(property).error());
-    if (!property->placement_complete) continue;
-    auto role = read(primary::classify_primary_field_name(property->name, version));
-    if (!role) return std::unexpected(std::move(role).error());
-    if (!*role) uses.emplace_back(property->layer);
+  for (const auto& texts : facts.texts_by_footprint) {
+    for (const kicad::pcb::TypedFootprintText& text : texts) {
+      if (text.name != "value" && text.name != "reference") uses.emplace_back(text.layer);
+    }
   }
 
-  for (std::size_t index = 0; index < document.footprints.size(); ++index) {
-    auto forms = read(primary::select_primary_source_forms(document, index));
-    if (!forms) return std::unexpected(std::move(forms).error());
-    auto events = read(primary::collect_primary_events(document, *forms, version));
-    if (!events) return std::unexpected(std::move(events).error());
-    auto footprint =
-        read(kicad::pcb::read_footprint_form(source, document.footprints[index], limits));
-    if (!footprint) return std::unexpected(std::move(footprint).error());
-    for (const primary::PrimaryRole role :
-         {primary::PrimaryRole::Reference, primary::PrimaryRole::Value,
-          primary::PrimaryRole::Description}) {
-      const std::string_view name = primary::role_name(role);
-      std::vector<primary::PrimaryFieldEvent> of_role;
-      for (const primary::PrimaryFieldEvent& event : *events) {
-        if (event.record.name == name) of_role.push_back(event);
-      }
-      auto field =
-          primary::fold_effective_primary_field(source, of_role, *footprint, version, name, limits);
-      if (!field) {
-        if (primary::is_not_qualified(field.error())) continue;
-        return std::unexpected(KicadImportError::from_source_error(std::move(field).error()));
-      }
-      if (*field && (*field)->placement_complete) uses.emplace_back((*field)->layer);
+  const std::int64_t version = facts.general.version;
+  for (const auto& properties : facts.properties_by_footprint) {
+    for (const kicad::pcb::TypedFootprintProperty& property : properties) {
+      if (!property.placement_complete) continue;
+      auto role = read(primary::classify_primary_field_name(property.name, version));
+      if (!role) return std::unexpected(std::move(role).error());
+      if (!*role) uses.emplace_back(property.layer);
+    }
+  }
+
+  // The effective Reference, Value and Description fields of each footprint, in that order.
+  for (const auto& fields : facts.primary_texts_by_footprint) {
+    for (const kicad::pcb::TypedFootprintText& field : fields) {
+      if (field.placement_complete) uses.emplace_back(field.layer);
     }
   }
   return uses;
 }
 
-ImportStatus register_used_layers(const kicad::TypedPcbDocument& document,
+ImportStatus register_used_layers(const pad_import::SourceFacts& facts,
                                   pcb::authoring::PcbConstructionBuilder& builder,
                                   LayerRegistry& out) {
-  auto uses = scan_used_layers(document);
+  auto uses = scan_used_layers(facts);
   if (!uses) return std::unexpected(std::move(uses).error());
   for (LayerUse& use : *uses) {
     if (auto* error = std::get_if<kicad::KicadSourceError>(&use)) {
@@ -189,13 +169,14 @@ ImportStatus pair_standard_layers(pcb::authoring::PcbConstructionBuilder& builde
 
 }  // namespace
 
-ImportResult<LayerRegistry> register_layers(const kicad::TypedPcbDocument& document,
+ImportResult<LayerRegistry> register_layers(const pad_import::SourceFacts& facts,
                                             pcb::authoring::PcbConstructionBuilder& builder) {
+  const kicad::TypedPcbDocument& document = facts.document;
   LayerRegistry out;
   if (kicad::family::has(document.selection, kicad::family::kLayers)) {
     TARN_TRY_STATUS(register_table(document, builder, out));
   }
-  TARN_TRY_STATUS(register_used_layers(document, builder, out));
+  TARN_TRY_STATUS(register_used_layers(facts, builder, out));
   TARN_TRY_STATUS(pair_standard_layers(builder, out));
   return out;
 }
