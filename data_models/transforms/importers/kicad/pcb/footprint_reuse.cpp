@@ -92,15 +92,21 @@ enum class Outcome { Distinct, Unique };
 class Refinement {
  public:
   Refinement(const IdentityGraph& graph, ImportReuseWork* work, LabelMemo* memo)
-      : graph_(graph), work_(work), memo_(memo) {}
+      : graph_(graph), work_(work), memo_(memo) {
+    prepared_.reserve(graph.nodes.size());
+    for (const IdentityNode& node : graph.nodes)
+      prepared_.emplace_back(node.declaration, node.payload);
+  }
 
   ImportResult<std::vector<std::string>> initial_labels() {
     std::vector<std::string> labels;
     labels.reserve(graph_.nodes.size());
-    for (const IdentityNode& node : graph_.nodes) {
-      const InitialLabelRecord record{node.declaration, &node.payload};
-      auto label =
-          memo_ ? memo_->initial_label(record, work_) : labelled(initial_label_hash(record));
+    for (const PreparedPayload& node : prepared_) {
+      if (!memo_) {
+        labels.push_back(prepared_initial_label(node));
+        continue;
+      }
+      auto label = memo_->initial_label(node, work_);
       if (!label) return std::unexpected(std::move(label).error());
       labels.push_back(std::move(*label));
     }
@@ -138,11 +144,6 @@ class Refinement {
   }
 
  private:
-  static ImportResult<std::string> labelled(base::Result<std::string> hash) {
-    if (!hash) return std::unexpected(invalid("label reusable identity: " + hash.error()));
-    return std::move(*hash);
-  }
-
   ImportResult<std::vector<std::string>> next_labels(const std::vector<std::string>& labels) {
     const std::size_t n = graph_.nodes.size();
     std::vector<std::vector<LabelPair>> incoming(n);
@@ -165,8 +166,11 @@ class Refinement {
       }
       sort_pairs(outgoing);
       sort_pairs(incoming[i]);
-      const RoundLabelRecord record{node.declaration, &node.payload, &outgoing, &incoming[i]};
-      auto label = memo_ ? memo_->round_label(record, work_) : labelled(round_label_hash(record));
+      if (!memo_) {
+        next.push_back(prepared_round_label(prepared_[i], outgoing, incoming[i]));
+        continue;
+      }
+      auto label = memo_->round_label(prepared_[i], outgoing, incoming[i], work_);
       if (!label) return std::unexpected(std::move(label).error());
       next.push_back(std::move(*label));
     }
@@ -176,6 +180,7 @@ class Refinement {
   const IdentityGraph& graph_;
   ImportReuseWork* work_;
   LabelMemo* memo_;
+  std::vector<PreparedPayload> prepared_;
 };
 
 // Token maps keyed by the items' identity texts.

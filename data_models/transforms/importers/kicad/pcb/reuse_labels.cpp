@@ -308,45 +308,162 @@ std::string memo_key(const RoundLabelRecord& record) {
   return out;
 }
 
-template <class Record, class Hash>
-ImportResult<std::string> LabelMemo::label(const Record& record, ImportReuseWork* work, Hash hash) {
-  if (work) ++work->memo_lookups;
-  // Writing an in-memory record's compact text cannot fail, so every record has its key.
-  std::string key = memo_key(record);
-  if (work) work->memo_encoded_bytes += key.size();
+PreparedPayload::PreparedPayload(std::string_view declaration, const base::JsonValue& payload)
+    : declaration_(declaration), payload_(&payload) {
+  std::string compact;
+  base::write_json_compact(compact, payload);
+  compact_size_ = compact.size();
+  compact_digest_ = base::sha256(compact);
+}
+
+const std::string& PreparedPayload::canonical() const {
+  if (!canonical_) {
+    canonical_.emplace();
+    append_canonical(*canonical_, *payload_);
+  }
+  return *canonical_;
+}
+
+namespace {
+
+constexpr std::string_view kDeclarationMember = "{\"declaration\":";
+constexpr std::string_view kPayloadMember = ",\"payload\":";
+constexpr std::string_view kOutgoingMember = ",\"outgoing\":";
+constexpr std::string_view kIncomingMember = ",\"incoming\":";
+
+std::string quoted(std::string_view text) {
+  std::string out;
+  append_json_string(out, text);
+  return out;
+}
+
+std::string pair_list_text(const std::vector<LabelPair>& pairs) {
+  std::string out;
+  append_pair_list(out, pairs);
+  return out;
+}
+
+// The canonical text of a label record, hashed as it is written: the members in the order of
+// their quoted names (declaration, incoming, outgoing, payload).
+std::string canonical_label(std::string_view declaration, const std::string* incoming,
+                            const std::string* outgoing, const std::string& payload) {
+  base::Sha256 hash;
+  hash.update(kDeclarationMember);
+  hash.update(declaration);
+  if (incoming) {
+    hash.update(kIncomingMember);
+    hash.update(*incoming);
+    hash.update(kOutgoingMember);
+    hash.update(*outgoing);
+  }
+  hash.update(kPayloadMember);
+  hash.update(payload);
+  hash.update("}");
+  return base::digest_hex(hash.finish());
+}
+
+// What tells one record from another: a tag for its kind, then its parts, each written so that it
+// ends where the next begins (a JSON string, a fixed-size digest, a JSON array).
+base::Sha256Digest record_key(char kind, std::string_view declaration,
+                              const base::Sha256Digest& payload, const std::string* outgoing,
+                              const std::string* incoming) {
+  base::Sha256 hash;
+  hash.update(std::string_view(&kind, 1));
+  hash.update(declaration);
+  hash.update(std::span<const std::uint8_t>(payload));
+  if (outgoing) {
+    hash.update(*outgoing);
+    hash.update(*incoming);
+  }
+  return hash.finish();
+}
+
+std::size_t initial_key_size(std::string_view declaration, const PreparedPayload& node) {
+  return kDeclarationMember.size() + declaration.size() + kPayloadMember.size() +
+         node.compact_size() + 1;
+}
+
+}  // namespace
+
+std::string prepared_initial_label(const PreparedPayload& node) {
+  return canonical_label(quoted(node.declaration()), nullptr, nullptr, node.canonical());
+}
+
+std::string prepared_round_label(const PreparedPayload& node,
+                                 const std::vector<LabelPair>& outgoing,
+                                 const std::vector<LabelPair>& incoming) {
+  const std::string out = pair_list_text(outgoing);
+  const std::string in = pair_list_text(incoming);
+  return canonical_label(quoted(node.declaration()), &in, &out, node.canonical());
+}
+
+std::size_t LabelMemo::DigestHash::operator()(const base::Sha256Digest& digest) const {
+  std::size_t value = 0;
+  for (std::size_t i = 0; i < sizeof value; ++i) value = (value << 8) | digest[i];
+  return value;
+}
+
+template <class Compute>
+ImportResult<std::string> LabelMemo::label(const base::Sha256Digest& key, std::size_t key_size,
+                                           ImportReuseWork* work, Compute compute) {
+  if (work) {
+    ++work->memo_lookups;
+    work->memo_encoded_bytes += key_size;
+  }
   if (!table_.empty()) {
-    if (const std::string* found = import_hashmap::get_by_str(table_, key)) {
+    if (const auto found = table_.find(key); found != table_.end()) {
       if (work) ++work->memo_hits;
-      return *found;
+      return found->second;
     }
   }
   if (work) {
     ++work->memo_misses;
     ++work->memo_jcs_hashes;
   }
-  auto computed = hash(record);
-  if (!computed) {
-    return std::unexpected(
-        KicadImportError::invalid_input("label reusable identity: " + computed.error()));
-  }
-  const std::size_t cost = key.size() + computed->size();
+  std::string computed = compute();
+  // The bounds count the record's compact text, as if it were kept.
+  const std::size_t cost = key_size + computed.size();
   if (table_.size() < kMaxEntries && cost <= kMaxStoredBytes - stored_bytes_) {
     stored_bytes_ += cost;
-    table_.emplace(std::move(key), *computed);
+    table_.emplace(key, computed);
   } else if (work) {
     ++work->memo_skipped;
   }
-  return std::move(*computed);
+  return computed;
+}
+
+ImportResult<std::string> LabelMemo::initial_label(const PreparedPayload& node,
+                                                   ImportReuseWork* work) {
+  const std::string declaration = quoted(node.declaration());
+  const base::Sha256Digest key =
+      record_key('I', declaration, node.compact_digest(), nullptr, nullptr);
+  return label(key, initial_key_size(declaration, node), work,
+               [&] { return canonical_label(declaration, nullptr, nullptr, node.canonical()); });
+}
+
+ImportResult<std::string> LabelMemo::round_label(const PreparedPayload& node,
+                                                 const std::vector<LabelPair>& outgoing,
+                                                 const std::vector<LabelPair>& incoming,
+                                                 ImportReuseWork* work) {
+  const std::string declaration = quoted(node.declaration());
+  const std::string out = pair_list_text(outgoing);
+  const std::string in = pair_list_text(incoming);
+  const base::Sha256Digest key = record_key('R', declaration, node.compact_digest(), &out, &in);
+  const std::size_t key_size = initial_key_size(declaration, node) + kOutgoingMember.size() +
+                               out.size() + kIncomingMember.size() + in.size();
+  return label(key, key_size, work,
+               [&] { return canonical_label(declaration, &in, &out, node.canonical()); });
 }
 
 ImportResult<std::string> LabelMemo::initial_label(const InitialLabelRecord& record,
                                                    ImportReuseWork* work) {
-  return label(record, work, initial_label_hash);
+  return initial_label(PreparedPayload(record.declaration, *record.payload), work);
 }
 
 ImportResult<std::string> LabelMemo::round_label(const RoundLabelRecord& record,
                                                  ImportReuseWork* work) {
-  return label(record, work, round_label_hash);
+  return round_label(PreparedPayload(record.declaration, *record.payload), *record.outgoing,
+                     *record.incoming, work);
 }
 
 }  // namespace kicad_import::footprint_reuse

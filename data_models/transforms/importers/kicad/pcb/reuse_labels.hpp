@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "base/json_value.hpp"
 #include "base/result.hpp"
+#include "base/sha256.hpp"
 #include "data_models/transforms/importers/kicad/pcb/import_json.hpp"
 #include "data_models/transforms/importers/kicad/pcb/profiling.hpp"
 
@@ -87,8 +90,37 @@ base::Result<std::string> fingerprint_hash(const FingerprintRecord& record);
 std::string memo_key(const InitialLabelRecord& record);
 std::string memo_key(const RoundLabelRecord& record);
 
+// A node's declaration and payload made ready once for every label the node asks for: the
+// digest and length of the payload's compact text, which stand for that text in the memo key,
+// and its canonical text, written on first need (only a record the memo lacks is hashed).
+class PreparedPayload {
+ public:
+  PreparedPayload(std::string_view declaration, const base::JsonValue& payload);
+
+  std::string_view declaration() const { return declaration_; }
+  const base::Sha256Digest& compact_digest() const { return compact_digest_; }
+  std::size_t compact_size() const { return compact_size_; }
+  const std::string& canonical() const;
+
+ private:
+  std::string_view declaration_;
+  const base::JsonValue* payload_;
+  base::Sha256Digest compact_digest_{};
+  std::size_t compact_size_ = 0;
+  mutable std::optional<std::string> canonical_;
+};
+
+// The labels of the two records of a prepared node; equal to initial_label_hash and
+// round_label_hash of the same records.
+std::string prepared_initial_label(const PreparedPayload& node);
+std::string prepared_round_label(const PreparedPayload& node,
+                                 const std::vector<LabelPair>& outgoing,
+                                 const std::vector<LabelPair>& incoming);
+
 // Labels of records already labelled during this import, within fixed bounds; new records past
-// the bounds are labelled but not kept.
+// the bounds are labelled but not kept. A record is known by the SHA-256 of its compact text's
+// parts (the payload's part by its own digest), which tells records apart as the text itself
+// would, without writing or keeping that text; the bounds still count the text's length.
 class LabelMemo {
  public:
   static constexpr std::size_t kMaxEntries = 16'384;
@@ -96,15 +128,24 @@ class LabelMemo {
 
   ImportResult<std::string> initial_label(const InitialLabelRecord& record, ImportReuseWork* work);
   ImportResult<std::string> round_label(const RoundLabelRecord& record, ImportReuseWork* work);
+  ImportResult<std::string> initial_label(const PreparedPayload& node, ImportReuseWork* work);
+  ImportResult<std::string> round_label(const PreparedPayload& node,
+                                        const std::vector<LabelPair>& outgoing,
+                                        const std::vector<LabelPair>& incoming,
+                                        ImportReuseWork* work);
 
   std::size_t entries() const { return table_.size(); }
   std::size_t stored_bytes() const { return stored_bytes_; }
 
  private:
-  template <class Record, class Hash>
-  ImportResult<std::string> label(const Record& record, ImportReuseWork* work, Hash hash);
+  struct DigestHash {
+    std::size_t operator()(const base::Sha256Digest& digest) const;
+  };
+  template <class Compute>
+  ImportResult<std::string> label(const base::Sha256Digest& key, std::size_t key_size,
+                                  ImportReuseWork* work, Compute compute);
 
-  import_hashmap::TextKeyedMap<std::string> table_;
+  std::unordered_map<base::Sha256Digest, std::string, DigestHash> table_;
   std::size_t stored_bytes_ = 0;
 };
 
