@@ -147,7 +147,13 @@ void CanonicalJsonFormatter::write_string(std::string_view text) {
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
-  for (const char c : text) {
+  // Runs of bytes that need no escape are copied whole.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
     switch (c) {
       case '"':
         out += "\\\"";
@@ -171,24 +177,19 @@ void append_json_string(std::string& out, std::string_view text) {
         out += "\\t";
         break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += "\\u00";
-          out.push_back(kHex[(static_cast<unsigned char>(c) >> 4) & 0xF]);
-          out.push_back(kHex[static_cast<unsigned char>(c) & 0xF]);
-        } else {
-          out.push_back(c);
-        }
+        out += "\\u00";
+        out.push_back(kHex[(c >> 4) & 0xF]);
+        out.push_back(kHex[c & 0xF]);
     }
   }
+  out.append(text.data() + run, text.size() - run);
   out.push_back('"');
 }
-
-namespace {
 
 // The canonical bytes of a value, written in one pass: the byte form the formatter gives (members
 // ordered by their quoted key text, the last value of a repeated key kept), without copying every
 // nested level into the level above.
-void append_canonical(std::string& out, const base::JsonValue& value) {
+void append_canonical_json(std::string& out, const base::JsonValue& value) {
   switch (value.kind()) {
     case base::JsonValue::Kind::null:
       out += "null";
@@ -207,7 +208,7 @@ void append_canonical(std::string& out, const base::JsonValue& value) {
       const base::JsonArray& elements = value.as_array();
       for (std::size_t i = 0; i < elements.size(); ++i) {
         if (i > 0) out.push_back(',');
-        append_canonical(out, elements[i]);
+        append_canonical_json(out, elements[i]);
       }
       out.push_back(']');
       return;
@@ -233,7 +234,7 @@ void append_canonical(std::string& out, const base::JsonValue& value) {
         first = false;
         out += keys[k].first;
         out.push_back(':');
-        append_canonical(out, members[keys[k].second].second);
+        append_canonical_json(out, members[keys[k].second].second);
       }
       out.push_back('}');
       return;
@@ -241,11 +242,9 @@ void append_canonical(std::string& out, const base::JsonValue& value) {
   }
 }
 
-}  // namespace
-
 base::Status write_canonical(CanonicalJsonFormatter& formatter, const base::JsonValue& value) {
   std::string bytes;
-  append_canonical(bytes, value);
+  append_canonical_json(bytes, value);
   formatter.write_raw(bytes);
   return base::ok();
 }
@@ -309,19 +308,44 @@ std::string memo_key(const RoundLabelRecord& record) {
 }
 
 PreparedPayload::PreparedPayload(std::string_view declaration, const base::JsonValue& payload)
-    : declaration_(declaration), payload_(&payload) {
+    : declaration_(declaration), write_canonical_([&payload] {
+        std::string text;
+        append_canonical_json(text, payload);
+        return text;
+      }) {
   std::string compact;
   base::write_json_compact(compact, payload);
   compact_size_ = compact.size();
   compact_digest_ = base::sha256(compact);
 }
 
+PreparedPayload::PreparedPayload(std::string_view declaration, std::string_view compact,
+                                 std::function<std::string()> canonical)
+    : declaration_(declaration),
+      compact_digest_(base::sha256(compact)),
+      compact_size_(compact.size()),
+      write_canonical_(std::move(canonical)) {}
+
 const std::string& PreparedPayload::canonical() const {
-  if (!canonical_) {
-    canonical_.emplace();
-    append_canonical(*canonical_, *payload_);
-  }
+  if (!canonical_) canonical_ = write_canonical_();
   return *canonical_;
+}
+
+std::string fingerprint_hash_of_canonical(std::string_view definition,
+                                          const std::vector<base::JsonValue>& models) {
+  base::Sha256 hash;
+  hash.update("{\"definition\":");
+  hash.update(definition);
+  hash.update(",\"models\":[");
+  std::string model;
+  for (std::size_t i = 0; i < models.size(); ++i) {
+    model.clear();
+    if (i > 0) model.push_back(',');
+    append_canonical_json(model, models[i]);
+    hash.update(model);
+  }
+  hash.update("]}");
+  return base::digest_hex(hash.finish());
 }
 
 namespace {
@@ -337,10 +361,23 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
-std::string pair_list_text(const std::vector<LabelPair>& pairs) {
+std::string pair_list_text(std::span<const LabelPairView> pairs) {
   std::string out;
-  append_pair_list(out, pairs);
+  out.push_back('[');
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    out.push_back('[');
+    append_json_string(out, pairs[i].first);
+    out.push_back(',');
+    append_json_string(out, pairs[i].second);
+    out.push_back(']');
+  }
+  out.push_back(']');
   return out;
+}
+
+std::vector<LabelPairView> views(const std::vector<LabelPair>& pairs) {
+  return {pairs.begin(), pairs.end()};
 }
 
 // The canonical text of a label record, hashed as it is written: the members in the order of
@@ -390,8 +427,8 @@ std::string prepared_initial_label(const PreparedPayload& node) {
 }
 
 std::string prepared_round_label(const PreparedPayload& node,
-                                 const std::vector<LabelPair>& outgoing,
-                                 const std::vector<LabelPair>& incoming) {
+                                 std::span<const LabelPairView> outgoing,
+                                 std::span<const LabelPairView> incoming) {
   const std::string out = pair_list_text(outgoing);
   const std::string in = pair_list_text(incoming);
   return canonical_label(quoted(node.declaration()), &in, &out, node.canonical());
@@ -442,8 +479,8 @@ ImportResult<std::string> LabelMemo::initial_label(const PreparedPayload& node,
 }
 
 ImportResult<std::string> LabelMemo::round_label(const PreparedPayload& node,
-                                                 const std::vector<LabelPair>& outgoing,
-                                                 const std::vector<LabelPair>& incoming,
+                                                 std::span<const LabelPairView> outgoing,
+                                                 std::span<const LabelPairView> incoming,
                                                  ImportReuseWork* work) {
   const std::string declaration = quoted(node.declaration());
   const std::string out = pair_list_text(outgoing);
@@ -462,8 +499,8 @@ ImportResult<std::string> LabelMemo::initial_label(const InitialLabelRecord& rec
 
 ImportResult<std::string> LabelMemo::round_label(const RoundLabelRecord& record,
                                                  ImportReuseWork* work) {
-  return round_label(PreparedPayload(record.declaration, *record.payload), *record.outgoing,
-                     *record.incoming, work);
+  return round_label(PreparedPayload(record.declaration, *record.payload), views(*record.outgoing),
+                     views(*record.incoming), work);
 }
 
 }  // namespace kicad_import::footprint_reuse
