@@ -105,6 +105,30 @@ bool is_sorted_root_list(const std::vector<std::string>& path) {
                                        path.front()) != kSortedRootLists.end();
 }
 
+bool needs_escape(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\';
+  });
+}
+
+// The order of two names' quoted JSON texts (closing quote included), without writing them when
+// neither needs an escape: past a common prefix, the shorter name's next byte is the quote.
+int quoted_name_compare(std::string_view a, std::string_view b) {
+  if (needs_escape(a) || needs_escape(b)) {
+    std::string qa;
+    std::string qb;
+    append_json_string(qa, a);
+    append_json_string(qb, b);
+    return qa.compare(qb);
+  }
+  const std::size_t common = std::min(a.size(), b.size());
+  if (const int c = a.substr(0, common).compare(b.substr(0, common)); c != 0) return c;
+  if (a.size() == b.size()) return 0;
+  const auto next_a = static_cast<unsigned char>(a.size() > common ? a[common] : '"');
+  const auto next_b = static_cast<unsigned char>(b.size() > common ? b[common] : '"');
+  return next_a < next_b ? -1 : 1;
+}
+
 // Both texts escape strings alike (the escapes of base::append_json_string).
 void write_string(FormText, std::string_view value, std::string& out) {
   append_json_string(out, value);
@@ -212,30 +236,28 @@ bool write_walk(Form form, FormText text, const base::JsonValue& value,
     return true;
   }
   if (const base::JsonObject* members = value.if_object()) {
-    std::vector<std::pair<std::string, std::size_t>> order;
+    std::vector<std::size_t> order;
     order.reserve(members->size());
     for (std::size_t i = 0; i < members->size(); ++i) {
       const FootprintRoleNode* child = child_of(node, (*members)[i].first);
-      if (child && child->excluded) continue;
-      std::string quoted;
-      write_string(text, (*members)[i].first, quoted);
-      order.emplace_back(std::move(quoted), i);
+      if (!(child && child->excluded)) order.push_back(i);
     }
     if (text == FormText::Canonical) {
       // By quoted name; of a repeated name only the last member is written.
-      std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : a.second > b.second;
+      std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int c = quoted_name_compare((*members)[a].first, (*members)[b].first);
+        return c != 0 ? c < 0 : a > b;
       });
     }
     out.push_back('{');
     bool first = true;
     for (std::size_t k = 0; k < order.size(); ++k) {
-      if (text == FormText::Canonical && k > 0 && order[k].first == order[k - 1].first) continue;
+      const auto& [name, member] = (*members)[order[k]];
+      if (text == FormText::Canonical && k > 0 && name == (*members)[order[k - 1]].first) continue;
       if (!first) out.push_back(',');
       first = false;
-      out += order[k].first;
+      write_string(text, name, out);
       out.push_back(':');
-      const auto& [name, member] = (*members)[order[k].second];
       path.push_back(name);
       write_walk(form, text, member, child_of(node, name), remap, path, out, known);
       path.pop_back();

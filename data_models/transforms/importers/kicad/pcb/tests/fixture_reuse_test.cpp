@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/json_write.hpp"
 #include "base/sha256.hpp"
+#include "data_models/data_models/serialization/json_value_form.hpp"
 #include "data_models/transforms/importers/kicad/pcb/footprint_reuse.hpp"
+#include "data_models/transforms/importers/kicad/pcb/footprint_roles.hpp"
 #include "data_models/transforms/importers/kicad/pcb/model_resources.hpp"
 #include "data_models/transforms/importers/kicad/pcb/profiling.hpp"
 #include "data_models/transforms/importers/kicad/pcb/source_facts.hpp"
@@ -131,6 +134,22 @@ TEST(FixtureBoards, ReuseFingerprintsAndSharingStayAsRecorded) {
       const bool own = fingerprint->reuse_key.starts_with("unique:");
       unique += own ? 1 : 0;
       fingerprints += (own ? std::string("unique") : fingerprint->reuse_key) + "\n";
+
+      // The fingerprint form written straight as text agrees with the value form's texts.
+      auto value = serialization::to_json_value(definition);
+      ASSERT_TRUE(value);
+      std::vector<std::string> path;
+      const auto form =
+          footprint_reuse::fingerprint_value(*value, &footprint_reuse::role_tree(), path);
+      ASSERT_TRUE(form);
+      std::string canonical;
+      footprint_reuse::append_canonical_json(canonical, *form);
+      EXPECT_EQ(footprint_reuse::fingerprint_text(*value, &footprint_reuse::role_tree(), path,
+                                                  footprint_reuse::FormText::Compact),
+                base::json_compact_text(*form));
+      EXPECT_EQ(footprint_reuse::fingerprint_text(*value, &footprint_reuse::role_tree(), path,
+                                                  footprint_reuse::FormText::Canonical),
+                canonical);
     }
 
     const Expected& expected = kExpected[b];
