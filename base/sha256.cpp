@@ -21,8 +21,19 @@ namespace {
 
 EVP_MD_CTX* as_context(void* context) { return static_cast<EVP_MD_CTX*>(context); }
 
+// The digest implementation, fetched once: the built-in EVP_sha256() is looked up again in the
+// provider tables at every initialisation, which costs more than hashing a short text.
+const EVP_MD* sha256_md() {
+  static EVP_MD* const md = [] {
+    EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    if (!fetched) crypto_failure("fetch");
+    return fetched;
+  }();
+  return md;
+}
+
 void start(EVP_MD_CTX* context) {
-  if (EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1) crypto_failure("init");
+  if (EVP_DigestInit_ex(context, sha256_md(), nullptr) != 1) crypto_failure("init");
 }
 
 }  // namespace
@@ -70,7 +81,7 @@ Sha256Digest Sha256::finish() {
 Sha256Digest sha256(std::span<const std::uint8_t> bytes) {
   Sha256Digest digest{};
   unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
+  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, sha256_md(), nullptr) != 1 ||
       length != digest.size()) {
     crypto_failure("digest");
   }

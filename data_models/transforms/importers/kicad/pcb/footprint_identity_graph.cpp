@@ -82,14 +82,15 @@ ImportStatus collect_identity_graph(const base::JsonValue& value, const Footprin
       return std::unexpected(
           invalid("invalid footprint identity: " + std::string(base::UuidV7TextRefusal::kMessage)));
     }
-    std::optional<base::JsonValue> payload = fingerprint_value(value, node, path);
-    if (!payload) return std::unexpected(invalid("identity object was removed by evidence policy"));
+    if (node->excluded) {
+      return std::unexpected(invalid("identity object was removed by evidence policy"));
+    }
     if (import_hashmap::get_by_str(graph.index, *id)) {
       return std::unexpected(invalid("duplicate identity in reusable footprint"));
     }
     graph.index.emplace(*id, graph.nodes.size());
     const FootprintRoleNode* id_node = role_child(node, "id");
-    graph.nodes.push_back({*id, *id_node->role, {}, std::move(*payload)});
+    graph.nodes.push_back({*id, *id_node->role, {}, &value, node, path});
     if (owner) {
       IdentityNode* holder = owner_node(graph, *owner);
       if (!holder) return std::unexpected(invalid("containment owner identity is absent"));

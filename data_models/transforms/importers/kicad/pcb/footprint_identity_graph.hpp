@@ -19,8 +19,12 @@ struct IdentityNode {
   std::string id;
   std::string declaration;
   std::vector<import_iter::IdentityEdge> outgoing;
-  // The object with its identities, generated keys and evidence replaced or left out.
-  base::JsonValue payload;
+  // The object, its role node and its path from the definition root: its payload is the object's
+  // fingerprint form (identities, generated keys and evidence replaced or left out), written as
+  // text when needed. The object belongs to the walked value, which must outlive the graph's use.
+  const base::JsonValue* source = nullptr;
+  const FootprintRoleNode* role = nullptr;
+  std::vector<std::string> path;
 };
 
 struct IdentityGraph {

@@ -54,7 +54,8 @@ bool pair_less(const import_iter::IndexedPair& a, const import_iter::IndexedPair
 // Checks that the classes of a stable partition are real: within a class every node has the same
 // declaration, payload and edges to the same classes. Only two different records that hash alike
 // can break it.
-bool verify_partition(const IdentityGraph& graph, const std::vector<std::string>& labels) {
+bool verify_partition(const IdentityGraph& graph, std::span<const PreparedPayload> payloads,
+                      const std::vector<std::string>& labels) {
   const std::size_t n = graph.nodes.size();
   std::vector<std::uint64_t> classes(n);
   std::unordered_map<std::string_view, std::uint64_t> class_of;
@@ -79,8 +80,8 @@ bool verify_partition(const IdentityGraph& graph, const std::vector<std::string>
     if (first) continue;
     const std::size_t r = found->second;
     if (graph.nodes[i].declaration != graph.nodes[r].declaration ||
-        !import_json::value_eq(graph.nodes[i].payload, graph.nodes[r].payload) ||
-        outgoing[i] != outgoing[r] || incoming[i] != incoming[r]) {
+        payloads[i].canonical() != payloads[r].canonical() || outgoing[i] != outgoing[r] ||
+        incoming[i] != incoming[r]) {
       return false;
     }
   }
@@ -92,15 +93,48 @@ enum class Outcome { Distinct, Unique };
 class Refinement {
  public:
   Refinement(const IdentityGraph& graph, ImportReuseWork* work, LabelMemo* memo)
-      : graph_(graph), work_(work), memo_(memo) {}
+      : graph_(graph), work_(work), memo_(memo) {
+    // Later nodes lie inside earlier ones: written last to first, an enclosing object's text
+    // copies the texts of the objects inside it instead of writing them again.
+    const std::size_t n = graph.nodes.size();
+    std::vector<std::string> compact(n);
+    KnownTexts known;
+    known.reserve(n);
+    for (std::size_t i = n; i-- > 0;) {
+      const IdentityNode& node = graph.nodes[i];
+      std::vector<std::string> path = node.path;
+      compact[i] =
+          fingerprint_text(*node.source, node.role, path, FormText::Compact, &known).value_or("");
+      known.emplace(node.source, KnownText{node.role, compact[i]});
+    }
+    targets_.resize(n);
+    externals_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      for (const import_iter::IdentityEdge& edge : graph.nodes[i].outgoing) {
+        const std::size_t* t = import_hashmap::get_by_str(graph.index, edge.target_id);
+        targets_[i].push_back(t ? *t : kExternal);
+        externals_[i].push_back(t ? std::string() : "external:" + edge.target_id);
+      }
+    }
+    prepared_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const IdentityNode& node = graph.nodes[i];
+      prepared_.emplace_back(node.declaration, compact[i], [&node] {
+        std::vector<std::string> path = node.path;
+        return fingerprint_text(*node.source, node.role, path, FormText::Canonical).value_or("");
+      });
+    }
+  }
 
   ImportResult<std::vector<std::string>> initial_labels() {
     std::vector<std::string> labels;
     labels.reserve(graph_.nodes.size());
-    for (const IdentityNode& node : graph_.nodes) {
-      const InitialLabelRecord record{node.declaration, &node.payload};
-      auto label =
-          memo_ ? memo_->initial_label(record, work_) : labelled(initial_label_hash(record));
+    for (const PreparedPayload& node : prepared_) {
+      if (!memo_) {
+        labels.push_back(prepared_initial_label(node));
+        continue;
+      }
+      auto label = memo_->initial_label(node, work_);
       if (!label) return std::unexpected(std::move(label).error());
       labels.push_back(std::move(*label));
     }
@@ -127,7 +161,7 @@ class Refinement {
         if (work_) ++work_->legacy_equal_fallbacks;
         return Outcome::Unique;
       }
-      if (same_partition(labels, *next) && verify_partition(graph_, *next)) {
+      if (same_partition(labels, *next) && verify_partition(graph_, prepared_, *next)) {
         if (work_) ++work_->equitable_early_fallbacks;
         return Outcome::Unique;
       }
@@ -138,44 +172,50 @@ class Refinement {
   }
 
  private:
-  static ImportResult<std::string> labelled(base::Result<std::string> hash) {
-    if (!hash) return std::unexpected(invalid("label reusable identity: " + hash.error()));
-    return std::move(*hash);
-  }
-
   ImportResult<std::vector<std::string>> next_labels(const std::vector<std::string>& labels) {
     const std::size_t n = graph_.nodes.size();
-    std::vector<std::vector<LabelPair>> incoming(n);
+    std::vector<std::vector<LabelPairView>> incoming(n);
     for (std::size_t i = 0; i < n; ++i) {
-      for (const import_iter::IdentityEdge& edge : graph_.nodes[i].outgoing) {
-        if (const std::size_t* t = import_hashmap::get_by_str(graph_.index, edge.target_id)) {
-          incoming[*t].emplace_back(edge.label, labels[i]);
+      const std::vector<import_iter::IdentityEdge>& edges = graph_.nodes[i].outgoing;
+      for (std::size_t e = 0; e < edges.size(); ++e) {
+        if (const std::size_t t = targets_[i][e]; t != kExternal) {
+          incoming[t].emplace_back(edges[e].label, labels[i]);
         }
       }
     }
     std::vector<std::string> next;
     next.reserve(n);
+    std::vector<LabelPairView> outgoing;
     for (std::size_t i = 0; i < n; ++i) {
-      const IdentityNode& node = graph_.nodes[i];
-      std::vector<LabelPair> outgoing;
-      outgoing.reserve(node.outgoing.size());
-      for (const import_iter::IdentityEdge& edge : node.outgoing) {
-        const std::size_t* t = import_hashmap::get_by_str(graph_.index, edge.target_id);
-        outgoing.emplace_back(edge.label, t ? labels[*t] : "external:" + edge.target_id);
+      const std::vector<import_iter::IdentityEdge>& edges = graph_.nodes[i].outgoing;
+      outgoing.clear();
+      for (std::size_t e = 0; e < edges.size(); ++e) {
+        const std::size_t t = targets_[i][e];
+        outgoing.emplace_back(edges[e].label,
+                              t != kExternal ? std::string_view(labels[t]) : externals_[i][e]);
       }
-      sort_pairs(outgoing);
-      sort_pairs(incoming[i]);
-      const RoundLabelRecord record{node.declaration, &node.payload, &outgoing, &incoming[i]};
-      auto label = memo_ ? memo_->round_label(record, work_) : labelled(round_label_hash(record));
+      std::sort(outgoing.begin(), outgoing.end());
+      std::sort(incoming[i].begin(), incoming[i].end());
+      if (!memo_) {
+        next.push_back(prepared_round_label(prepared_[i], outgoing, incoming[i]));
+        continue;
+      }
+      auto label = memo_->round_label(prepared_[i], outgoing, incoming[i], work_);
       if (!label) return std::unexpected(std::move(label).error());
       next.push_back(std::move(*label));
     }
     return next;
   }
 
+  static constexpr std::size_t kExternal = static_cast<std::size_t>(-1);
+
   const IdentityGraph& graph_;
   ImportReuseWork* work_;
   LabelMemo* memo_;
+  std::vector<PreparedPayload> prepared_;
+  // Per node and edge: the target node, or kExternal with the edge's "external:" text.
+  std::vector<std::vector<std::size_t>> targets_;
+  std::vector<std::vector<std::string>> externals_;
 };
 
 // Token maps keyed by the items' identity texts.
@@ -242,7 +282,8 @@ ImportResult<ReuseFingerprint> fingerprint_footprint_definition(
       canonical_tokens(definition.pads, names, remap_pad_identity, fingerprint.pad_tokens));
   TARN_TRY_STATUS(
       canonical_tokens(definition.text, names, remap_text_identity, fingerprint.text_tokens));
-  std::optional<base::JsonValue> canonical = rebind_value(*value, &roles, names, path);
+  std::optional<std::string> canonical =
+      rebound_text(*value, &roles, names, path, FormText::Canonical);
   if (!canonical) return std::unexpected(invalid("reusable footprint root was removed by policy"));
 
   std::vector<std::pair<std::string, std::size_t>> keys;
@@ -253,9 +294,7 @@ ImportResult<ReuseFingerprint> fingerprint_footprint_definition(
   std::vector<base::JsonValue> sorted;
   sorted.reserve(models.size());
   for (const auto& [text, index] : keys) sorted.push_back(models[index]);
-  auto hash = fingerprint_hash(FingerprintRecord{&*canonical, &sorted});
-  if (!hash) return std::unexpected(invalid("fingerprint reusable footprint: " + hash.error()));
-  fingerprint.reuse_key = std::move(*hash);
+  fingerprint.reuse_key = fingerprint_hash_of_canonical(*canonical, sorted);
   return fingerprint;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/json_value.hpp"
@@ -46,6 +47,25 @@ std::optional<base::JsonValue> rebind_value(const base::JsonValue& value,
                                             const FootprintRoleNode* node,
                                             const IdentityRemap& identity_remap,
                                             std::vector<std::string>& path);
+
+// The JSON text of what fingerprint_value and rebind_value give, written straight from `value`
+// without building the form: compact (members in stored order) or canonical (members ordered by
+// their quoted names, as the label records are hashed). Nothing when the node is excluded.
+// `known` holds texts already written in the same form and text for objects of the same value
+// (with their role node); they are copied instead of written again.
+enum class FormText { Compact, Canonical };
+struct KnownText {
+  const FootprintRoleNode* node = nullptr;
+  std::string_view text;
+};
+using KnownTexts = std::unordered_map<const base::JsonValue*, KnownText>;
+std::optional<std::string> fingerprint_text(const base::JsonValue& value,
+                                            const FootprintRoleNode* node,
+                                            std::vector<std::string>& path, FormText text,
+                                            const KnownTexts* known = nullptr);
+std::optional<std::string> rebound_text(const base::JsonValue& value, const FootprintRoleNode* node,
+                                        const IdentityRemap& identity_remap,
+                                        std::vector<std::string>& path, FormText text);
 
 // Records an item's identity and its replacement; an identity the remap lacks fails with
 // "reusable footprint text identity is absent" (texts) or "... pad identity is absent" (pads).

@@ -147,7 +147,13 @@ void CanonicalJsonFormatter::write_string(std::string_view text) {
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
-  for (const char c : text) {
+  // Runs of bytes that need no escape are copied whole.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
     switch (c) {
       case '"':
         out += "\\\"";
@@ -171,24 +177,19 @@ void append_json_string(std::string& out, std::string_view text) {
         out += "\\t";
         break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += "\\u00";
-          out.push_back(kHex[(static_cast<unsigned char>(c) >> 4) & 0xF]);
-          out.push_back(kHex[static_cast<unsigned char>(c) & 0xF]);
-        } else {
-          out.push_back(c);
-        }
+        out += "\\u00";
+        out.push_back(kHex[(c >> 4) & 0xF]);
+        out.push_back(kHex[c & 0xF]);
     }
   }
+  out.append(text.data() + run, text.size() - run);
   out.push_back('"');
 }
-
-namespace {
 
 // The canonical bytes of a value, written in one pass: the byte form the formatter gives (members
 // ordered by their quoted key text, the last value of a repeated key kept), without copying every
 // nested level into the level above.
-void append_canonical(std::string& out, const base::JsonValue& value) {
+void append_canonical_json(std::string& out, const base::JsonValue& value) {
   switch (value.kind()) {
     case base::JsonValue::Kind::null:
       out += "null";
@@ -207,7 +208,7 @@ void append_canonical(std::string& out, const base::JsonValue& value) {
       const base::JsonArray& elements = value.as_array();
       for (std::size_t i = 0; i < elements.size(); ++i) {
         if (i > 0) out.push_back(',');
-        append_canonical(out, elements[i]);
+        append_canonical_json(out, elements[i]);
       }
       out.push_back(']');
       return;
@@ -233,7 +234,7 @@ void append_canonical(std::string& out, const base::JsonValue& value) {
         first = false;
         out += keys[k].first;
         out.push_back(':');
-        append_canonical(out, members[keys[k].second].second);
+        append_canonical_json(out, members[keys[k].second].second);
       }
       out.push_back('}');
       return;
@@ -241,11 +242,9 @@ void append_canonical(std::string& out, const base::JsonValue& value) {
   }
 }
 
-}  // namespace
-
 base::Status write_canonical(CanonicalJsonFormatter& formatter, const base::JsonValue& value) {
   std::string bytes;
-  append_canonical(bytes, value);
+  append_canonical_json(bytes, value);
   formatter.write_raw(bytes);
   return base::ok();
 }
@@ -308,45 +307,200 @@ std::string memo_key(const RoundLabelRecord& record) {
   return out;
 }
 
-template <class Record, class Hash>
-ImportResult<std::string> LabelMemo::label(const Record& record, ImportReuseWork* work, Hash hash) {
-  if (work) ++work->memo_lookups;
-  // Writing an in-memory record's compact text cannot fail, so every record has its key.
-  std::string key = memo_key(record);
-  if (work) work->memo_encoded_bytes += key.size();
+PreparedPayload::PreparedPayload(std::string_view declaration, const base::JsonValue& payload)
+    : declaration_(declaration), write_canonical_([&payload] {
+        std::string text;
+        append_canonical_json(text, payload);
+        return text;
+      }) {
+  std::string compact;
+  base::write_json_compact(compact, payload);
+  compact_size_ = compact.size();
+  compact_digest_ = base::sha256(compact);
+}
+
+PreparedPayload::PreparedPayload(std::string_view declaration, std::string_view compact,
+                                 std::function<std::string()> canonical)
+    : declaration_(declaration),
+      compact_digest_(base::sha256(compact)),
+      compact_size_(compact.size()),
+      write_canonical_(std::move(canonical)) {}
+
+const std::string& PreparedPayload::canonical() const {
+  if (!canonical_) canonical_ = write_canonical_();
+  return *canonical_;
+}
+
+std::string fingerprint_hash_of_canonical(std::string_view definition,
+                                          const std::vector<base::JsonValue>& models) {
+  base::Sha256 hash;
+  hash.update("{\"definition\":");
+  hash.update(definition);
+  hash.update(",\"models\":[");
+  std::string model;
+  for (std::size_t i = 0; i < models.size(); ++i) {
+    model.clear();
+    if (i > 0) model.push_back(',');
+    append_canonical_json(model, models[i]);
+    hash.update(model);
+  }
+  hash.update("]}");
+  return base::digest_hex(hash.finish());
+}
+
+namespace {
+
+constexpr std::string_view kDeclarationMember = "{\"declaration\":";
+constexpr std::string_view kPayloadMember = ",\"payload\":";
+constexpr std::string_view kOutgoingMember = ",\"outgoing\":";
+constexpr std::string_view kIncomingMember = ",\"incoming\":";
+
+std::string quoted(std::string_view text) {
+  std::string out;
+  append_json_string(out, text);
+  return out;
+}
+
+std::string pair_list_text(std::span<const LabelPairView> pairs) {
+  std::string out;
+  out.push_back('[');
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    out.push_back('[');
+    append_json_string(out, pairs[i].first);
+    out.push_back(',');
+    append_json_string(out, pairs[i].second);
+    out.push_back(']');
+  }
+  out.push_back(']');
+  return out;
+}
+
+std::vector<LabelPairView> views(const std::vector<LabelPair>& pairs) {
+  return {pairs.begin(), pairs.end()};
+}
+
+// The canonical text of a label record, hashed as it is written: the members in the order of
+// their quoted names (declaration, incoming, outgoing, payload).
+std::string canonical_label(std::string_view declaration, const std::string* incoming,
+                            const std::string* outgoing, const std::string& payload) {
+  base::Sha256 hash;
+  hash.update(kDeclarationMember);
+  hash.update(declaration);
+  if (incoming) {
+    hash.update(kIncomingMember);
+    hash.update(*incoming);
+    hash.update(kOutgoingMember);
+    hash.update(*outgoing);
+  }
+  hash.update(kPayloadMember);
+  hash.update(payload);
+  hash.update("}");
+  return base::digest_hex(hash.finish());
+}
+
+// What tells one record from another: a tag for its kind, then its parts, each written so that it
+// ends where the next begins (a JSON string, a fixed-size digest, a JSON array).
+base::Sha256Digest record_key(char kind, std::string_view declaration,
+                              const base::Sha256Digest& payload, const std::string* outgoing,
+                              const std::string* incoming) {
+  base::Sha256 hash;
+  hash.update(std::string_view(&kind, 1));
+  hash.update(declaration);
+  hash.update(std::span<const std::uint8_t>(payload));
+  if (outgoing) {
+    hash.update(*outgoing);
+    hash.update(*incoming);
+  }
+  return hash.finish();
+}
+
+std::size_t initial_key_size(std::string_view declaration, const PreparedPayload& node) {
+  return kDeclarationMember.size() + declaration.size() + kPayloadMember.size() +
+         node.compact_size() + 1;
+}
+
+}  // namespace
+
+std::string prepared_initial_label(const PreparedPayload& node) {
+  return canonical_label(quoted(node.declaration()), nullptr, nullptr, node.canonical());
+}
+
+std::string prepared_round_label(const PreparedPayload& node,
+                                 std::span<const LabelPairView> outgoing,
+                                 std::span<const LabelPairView> incoming) {
+  const std::string out = pair_list_text(outgoing);
+  const std::string in = pair_list_text(incoming);
+  return canonical_label(quoted(node.declaration()), &in, &out, node.canonical());
+}
+
+std::size_t LabelMemo::DigestHash::operator()(const base::Sha256Digest& digest) const {
+  std::size_t value = 0;
+  for (std::size_t i = 0; i < sizeof value; ++i) value = (value << 8) | digest[i];
+  return value;
+}
+
+template <class Compute>
+ImportResult<std::string> LabelMemo::label(const base::Sha256Digest& key, std::size_t key_size,
+                                           ImportReuseWork* work, Compute compute) {
+  if (work) {
+    ++work->memo_lookups;
+    work->memo_encoded_bytes += key_size;
+  }
   if (!table_.empty()) {
-    if (const std::string* found = import_hashmap::get_by_str(table_, key)) {
+    if (const auto found = table_.find(key); found != table_.end()) {
       if (work) ++work->memo_hits;
-      return *found;
+      return found->second;
     }
   }
   if (work) {
     ++work->memo_misses;
     ++work->memo_jcs_hashes;
   }
-  auto computed = hash(record);
-  if (!computed) {
-    return std::unexpected(
-        KicadImportError::invalid_input("label reusable identity: " + computed.error()));
-  }
-  const std::size_t cost = key.size() + computed->size();
+  std::string computed = compute();
+  // The bounds count the record's compact text, as if it were kept.
+  const std::size_t cost = key_size + computed.size();
   if (table_.size() < kMaxEntries && cost <= kMaxStoredBytes - stored_bytes_) {
     stored_bytes_ += cost;
-    table_.emplace(std::move(key), *computed);
+    table_.emplace(key, computed);
   } else if (work) {
     ++work->memo_skipped;
   }
-  return std::move(*computed);
+  return computed;
+}
+
+ImportResult<std::string> LabelMemo::initial_label(const PreparedPayload& node,
+                                                   ImportReuseWork* work) {
+  const std::string declaration = quoted(node.declaration());
+  const base::Sha256Digest key =
+      record_key('I', declaration, node.compact_digest(), nullptr, nullptr);
+  return label(key, initial_key_size(declaration, node), work,
+               [&] { return canonical_label(declaration, nullptr, nullptr, node.canonical()); });
+}
+
+ImportResult<std::string> LabelMemo::round_label(const PreparedPayload& node,
+                                                 std::span<const LabelPairView> outgoing,
+                                                 std::span<const LabelPairView> incoming,
+                                                 ImportReuseWork* work) {
+  const std::string declaration = quoted(node.declaration());
+  const std::string out = pair_list_text(outgoing);
+  const std::string in = pair_list_text(incoming);
+  const base::Sha256Digest key = record_key('R', declaration, node.compact_digest(), &out, &in);
+  const std::size_t key_size = initial_key_size(declaration, node) + kOutgoingMember.size() +
+                               out.size() + kIncomingMember.size() + in.size();
+  return label(key, key_size, work,
+               [&] { return canonical_label(declaration, &in, &out, node.canonical()); });
 }
 
 ImportResult<std::string> LabelMemo::initial_label(const InitialLabelRecord& record,
                                                    ImportReuseWork* work) {
-  return label(record, work, initial_label_hash);
+  return initial_label(PreparedPayload(record.declaration, *record.payload), work);
 }
 
 ImportResult<std::string> LabelMemo::round_label(const RoundLabelRecord& record,
                                                  ImportReuseWork* work) {
-  return label(record, work, round_label_hash);
+  return round_label(PreparedPayload(record.declaration, *record.payload), views(*record.outgoing),
+                     views(*record.incoming), work);
 }
 
 }  // namespace kicad_import::footprint_reuse

@@ -1,13 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "base/json_value.hpp"
 #include "base/result.hpp"
+#include "base/sha256.hpp"
 #include "data_models/transforms/importers/kicad/pcb/import_json.hpp"
 #include "data_models/transforms/importers/kicad/pcb/profiling.hpp"
 
@@ -52,6 +57,10 @@ class CanonicalJsonFormatter {
 // \n \r \t, \u00XX for the other controls, everything else as it is.
 void append_json_string(std::string& out, std::string_view text);
 
+// Appends the canonical text of a value: members ordered by their quoted names, the last of a
+// repeated name kept, no white space, numbers as stored.
+void append_canonical_json(std::string& out, const base::JsonValue& value);
+
 // Writes a JSON value through the formatter (numbers as their stored text).
 base::Status write_canonical(CanonicalJsonFormatter& formatter, const base::JsonValue& value);
 
@@ -60,6 +69,8 @@ std::string compact_json_text(const base::JsonValue& value);
 
 // A pair list entry of a round label: (edge label, label or external target).
 using LabelPair = std::pair<std::string, std::string>;
+// The same entry seen in texts kept elsewhere.
+using LabelPairView = std::pair<std::string_view, std::string_view>;
 
 // The records a label or fingerprint hashes, written as JSON objects with their members in this
 // order for the memo key and canonically for the hash.
@@ -82,13 +93,48 @@ struct FingerprintRecord {
 base::Result<std::string> initial_label_hash(const InitialLabelRecord& record);
 base::Result<std::string> round_label_hash(const RoundLabelRecord& record);
 base::Result<std::string> fingerprint_hash(const FingerprintRecord& record);
+// The same for a definition given by its canonical text.
+std::string fingerprint_hash_of_canonical(std::string_view definition,
+                                          const std::vector<base::JsonValue>& models);
 
 // The compact text by which the memo knows a record.
 std::string memo_key(const InitialLabelRecord& record);
 std::string memo_key(const RoundLabelRecord& record);
 
+// A node's declaration and payload made ready once for every label the node asks for: the
+// digest and length of the payload's compact text, which stand for that text in the memo key,
+// and its canonical text, written on first need (only a record the memo lacks is hashed).
+class PreparedPayload {
+ public:
+  PreparedPayload(std::string_view declaration, const base::JsonValue& payload);
+  // From the payload's compact text and a writer of its canonical text.
+  PreparedPayload(std::string_view declaration, std::string_view compact,
+                  std::function<std::string()> canonical);
+
+  std::string_view declaration() const { return declaration_; }
+  const base::Sha256Digest& compact_digest() const { return compact_digest_; }
+  std::size_t compact_size() const { return compact_size_; }
+  const std::string& canonical() const;
+
+ private:
+  std::string_view declaration_;
+  base::Sha256Digest compact_digest_{};
+  std::size_t compact_size_ = 0;
+  std::function<std::string()> write_canonical_;
+  mutable std::optional<std::string> canonical_;
+};
+
+// The labels of the two records of a prepared node; equal to initial_label_hash and
+// round_label_hash of the same records.
+std::string prepared_initial_label(const PreparedPayload& node);
+std::string prepared_round_label(const PreparedPayload& node,
+                                 std::span<const LabelPairView> outgoing,
+                                 std::span<const LabelPairView> incoming);
+
 // Labels of records already labelled during this import, within fixed bounds; new records past
-// the bounds are labelled but not kept.
+// the bounds are labelled but not kept. A record is known by the SHA-256 of its compact text's
+// parts (the payload's part by its own digest), which tells records apart as the text itself
+// would, without writing or keeping that text; the bounds still count the text's length.
 class LabelMemo {
  public:
   static constexpr std::size_t kMaxEntries = 16'384;
@@ -96,15 +142,24 @@ class LabelMemo {
 
   ImportResult<std::string> initial_label(const InitialLabelRecord& record, ImportReuseWork* work);
   ImportResult<std::string> round_label(const RoundLabelRecord& record, ImportReuseWork* work);
+  ImportResult<std::string> initial_label(const PreparedPayload& node, ImportReuseWork* work);
+  ImportResult<std::string> round_label(const PreparedPayload& node,
+                                        std::span<const LabelPairView> outgoing,
+                                        std::span<const LabelPairView> incoming,
+                                        ImportReuseWork* work);
 
   std::size_t entries() const { return table_.size(); }
   std::size_t stored_bytes() const { return stored_bytes_; }
 
  private:
-  template <class Record, class Hash>
-  ImportResult<std::string> label(const Record& record, ImportReuseWork* work, Hash hash);
+  struct DigestHash {
+    std::size_t operator()(const base::Sha256Digest& digest) const;
+  };
+  template <class Compute>
+  ImportResult<std::string> label(const base::Sha256Digest& key, std::size_t key_size,
+                                  ImportReuseWork* work, Compute compute);
 
-  import_hashmap::TextKeyedMap<std::string> table_;
+  std::unordered_map<base::Sha256Digest, std::string, DigestHash> table_;
   std::size_t stored_bytes_ = 0;
 };
 

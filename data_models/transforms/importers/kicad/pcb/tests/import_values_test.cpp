@@ -12,6 +12,7 @@
 #include "data_models/transforms/importers/kicad/pcb/footprint_reuse_forms.hpp"
 #include "data_models/transforms/importers/kicad/pcb/item_nets.hpp"
 #include "data_models/transforms/importers/kicad/pcb/json_value_helpers.hpp"
+#include "data_models/transforms/importers/kicad/pcb/reuse_labels.hpp"
 
 // The small value conversions of the importer: JSON value builders, reuse value forms, list
 // conversions of graphics, text and zones, item nets and the exact ring transform.
@@ -114,6 +115,41 @@ TEST(ReuseValueForms, FingerprintAndReboundForms) {
   // With an empty remap nothing is remapped, but cut keys, exclusions and sorting still apply.
   const auto unchanged = footprint_reuse::rebind_value(definition, root.get(), {}, path);
   EXPECT_NE(text(*unchanged).find(generated), std::string::npos);
+
+  // Written straight as text, both forms read as the value forms do, compact and canonical.
+  using footprint_reuse::FormText;
+  const auto canonical = [](const JsonValue& value) {
+    std::string out;
+    footprint_reuse::append_canonical_json(out, value);
+    return out;
+  };
+  EXPECT_EQ(footprint_reuse::fingerprint_text(definition, root.get(), path, FormText::Compact),
+            text(*fingerprint));
+  EXPECT_EQ(footprint_reuse::fingerprint_text(definition, root.get(), path, FormText::Canonical),
+            canonical(*fingerprint));
+  EXPECT_EQ(footprint_reuse::rebound_text(definition, root.get(), remap, path, FormText::Compact),
+            rebound_text);
+  EXPECT_EQ(footprint_reuse::rebound_text(definition, root.get(), remap, path, FormText::Canonical),
+            canonical(*rebound));
+  EXPECT_TRUE(path.empty());
+}
+
+// Canonical member order is the order of the quoted names: "a!" and "a " before "a", "a" before
+// "ab", upper case before lower case, escaped names by their escaped text; of a repeated name the
+// last member is kept.
+TEST(ReuseValueForms, CanonicalTextOrdersMembersByQuotedName) {
+  const JsonValue value = JsonValue::object({{"ab", JsonValue::integer(1)},
+                                             {"a", JsonValue::integer(2)},
+                                             {"a!", JsonValue::integer(3)},
+                                             {"a ", JsonValue::integer(4)},
+                                             {"B", JsonValue::integer(5)},
+                                             {"a\"q", JsonValue::integer(6)},
+                                             {"a\tt", JsonValue::integer(7)},
+                                             {"ab", JsonValue::integer(8)}});
+  std::vector<std::string> path;
+  EXPECT_EQ(
+      footprint_reuse::fingerprint_text(value, nullptr, path, footprint_reuse::FormText::Canonical),
+      R"({"B":5,"a ":4,"a!":3,"a":2,"a\"q":6,"a\tt":7,"ab":8})");
 }
 
 TEST(ReuseValueForms, GeneratedKeyGrammar) {
