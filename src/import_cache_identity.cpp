@@ -87,7 +87,8 @@ base::Result<std::string> input_identity_document(const NativeImportInput& input
   if (!document) return base::fail(std::string(kCannotInspect));
   std::set<std::string, std::less<>> locators;
   for (const kicad::PcbFootprintChildEntry& entry : document->models) {
-    auto model = kicad::pcb::read_footprint_model_form(document->source, entry, document->limits);
+    auto model =
+        kicad::pcb_file::read_footprint_model_form(document->source, entry, document->limits);
     if (!model) return base::fail(std::string(kCannotInspect));
     const std::string_view locator = trim_ascii_space(model->path);
     if (!is_external_step(locator)) continue;

@@ -121,7 +121,7 @@ inline std::string without_forms(std::string_view text,
 inline const TileParts& tile_parts() {
   static const TileParts parts = [] {
     TileParts out;
-    const auto& boards = kicad::pcb::testing::fixture_boards();
+    const auto& boards = kicad::pcb_file::testing::fixture_boards();
     std::string_view board;
     for (const auto& b : boards) {
       if (b.path.filename() == kTileFixture) board = b.source;

@@ -77,7 +77,7 @@ void run_import(benchmark::State& state, const std::string& board,
 
 void BM_ImportFixture(benchmark::State& state) {
   const auto& board =
-      kicad::pcb::testing::fixture_boards()[static_cast<std::size_t>(state.range(0))];
+      kicad::pcb_file::testing::fixture_boards()[static_cast<std::size_t>(state.range(0))];
   state.SetLabel(board.path.filename().string());
   run_import(state, board.source, nullptr);
 }

@@ -32,7 +32,7 @@ struct Tally {
   std::uint64_t failures = 0;
 
   template <class T>
-  void add(const kicad::pcb::Read<T>& read) {
+  void add(const kicad::pcb_file::Read<T>& read) {
     ++items;
     failures += !read.has_value();
     benchmark::DoNotOptimize(read);
@@ -41,62 +41,64 @@ struct Tally {
 
 // Every item of the document through the reader an importer calls for it.
 Tally decode_everything(const kicad::TypedPcbDocument& doc) {
-  namespace pcb = kicad::pcb;
+  namespace pcb_file = kicad::pcb_file;
   const std::string_view source = doc.source;
   const kicad::PcbReadLimits& limits = doc.limits;
   Tally tally;
-  tally.add(pcb::read_pcb_general_settings(doc));
-  tally.add(pcb::read_board_setup(doc));
-  for (const auto& row : doc.layer_rows) tally.add(pcb::read_pcb_layers_table(source, row));
+  tally.add(pcb_file::read_pcb_general_settings(doc));
+  tally.add(pcb_file::read_board_setup(doc));
+  for (const auto& row : doc.layer_rows) tally.add(pcb_file::read_pcb_layers_table(source, row));
   // The footprint once, then its primary fields from the candidates and that footprint, as
   // the importer's source facts take them; the file version is read once per board.
-  const auto general = pcb::read_pcb_general_settings(doc);
+  const auto general = pcb_file::read_pcb_general_settings(doc);
   const std::int64_t version = general ? general->version : 0;
   for (std::size_t i = 0; i < doc.footprints.size(); ++i) {
-    const auto footprint = pcb::read_footprint_form(source, doc.footprints[i], limits);
+    const auto footprint = pcb_file::read_footprint_form(source, doc.footprints[i], limits);
     tally.add(footprint);
-    tally.add(pcb::read_footprint_sheet_attrs(source, doc.footprints[i].form, i, limits));
-    const auto forms = pcb::primary::select_primary_source_forms(doc, i);
+    tally.add(pcb_file::read_footprint_sheet_attrs(source, doc.footprints[i].form, i, limits));
+    const auto forms = pcb_file::primary::select_primary_source_forms(doc, i);
     tally.add(forms);
     if (!forms || !footprint) continue;
-    const auto events = pcb::primary::collect_primary_events(doc, *forms, version);
+    const auto events = pcb_file::primary::collect_primary_events(doc, *forms, version);
     tally.add(events);
     if (!events) continue;
     for (const std::string_view role : {"Reference", "Value", "Description"}) {
-      tally.add(pcb::primary::fold_effective_primary_field(source, *events, *footprint, version,
-                                                           role, limits));
+      tally.add(pcb_file::primary::fold_effective_primary_field(source, *events, *footprint,
+                                                                version, role, limits));
     }
   }
   for (const auto& entry : doc.footprint_properties) {
-    tally.add(pcb::read_footprint_property_form(source, entry, limits));
+    tally.add(pcb_file::read_footprint_property_form(source, entry, limits));
   }
   for (const auto& entry : doc.footprint_texts) {
-    tally.add(pcb::read_footprint_text_form(source, entry, limits));
+    tally.add(pcb_file::read_footprint_text_form(source, entry, limits));
   }
   for (std::size_t i = 0; i < doc.footprint_text_boxes.size(); ++i) {
-    tally.add(
-        pcb::read_footprint_text_box_form(source, doc.footprint_text_boxes[i].form, i, limits));
+    tally.add(pcb_file::read_footprint_text_box_form(source, doc.footprint_text_boxes[i].form, i,
+                                                     limits));
   }
   for (const auto& entry : doc.models) {
-    tally.add(pcb::read_footprint_model_form(source, entry, limits));
+    tally.add(pcb_file::read_footprint_model_form(source, entry, limits));
   }
   for (const auto& entry : doc.footprint_graphics) {
-    tally.add(pcb::read_pcb_graphic_form(source, entry.form, limits));
+    tally.add(pcb_file::read_pcb_graphic_form(source, entry.form, limits));
   }
-  for (const auto& entry : doc.pads) tally.add(pcb::read_document_pad(doc, entry));
-  for (const auto& form : doc.vias) tally.add(pcb::read_document_via(doc, form));
-  for (const auto& form : doc.segments) tally.add(pcb::read_pcb_segment_form(source, form, limits));
-  for (const auto& form : doc.arcs) tally.add(pcb::read_pcb_arc_track_form(source, form, limits));
-  for (const auto& form : doc.zones) tally.add(pcb::read_pcb_zone_form(source, form, limits));
+  for (const auto& entry : doc.pads) tally.add(pcb_file::read_document_pad(doc, entry));
+  for (const auto& form : doc.vias) tally.add(pcb_file::read_document_via(doc, form));
+  for (const auto& form : doc.segments)
+    tally.add(pcb_file::read_pcb_segment_form(source, form, limits));
+  for (const auto& form : doc.arcs)
+    tally.add(pcb_file::read_pcb_arc_track_form(source, form, limits));
+  for (const auto& form : doc.zones) tally.add(pcb_file::read_pcb_zone_form(source, form, limits));
   for (std::size_t i = 0; i < doc.graphics.size(); ++i) {
     const auto& form = doc.graphics[i];
-    tally.add(pcb::read_pcb_graphic_form(source, form, limits));
+    tally.add(pcb_file::read_pcb_graphic_form(source, form, limits));
     if (form.head && *form.head == "gr_text") {
-      tally.add(pcb::read_board_text_form(source, i, form, limits));
+      tally.add(pcb_file::read_board_text_form(source, i, form, limits));
     }
   }
   for (const auto& form : doc.dimensions) {
-    tally.add(pcb::read_pcb_dimension_form(source, form, limits));
+    tally.add(pcb_file::read_pcb_dimension_form(source, form, limits));
   }
   return tally;
 }

@@ -65,7 +65,7 @@ std::string synthetic_board(int pads) {
 struct SyntheticBoard {
   std::unique_ptr<const std::string> source;  // the document borrows it: kept in one place
   kicad::TypedPcbDocument document;
-  std::vector<kicad::pcb::TypedPad> pads;
+  std::vector<kicad::pcb_file::TypedPad> pads;
 };
 
 // Read once per size; the benchmarks time only the connectivity work.
@@ -79,7 +79,7 @@ std::optional<SyntheticBoard> read_board(int pads, std::string& error) {
   }
   board.document = std::move(*document);
   for (const auto& entry : board.document.pads) {
-    auto pad = kicad::pcb::read_pcb_pad_form_with_net(board.document, entry);
+    auto pad = kicad::pcb_file::read_pcb_pad_form_with_net(board.document, entry);
     if (!pad) {
       error = pad.error().to_string();
       return std::nullopt;
@@ -90,7 +90,7 @@ std::optional<SyntheticBoard> read_board(int pads, std::string& error) {
 }
 
 std::uint64_t kept_layers(const kicad::CopperConnectivityIndex& index,
-                          const std::vector<kicad::pcb::TypedPad>& pads) {
+                          const std::vector<kicad::pcb_file::TypedPad>& pads) {
   std::uint64_t kept = 0;
   for (const auto& pad : pads) kept += kicad::pad_kept_layers(index, pad).size();
   return kept;

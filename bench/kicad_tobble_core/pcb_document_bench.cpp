@@ -19,8 +19,8 @@
 
 namespace {
 
-using kicad::pcb::testing::fixture_boards;
-using kicad::pcb::testing::FixtureBoard;
+using kicad::pcb_file::testing::fixture_boards;
+using kicad::pcb_file::testing::FixtureBoard;
 
 const std::string& synthetic_board() {
   static const std::string text = kicad::bench::replicated_board(100'000'000);
@@ -60,12 +60,12 @@ void decode_items(benchmark::State& state, const std::string& source) {
   for (auto _ : state) {
     items = 0;
     for (const auto& pad : doc->pads)
-      items += kicad::pcb::read_pcb_pad_form_with_net(*doc, pad).has_value();
+      items += kicad::pcb_file::read_pcb_pad_form_with_net(*doc, pad).has_value();
     for (const auto& form : doc->segments) {
-      items += kicad::pcb::read_pcb_segment_form(source, form, doc->limits).has_value();
+      items += kicad::pcb_file::read_pcb_segment_form(source, form, doc->limits).has_value();
     }
     for (const auto& form : doc->zones) {
-      items += kicad::pcb::read_pcb_zone_form(source, form, doc->limits).has_value();
+      items += kicad::pcb_file::read_pcb_zone_form(source, form, doc->limits).has_value();
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));

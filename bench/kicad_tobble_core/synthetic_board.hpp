@@ -33,7 +33,7 @@ inline bool is_board_item(std::string_view head) {
 
 inline const FixtureParts& largest_fixture_parts() {
   static const FixtureParts parts = [] {
-    const auto& boards = pcb::testing::fixture_boards();
+    const auto& boards = pcb_file::testing::fixture_boards();
     const auto largest = std::max_element(
         boards.begin(), boards.end(),
         [](const auto& a, const auto& b) { return a.source.size() < b.source.size(); });

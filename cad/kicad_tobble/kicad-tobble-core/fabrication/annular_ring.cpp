@@ -5,8 +5,8 @@
 
 namespace kicad {
 void AnnularRingObservation::add(double ring) {
-  pcb::AnnularRingMinimum running{minimum.has_value(), minimum.value_or(0), count};
-  pcb::record_annular_ring_candidate(running, ring);
+  pcb_file::AnnularRingMinimum running{minimum.has_value(), minimum.value_or(0), count};
+  pcb_file::record_annular_ring_candidate(running, ring);
   if (running.present) minimum = running.minimum;
   count = running.count;
 }
@@ -21,12 +21,12 @@ std::expected<AnnularRingObservation, KicadSourceError> observe_annular_rings(
   }
   AnnularRingObservation observation;
   for (const auto& entry : document.pads) {
-    auto pad = pcb::read_pcb_pad_form_with_net(document, entry);
+    auto pad = pcb_file::read_pcb_pad_form_with_net(document, entry);
     if (!pad) return std::unexpected(std::move(pad).error());
-    if (const auto ring = pcb::pad_annular_ring(*pad)) observation.add(*ring);
+    if (const auto ring = pcb_file::pad_annular_ring(*pad)) observation.add(*ring);
   }
   for (const auto& form : document.vias) {
-    auto via = pcb::read_pcb_via_form_with_net(document, form);
+    auto via = pcb_file::read_pcb_via_form_with_net(document, form);
     if (!via) return std::unexpected(std::move(via).error());
     if (via->size > 0 && via->drill > 0) observation.add((via->size - via->drill) * 0.5);
   }

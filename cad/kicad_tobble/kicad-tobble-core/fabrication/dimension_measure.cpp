@@ -83,13 +83,12 @@ std::expected<std::optional<double>, KicadSourceError> measure_source_dimension(
 }
 
 std::expected<std::optional<double>, KicadSourceError> measure_source_dimension(
-    const pcb::KicadPcbDimension& dimension) {
-  SourceDimensionFacts facts{dimension.type, {}, dimension.orientation};
-  for (const auto& point : dimension.witness_points) facts.points.push_back({point.x, point.y});
+    const pcb_file::KicadPcbDimension& dimension) {
+  SourceDimensionFacts facts{dimension.type, dimension.witness_points, dimension.orientation};
   return measure_source_dimension(facts);
 }
 
-std::expected<std::optional<pcb::KicadBoardText>, KicadSourceError> resolve_selected_dimension(
+std::expected<std::optional<pcb_file::KicadBoardText>, KicadSourceError> resolve_selected_dimension(
     const TypedPcbDocument& document, std::uint64_t dimension_index) {
   if (!family::has(document.selection, family::kDimensions)) {
     return std::unexpected(
@@ -100,12 +99,13 @@ std::expected<std::optional<pcb::KicadBoardText>, KicadSourceError> resolve_sele
         dimension_error("dimension index does not resolve", source_kind::kInvalidValue));
   }
   const auto& form = document.dimensions[dimension_index];
-  auto children = pcb::project_child_forms(document.source, form, document.limits.max_form_items,
-                                           document.limits);
+  auto children = pcb_file::project_child_forms(document.source, form,
+                                                document.limits.max_form_items, document.limits);
   if (!children) return std::unexpected(std::move(children).error());
   for (const auto& child : *children) {
     if (child.head != "gr_text") continue;
-    auto text = pcb::read_board_text_form(document.source, dimension_index, child, document.limits);
+    auto text =
+        pcb_file::read_board_text_form(document.source, dimension_index, child, document.limits);
     if (!text) return std::unexpected(std::move(text).error());
     return std::move(*text);
   }

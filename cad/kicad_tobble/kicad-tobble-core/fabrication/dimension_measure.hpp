@@ -33,10 +33,10 @@ std::expected<std::optional<double>, KicadSourceError> measure_source_dimension(
 
 // The same measurement of a typed dimension of the board reader.
 std::expected<std::optional<double>, KicadSourceError> measure_source_dimension(
-    const pcb::KicadPcbDimension& dimension);
+    const pcb_file::KicadPcbDimension& dimension);
 
 // The text of the dimension at `dimension_index` (its first "gr_text" child), or none.
-std::expected<std::optional<pcb::KicadBoardText>, KicadSourceError> resolve_selected_dimension(
+std::expected<std::optional<pcb_file::KicadBoardText>, KicadSourceError> resolve_selected_dimension(
     const TypedPcbDocument& document, std::uint64_t dimension_index);
 
 }  // namespace kicad

@@ -53,10 +53,10 @@ std::expected<void, KicadSourceError> check_footprint_feature_families(
 
 std::expected<FootprintReferenceIndex, KicadSourceError> locate_selected_footprints(
     const TypedPcbDocument& document, const std::set<std::string, std::less<>>& references) {
-  std::map<std::uint64_t, pcb::FootprintSheetAttrs> placements;
+  std::map<std::uint64_t, pcb_file::FootprintSheetAttrs> placements;
   if (family::has(document.selection, family::kFootprintTransforms)) {
     for (std::uint64_t index = 0; index < document.footprints.size(); ++index) {
-      auto placement = pcb::read_footprint_sheet_attrs(
+      auto placement = pcb_file::read_footprint_sheet_attrs(
           document.source, document.footprints[index].form, index, document.limits);
       if (!placement) return std::unexpected(std::move(placement).error());
       placements.emplace(index, std::move(*placement));
@@ -66,9 +66,9 @@ std::expected<FootprintReferenceIndex, KicadSourceError> locate_selected_footpri
   if (!family::has(document.selection, family::kFootprints)) return located;
   for (std::uint64_t index = 0; index < document.footprints.size(); ++index) {
     auto footprint =
-        pcb::read_footprint_form(document.source, document.footprints[index], document.limits);
+        pcb_file::read_footprint_form(document.source, document.footprints[index], document.limits);
     if (!footprint) return std::unexpected(std::move(footprint).error());
-    auto field = pcb::primary::read_primary_field(document, index, "Reference");
+    auto field = pcb_file::primary::read_primary_field(document, index, "Reference");
     if (!field) return std::unexpected(std::move(field).error());
     std::string reference = *field ? (*field)->value : std::string();
     if (!references.contains(reference)) continue;
@@ -94,13 +94,13 @@ std::expected<EdgeCutsGraphicIndex, KicadSourceError> index_selected_edge_cuts_g
   }
   if (!family::has(document.selection, family::kFootprintGraphics)) return index;
   for (const auto& entry : document.footprint_graphics) {
-    auto graphic = pcb::read_pcb_graphic_form(document.source, entry.form, document.limits);
+    auto graphic = pcb_file::read_pcb_graphic_form(document.source, entry.form, document.limits);
     if (!graphic) return std::unexpected(std::move(graphic).error());
     if (graphic->layer != "Edge.Cuts" || !graphic->uuid || !wanted.contains(*graphic->uuid)) {
       continue;
     }
     index[entry.footprint_index].push_back(
-        std::make_shared<const pcb::KicadPcbGraphic>(std::move(*graphic)));
+        std::make_shared<const pcb_file::KicadPcbGraphic>(std::move(*graphic)));
   }
   return index;
 }
@@ -133,7 +133,7 @@ void resolve_footprint_feature_selector(std::uint64_t selector_index,
   const LocatedFootprint& footprint = found->second.front();
   FeatureResolution resolution{selector_index, footprint.index, nullptr};
   if (geometry) {
-    std::vector<std::shared_ptr<const pcb::KicadPcbGraphic>> matches;
+    std::vector<std::shared_ptr<const pcb_file::KicadPcbGraphic>> matches;
     if (const auto owned = graphics.find(footprint.index); owned != graphics.end()) {
       for (const auto& graphic : owned->second) {
         if (graphic->uuid == selector.geometry_id) matches.push_back(graphic);
@@ -169,7 +169,7 @@ std::expected<void, KicadSourceError> attach_selected_footprint_pads(
   }
   if (!family::has(document.selection, family::kPads)) return {};
   for (const auto& entry : document.pads) {
-    auto pad = pcb::read_pcb_pad_form_with_net(document, entry);
+    auto pad = pcb_file::read_pcb_pad_form_with_net(document, entry);
     if (!pad) return std::unexpected(std::move(pad).error());
     const auto owner = footprints.find(entry.footprint_index);
     if (owner == footprints.end() || !owner->second.pads) continue;

@@ -31,7 +31,7 @@ struct FootprintFeatureSelector {
 struct FeatureResolution {
   std::uint64_t selector_index = 0;
   std::uint64_t footprint_index = 0;
-  std::shared_ptr<const pcb::KicadPcbGraphic> graphic;  // EdgeCutsGeometry only
+  std::shared_ptr<const pcb_file::KicadPcbGraphic> graphic;  // EdgeCutsGeometry only
 };
 
 struct FeatureSelectionIssue {
@@ -42,10 +42,10 @@ struct FeatureSelectionIssue {
 };
 
 struct LocatedFootprint {
-  pcb::TypedFootprint footprint;
+  pcb_file::TypedFootprint footprint;
   std::string reference;
-  pcb::FootprintSheetAttrs placement;
-  std::optional<std::vector<pcb::TypedPad>> pads;
+  pcb_file::FootprintSheetAttrs placement;
+  std::optional<std::vector<pcb_file::TypedPad>> pads;
   std::uint64_t index = 0;
 };
 
@@ -59,7 +59,7 @@ struct FootprintFeatureSelection {
 
 using FootprintReferenceIndex = std::map<std::string, std::vector<LocatedFootprint>, std::less<>>;
 using EdgeCutsGraphicIndex =
-    std::map<std::uint64_t, std::vector<std::shared_ptr<const pcb::KicadPcbGraphic>>>;
+    std::map<std::uint64_t, std::vector<std::shared_ptr<const pcb_file::KicadPcbGraphic>>>;
 
 // Resolves each selector against the board to exactly one footprint (and graphic), or records
 // why it does not resolve; reader errors, limits and missing families fail the call.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 std::optional<double> pad_annular_ring(const TypedPad& pad) {
   if (ascii_lower(pad.kind) != "thru_hole") return std::nullopt;
@@ -26,4 +26,4 @@ void record_annular_ring_candidate(AnnularRingMinimum& minimum, double candidate
   ++minimum.count;
 }
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

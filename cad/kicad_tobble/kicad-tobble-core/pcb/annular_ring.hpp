@@ -5,7 +5,7 @@
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/pad.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 struct AnnularRingMinimum {
   bool present = false;
@@ -19,4 +19,4 @@ std::optional<double> pad_annular_ring(const TypedPad& pad);
 // Folds a candidate, rounded to six decimals, into the running minimum; negatives ignored.
 void record_annular_ring_candidate(AnnularRingMinimum& minimum, double candidate);
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -2,7 +2,7 @@
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/form_scan.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
@@ -261,4 +261,4 @@ GraphicKind classify_graphic_head(std::string_view head) {
   return GraphicKind::Other;
 }
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -15,7 +15,7 @@
 
 // The board form cursor: every typed board form is read from its own span, re-lexed on each
 // question, with every error located in whole-file terms.
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 using sexpr::ProjectedForm;
 using Token = lexer::Token;  // an atom; its location is relative to its form's "("
@@ -132,4 +132,4 @@ enum class GraphicKind : std::uint8_t {
 };
 GraphicKind classify_graphic_head(std::string_view head);
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

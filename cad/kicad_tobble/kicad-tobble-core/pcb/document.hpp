@@ -148,7 +148,7 @@ struct TypedPcbDocument {
   // The header settings (or the error of reading them), read once under `limits` when the
   // document is built, so that readers called once per footprint or pad share one reading
   // instead of searching the top-level forms each time.
-  std::optional<std::expected<pcb::PcbGeneralSettings, KicadSourceError>> general_settings;
+  std::optional<std::expected<pcb_file::PcbGeneralSettings, KicadSourceError>> general_settings;
 };
 
 // The run of entries of footprint `footprint_index` in a footprint-child list (kept sorted

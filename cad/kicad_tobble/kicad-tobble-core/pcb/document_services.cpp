@@ -2,7 +2,7 @@
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 TypedPcbDocument narrow_pcb_document(const TypedPcbDocument& document,
                                      const PcbReadLimits& limits) {
@@ -32,4 +32,4 @@ bool layer_list_selects(const std::vector<std::string>& layers, std::string_view
   return false;
 }
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -1,6 +1,6 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/drill_features.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
@@ -177,4 +177,4 @@ Read<std::optional<TypedTeardrops>> read_pad_teardrops_form(std::string_view sou
   return std::optional<TypedTeardrops>(out);
 }
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -3,11 +3,12 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/scalars.hpp"
 
 // Drilling and machining sub-forms shared by pads and vias, and a pad's teardrop parameters.
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 // false, true, or absent when the form was not written.
 using TypedTriState = std::optional<bool>;
@@ -16,7 +17,7 @@ struct TypedDrill {
   bool oval = false;
   double diameter = 0;
   std::optional<double> second_diameter{};
-  Point2 offset{};
+  geom::FloatPoint2D offset{};
   friend bool operator==(const TypedDrill&, const TypedDrill&) = default;
 };
 
@@ -111,4 +112,4 @@ inline Read<TypedTriState> read_optional_yes_no_form(std::string_view source, co
   return read_child_tristate_flag(source, children, head);
 }
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -3,7 +3,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/text_scanner.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/source_text.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 using scan::Mark;
@@ -131,4 +131,4 @@ std::optional<FastBoardIndex> fast_index_board(std::string_view source,
   return BoardScan(source, limits).run();
 }
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

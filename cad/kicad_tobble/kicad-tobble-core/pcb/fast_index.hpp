@@ -6,7 +6,7 @@
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/cursor.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 // The board's root form, its top-level forms and the direct children of every footprint
 // (or module) form, found in one pass over the text. The forms are exactly those that the
@@ -24,4 +24,4 @@ struct FastBoardIndex {
 std::optional<FastBoardIndex> fast_index_board(std::string_view source,
                                                const PcbReadLimits& limits);
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

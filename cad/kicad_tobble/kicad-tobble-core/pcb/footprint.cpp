@@ -2,7 +2,7 @@
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/plain_items.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 std::string_view trim(std::string_view text) {
@@ -275,4 +275,4 @@ Read<FootprintSheetAttrs> read_footprint_sheet_attrs(std::string_view source,
   return read_footprint_sheet_attrs_exact(source, footprint, footprint_index, limits);
 }
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -5,7 +5,7 @@
 
 // The footprint form's own settings, its property pairs, its schematic link and its 3D
 // models.
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 struct PadGroup {
   std::vector<std::string> pads;
@@ -112,4 +112,4 @@ Read<KicadFootprintModel> read_footprint_model_form(std::string_view source,
                                                     const PcbFootprintChildEntry& model,
                                                     const PcbReadLimits& limits);
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -1,10 +1,11 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint_text.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/plain_items.hpp"
 
 #include <algorithm>
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 constexpr std::string_view kTrailing = "primary placement has an invalid trailing token";
@@ -171,11 +172,11 @@ Read<TypedFootprintTextBox> read_footprint_text_box_form(std::string_view source
   }
   PCB_TRY(start, optional_child_coordinate(source, children, "start"));
   PCB_TRY(end, optional_child_coordinate(source, children, "end"));
-  out.start = start.value_or(Point2{});
-  out.end = end.value_or(Point2{});
+  out.start = start.value_or(geom::FloatPoint2D{});
+  out.end = end.value_or(geom::FloatPoint2D{});
   if (!out.points.empty() && (!start || !end)) {
     out.start = out.end = out.points.front();
-    for (const Point2& p : out.points) {
+    for (const geom::FloatPoint2D& p : out.points) {
       out.start = {std::min(out.start.x, p.x), std::min(out.start.y, p.y)};
       out.end = {std::max(out.end.x, p.x), std::max(out.end.y, p.y)};
     }
@@ -234,4 +235,4 @@ Read<TypedFootprintText> read_footprint_property_form(std::string_view source,
   return read_footprint_property_form_exact(source, property, limits);
 }
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <array>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/document.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/text_effects.hpp"
 
 // Footprint texts (fp_text), footprint properties and footprint text boxes.
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 struct TypedPrimaryPlacement {
   double x = 0;
@@ -62,13 +63,13 @@ struct TypedFootprintTextBox {
   std::optional<sexpr::ByteSpan> render_cache_span;
   TypedTextEffects effects;
   std::string text;
-  std::vector<Point2> points;
+  std::vector<geom::FloatPoint2D> points;
   std::string layer = "F.SilkS";
   std::optional<std::string> stroke_type;
   std::optional<std::string> uuid;
   std::uint64_t source_index = 0;
-  Point2 start;
-  Point2 end;
+  geom::FloatPoint2D start;
+  geom::FloatPoint2D end;
   std::array<double, 4> margins{};
   double angle = 0;
   sexpr::ByteSpan span;
@@ -82,4 +83,4 @@ Read<TypedFootprintTextBox> read_footprint_text_box_form(std::string_view source
                                                          std::uint64_t source_index,
                                                          const PcbReadLimits& limits);
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

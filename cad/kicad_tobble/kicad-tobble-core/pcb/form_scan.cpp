@@ -1,4 +1,5 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/form_scan.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <simdjson.h>
 
@@ -9,7 +10,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/text_scanner.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/number_text.hpp"
 
-namespace kicad::pcb::scan {
+namespace kicad::pcb_file::scan {
 namespace {
 
 // Room made for a form's atoms at the first one: most forms have a few.
@@ -359,8 +360,9 @@ std::optional<double> quick_decimal(std::string_view text, std::size_t& at) {
 // plain_points for the way boards are written: "(pts", then "(xy x y)" forms with plain
 // decimal numbers, blanks between. No value (left to the scanner's reading) for anything
 // else.
-std::optional<std::vector<Point2>> quick_points(std::string_view text, std::uint64_t max_points,
-                                                const PcbReadLimits& limits) {
+std::optional<std::vector<geom::FloatPoint2D>> quick_points(std::string_view text,
+                                                            std::uint64_t max_points,
+                                                            const PcbReadLimits& limits) {
   constexpr std::string_view kHead = "(pts";
   if (text.size() > limits.max_source_bytes || limits.max_depth < 1 || !text.starts_with(kHead)) {
     return std::nullopt;
@@ -368,7 +370,7 @@ std::optional<std::vector<Point2>> quick_points(std::string_view text, std::uint
   const auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; };
   std::size_t at = kHead.size();
   if (at >= text.size() || !(blank(text[at]) || text[at] == ')')) return std::nullopt;
-  std::vector<Point2> out;
+  std::vector<geom::FloatPoint2D> out;
   for (;;) {
     while (at < text.size() && blank(text[at])) ++at;
     if (at >= text.size()) return std::nullopt;
@@ -390,14 +392,15 @@ std::optional<std::vector<Point2>> quick_points(std::string_view text, std::uint
 }
 
 // plain_points by the scanner's rules, for every way the list may be written.
-std::optional<std::vector<Point2>> scanned_points(std::string_view text, std::uint64_t max_points,
-                                                  const PcbReadLimits& limits,
-                                                  std::size_t readable) {
+std::optional<std::vector<geom::FloatPoint2D>> scanned_points(std::string_view text,
+                                                              std::uint64_t max_points,
+                                                              const PcbReadLimits& limits,
+                                                              std::size_t readable) {
   if (text.size() > limits.max_source_bytes || text.empty() || text[0] != '(') return std::nullopt;
   Scanner scanner(text, readable);
   scanner.step();
   if (bare_atom(scanner) != "pts") return std::nullopt;
-  std::vector<Point2> out;
+  std::vector<geom::FloatPoint2D> out;
   for (;;) {
     if (!scanner.skip_gap() || scanner.at_end()) return std::nullopt;
     if (scanner.current() == ')') break;
@@ -416,10 +419,12 @@ std::optional<std::vector<Point2>> scanned_points(std::string_view text, std::ui
 
 }  // namespace
 
-std::optional<std::vector<Point2>> plain_points(std::string_view text, std::uint64_t max_points,
-                                                const PcbReadLimits& limits, std::size_t readable) {
+std::optional<std::vector<geom::FloatPoint2D>> plain_points(std::string_view text,
+                                                            std::uint64_t max_points,
+                                                            const PcbReadLimits& limits,
+                                                            std::size_t readable) {
   if (auto quick = quick_points(text, max_points, limits)) return quick;
   return scanned_points(text, max_points, limits, readable);
 }
 
-}  // namespace kicad::pcb::scan
+}  // namespace kicad::pcb_file::scan

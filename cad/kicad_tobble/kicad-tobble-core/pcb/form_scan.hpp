@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/cursor.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/scalars.hpp"
@@ -17,7 +18,7 @@
 // control character other than tab, line breaks and form feed, a non-ASCII character
 // outside a quoted string, a quoted form head, an exceeded bound, unbalanced or malformed
 // text. The cursor then takes the exact path, which also reports the errors.
-namespace kicad::pcb::scan {
+namespace kicad::pcb_file::scan {
 
 // Whether the forms found carry their path of heads (as the projection gives them) or none
 // (as the readers take them, who look only at heads, spans and locations).
@@ -52,8 +53,9 @@ std::optional<std::optional<Token>> first_atom(std::string_view text, std::size_
 // numbers written as numbers, as projecting its children and reading each pair would give
 // them. No value for any other shape, for more than `max_points` points or where `limits`
 // would refuse the projection.
-std::optional<std::vector<Point2>> plain_points(std::string_view text, std::uint64_t max_points,
-                                                const PcbReadLimits& limits,
-                                                std::size_t readable = 0);
+std::optional<std::vector<geom::FloatPoint2D>> plain_points(std::string_view text,
+                                                            std::uint64_t max_points,
+                                                            const PcbReadLimits& limits,
+                                                            std::size_t readable = 0);
 
-}  // namespace kicad::pcb::scan
+}  // namespace kicad::pcb_file::scan

@@ -5,7 +5,7 @@
 
 // The board's general settings record, apart from its reader so that the typed document can
 // keep one reading of it.
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 struct PcbGeneralSettings {
   std::string generator = "pcbnew";
@@ -21,4 +21,4 @@ struct PcbGeneralSettings {
   friend bool operator==(const PcbGeneralSettings&, const PcbGeneralSettings&) = default;
 };
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

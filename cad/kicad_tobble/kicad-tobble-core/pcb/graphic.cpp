@@ -1,4 +1,5 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/graphic.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/plain_items.hpp"
 
@@ -7,7 +8,7 @@
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/drill_features.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 constexpr std::string_view kLockedShape =
@@ -170,7 +171,8 @@ Read<KicadPcbGraphic> read_pcb_graphic_form_exact(std::string_view source,
     PCB_TRY(elements, read_polygon_points(source, *pts, limits));
     out.elements = std::move(elements);
     for (const PolygonElement& element : out.elements) {
-      if (const Point2* point = std::get_if<Point2>(&element)) out.points.push_back(*point);
+      if (const geom::FloatPoint2D* point = std::get_if<geom::FloatPoint2D>(&element))
+        out.points.push_back(*point);
     }
   }
   for (const ProjectedForm& child : children) {
@@ -373,7 +375,7 @@ Read<KicadPcbDimension> read_pcb_dimension_form(std::string_view source, const P
   for (const ProjectedForm& pts : children) {
     if (!pts.head || *pts.head != "pts") continue;
     PCB_TRY(rows, read_child_forms(source, pts, limits.max_graphic_points, limits));
-    std::vector<Point2> points;
+    std::vector<geom::FloatPoint2D> points;
     for (const ProjectedForm& row : rows) {
       if (!row.head || *row.head != "xy") {
         return std::unexpected(form_error("Expected dimension witness point row", row.end));
@@ -480,4 +482,4 @@ Read<KicadPcbGraphic> read_pcb_graphic_form(std::string_view source, const Proje
   return read_pcb_graphic_form_exact(source, form, limits);
 }
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -3,18 +3,19 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/document.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/polygon_points.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/text_effects.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 // Board and footprint graphics, free board texts and dimensions.
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 using KicadGraphicKind = GraphicKind;
 using KicadPolyElement = PolygonElement;
 
 struct KicadPcbGraphic {
   GraphicKind kind = GraphicKind::Other;
-  std::optional<Point2> at, start, mid, end, center;
+  std::optional<geom::FloatPoint2D> at, start, mid, end, center;
   std::vector<PolygonElement> elements;
-  std::vector<Point2> points;
+  std::vector<geom::FloatPoint2D> points;
   bool width_present = false;
   double width = 0;
   std::optional<std::string> stroke_type;
@@ -107,7 +108,7 @@ struct KicadDimensionText {
 };
 
 struct KicadPcbDimension {
-  std::vector<Point2> witness_points;
+  std::vector<geom::FloatPoint2D> witness_points;
   std::string type = "aligned";
   std::string layer = "Cmts.User";
   double height = 0;
@@ -127,4 +128,4 @@ Read<KicadPcbDimension> read_pcb_dimension_form(std::string_view source, const P
 Read<bool> read_child_lenient_flag(std::string_view source, const Forms& children,
                                    std::string_view head);
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -1,6 +1,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 const ProjectedForm* top_form(const TypedPcbDocument& document, std::string_view head) {
@@ -85,22 +86,23 @@ Read<std::optional<double>> read_board_thickness(const TypedPcbDocument& documen
   return std::optional<double>(value);
 }
 
-Read<std::optional<Point2>> read_effective_aux_origin(const TypedPcbDocument& document) {
+Read<std::optional<geom::FloatPoint2D>> read_effective_aux_origin(
+    const TypedPcbDocument& document) {
   if (!family::has(document.selection, family::kSetup)) {
     return std::unexpected(
         make_source_error("Effective auxiliary origin requires the selected setup family",
                           std::nullopt, source_stage::kSemantic, source_kind::kMissingFamilies));
   }
   const ProjectedForm* setup = top_form(document, "setup");
-  if (!setup) return std::optional<Point2>();
+  if (!setup) return std::optional<geom::FloatPoint2D>();
   PCB_TRY(children, read_child_forms(document.source, *setup, document.limits.max_setup_items,
                                      document.limits));
   const ProjectedForm* origin = find_child_form(children, "aux_axis_origin");
-  if (!origin) return std::optional<Point2>();
+  if (!origin) return std::optional<geom::FloatPoint2D>();
   PCB_TRY(pair, scalars::read_exact_number_pair(
                     document.source, *origin, document.limits,
                     "aux_axis_origin requires exactly two finite numeric coordinates"));
-  return std::optional<Point2>(pair);
+  return std::optional<geom::FloatPoint2D>(pair);
 }
 
 Read<std::optional<setup::TypedPcbSetup>> read_board_setup(const TypedPcbDocument& document) {
@@ -114,4 +116,4 @@ Read<std::optional<setup::TypedPcbSetup>> read_board_setup(const TypedPcbDocumen
   return std::optional<setup::TypedPcbSetup>(std::move(typed));
 }
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

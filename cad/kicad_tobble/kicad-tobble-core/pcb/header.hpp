@@ -4,9 +4,10 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/general_settings.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/scalars.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/setup/setup.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 // The board's header forms and setup settings, read on demand from the top-level forms.
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 struct PcbPaper {
   std::string size = "A4";
@@ -25,8 +26,8 @@ Read<PcbPaper> read_pcb_paper(const TypedPcbDocument& document);
 // Strict: exactly one numeric atom, no default.
 Read<std::optional<double>> read_board_thickness(const TypedPcbDocument& document);
 // Needs the setup family.
-Read<std::optional<Point2>> read_effective_aux_origin(const TypedPcbDocument& document);
+Read<std::optional<geom::FloatPoint2D>> read_effective_aux_origin(const TypedPcbDocument& document);
 // Absent when the setup family was not requested or the board has no setup form.
 Read<std::optional<setup::TypedPcbSetup>> read_board_setup(const TypedPcbDocument& document);
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -1,10 +1,11 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/pad.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/plain_items.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/number_text.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 std::optional<std::string> non_empty(std::optional<std::string> text) {
@@ -69,7 +70,7 @@ Read<PadPrimitiveGeometryRecord> read_pad_primitive_geometry(std::string_view so
           PCB_TRY(x, read_finite_number_atom(atoms[0], item));
           PCB_TRY(y, read_finite_number_atom(atoms[1], item));
           out.points.push_back({x, y});
-          elements.emplace_back(Point2{x, y});
+          elements.emplace_back(geom::FloatPoint2D{x, y});
         } else {
           valid = false;
         }
@@ -271,7 +272,7 @@ Read<TypedPad> read_pcb_pad_form_exact(std::string_view source, const PcbFootpri
     if (pair.size() == 2) {
       PCB_TRY(x, read_finite_number_atom(pair[0], *delta));
       PCB_TRY(y, read_finite_number_atom(pair[1], *delta));
-      pad.rect_delta = Point2{x, y};
+      pad.rect_delta = geom::FloatPoint2D{x, y};
     }
   }
   if (atoms.size() < 2) return std::unexpected(form_error("Expected pad kind", form.end));
@@ -358,4 +359,4 @@ Read<TypedPad> read_pcb_pad_form(std::string_view source, const PcbFootprintChil
   return read_pcb_pad_form_exact(source, entry, limits);
 }
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -4,13 +4,14 @@
 #include <string>
 #include <variant>
 #include <vector>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/document.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/drill_features.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/polygon_points.hpp"
 
 // The pad form: its own fields, custom pad options and primitives, and its padstack rows.
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 struct TypedPadOptions {
   std::optional<std::string> clearance;
@@ -22,19 +23,19 @@ struct TypedPadOptions {
 // The geometry of one custom pad primitive, by its head.
 namespace primitive {
 struct Line {
-  Point2 start, end;
+  geom::FloatPoint2D start, end;
   friend bool operator==(const Line&, const Line&) = default;
 };
 struct Arc {
-  Point2 start, mid, end;
+  geom::FloatPoint2D start, mid, end;
   friend bool operator==(const Arc&, const Arc&) = default;
 };
 struct Circle {
-  Point2 center, end;
+  geom::FloatPoint2D center, end;
   friend bool operator==(const Circle&, const Circle&) = default;
 };
 struct Rect {
-  Point2 start, end;
+  geom::FloatPoint2D start, end;
   std::optional<double> radius;
   friend bool operator==(const Rect&, const Rect&) = default;
 };
@@ -43,15 +44,15 @@ struct Polygon {
   friend bool operator==(const Polygon&, const Polygon&) = default;
 };
 struct Curve {
-  Point2 points[4];
+  geom::FloatPoint2D points[4];
   friend bool operator==(const Curve&, const Curve&) = default;
 };
 struct BBox {
-  Point2 start, end;
+  geom::FloatPoint2D start, end;
   friend bool operator==(const BBox&, const BBox&) = default;
 };
 struct Vector {
-  Point2 start, end;
+  geom::FloatPoint2D start, end;
   friend bool operator==(const Vector&, const Vector&) = default;
 };
 struct Unsupported {
@@ -65,7 +66,7 @@ using KicadPadPrimitiveGeometry =
                  primitive::Unsupported>;
 
 struct PadPrimitiveGeometryRecord {
-  std::vector<Point2> points;  // the xy points of "pts", arcs left out
+  std::vector<geom::FloatPoint2D> points;  // the xy points of "pts", arcs left out
   KicadPadPrimitiveGeometry geometry;
   friend bool operator==(const PadPrimitiveGeometryRecord&,
                          const PadPrimitiveGeometryRecord&) = default;
@@ -83,9 +84,9 @@ struct TypedPadPrimitive {
 struct TypedPadstackRow {
   std::string layer;
   std::optional<std::string> shape;
-  std::optional<Point2> size;
-  std::optional<Point2> offset;
-  std::optional<Point2> rect_delta;
+  std::optional<geom::FloatPoint2D> size;
+  std::optional<geom::FloatPoint2D> offset;
+  std::optional<geom::FloatPoint2D> rect_delta;
   std::optional<double> roundrect_rratio;
   std::optional<double> chamfer_ratio;
   std::vector<std::string> chamfer;
@@ -134,8 +135,8 @@ struct TypedPad {
   std::string kind;
   std::string shape;
   PadPlacement at;
-  Point2 size;
-  std::optional<Point2> rect_delta;
+  geom::FloatPoint2D size;
+  std::optional<geom::FloatPoint2D> rect_delta;
   std::optional<TypedDrill> drill;
   PadPlating plating = PadPlating::NoDrill;
   CustomPadParts custom;
@@ -212,4 +213,4 @@ Read<std::optional<TypedPadPadstack>> read_pad_padstack_form(std::string_view so
                                                              const PcbReadLimits& limits,
                                                              PrimitiveBudget& budget);
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -1,8 +1,9 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/padstack_shape.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <set>
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 KicadSourceError unlocated(std::string_view message) {
@@ -50,8 +51,8 @@ PadLayerShape pad_level_layer_shape(const TypedPad& pad) {
   out.anchor = options && options->anchor ? std::string_view(*options->anchor) : "circle";
   out.primitives = &pad.custom.primitives;
   out.size = pad.size;
-  out.offset = pad.drill ? pad.drill->offset : Point2{};
-  out.rect_delta = pad.rect_delta.value_or(Point2{});
+  out.offset = pad.drill ? pad.drill->offset : geom::FloatPoint2D{};
+  out.rect_delta = pad.rect_delta.value_or(geom::FloatPoint2D{});
   out.roundrect_rratio = pad.roundrect_rratio.value_or(0.25);
   out.chamfer_ratio = pad.chamfer_ratio.value_or(0.2);
   out.options = options;
@@ -76,9 +77,9 @@ PadLayerShape effective_padstack_layer_shape(const TypedPadstackRow* row, const 
   const TypedPadOptions* options = row->options ? &*row->options : nullptr;
   out.anchor = options && options->anchor ? std::string_view(*options->anchor) : "rect";
   out.primitives = &row->primitives;
-  out.size = row->size.value_or(Point2{});
-  out.offset = row->offset.value_or(Point2{});
-  out.rect_delta = row->rect_delta.value_or(Point2{});
+  out.size = row->size.value_or(geom::FloatPoint2D{});
+  out.offset = row->offset.value_or(geom::FloatPoint2D{});
+  out.rect_delta = row->rect_delta.value_or(geom::FloatPoint2D{});
   out.roundrect_rratio = row->roundrect_rratio.value_or(0);
   out.chamfer_ratio = row->chamfer_ratio.value_or(0);
   out.options = options;
@@ -136,4 +137,4 @@ Read<PadLayerShape> resolve_padstack_layer_shape(const TypedPad& pad, std::strin
   return effective_padstack_layer_shape(found, pad);
 }
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/pad.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 // What a pad looks like on one copper layer, from its own fields or from a padstack row.
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 // Refers to texts and lists of the pad it was built from; lives no longer than the pad.
 struct PadLayerShape {
@@ -15,9 +16,9 @@ struct PadLayerShape {
   const std::vector<std::string>* chamfer = nullptr;
   std::string_view anchor;
   const std::vector<TypedPadPrimitive>* primitives = nullptr;
-  Point2 size;
-  Point2 offset;
-  Point2 rect_delta;
+  geom::FloatPoint2D size;
+  geom::FloatPoint2D offset;
+  geom::FloatPoint2D rect_delta;
   double roundrect_rratio = 0;
   double chamfer_ratio = 0;
   const TypedPadOptions* options = nullptr;
@@ -47,4 +48,4 @@ inline Read<PadLayerShape> read_padstack_mode_rows(const TypedPad& pad, std::str
   return resolve_padstack_layer_shape(pad, layer);
 }
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

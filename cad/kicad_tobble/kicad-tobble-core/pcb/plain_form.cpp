@@ -16,7 +16,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/text_scanner.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/number_text.hpp"
 
-namespace kicad::pcb::plain {
+namespace kicad::pcb_file::plain {
 
 namespace {
 
@@ -510,4 +510,4 @@ std::optional<std::int64_t> integer(const Node& atom) {
   return sexpr::parse_integer_text(atom.text);
 }
 
-}  // namespace kicad::pcb::plain
+}  // namespace kicad::pcb_file::plain

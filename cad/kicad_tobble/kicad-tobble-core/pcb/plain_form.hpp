@@ -18,7 +18,7 @@
 // pass, nesting past the depth bound, a text past the source bound. On plain text the
 // cursor's readings and the tree's agree (same atoms, same child forms), so a decoder that
 // gives up wherever the exact reader would fail gives the exact reader's result.
-namespace kicad::pcb::plain {
+namespace kicad::pcb_file::plain {
 
 // One member of a form (an atom or a child form), or the item's own form.
 struct Node {
@@ -138,4 +138,4 @@ std::string text(const Node& atom);
 std::optional<double> finite_number(const Node& atom);
 std::optional<std::int64_t> integer(const Node& atom);
 
-}  // namespace kicad::pcb::plain
+}  // namespace kicad::pcb_file::plain

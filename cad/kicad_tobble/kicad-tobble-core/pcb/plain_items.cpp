@@ -1,4 +1,5 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/plain_items.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <algorithm>
 #include <type_traits>
@@ -9,7 +10,7 @@
 // Each decoder follows its exact reader step by step; where the exact reader reports an
 // error, the decoder gives up instead (a bare `return std::nullopt`), so the two cannot
 // disagree on a result, only on who produces it.
-namespace kicad::pcb::plain {
+namespace kicad::pcb_file::plain {
 namespace {
 
 // ---- Tracks ---------------------------------------------------------------------------
@@ -310,7 +311,7 @@ std::optional<std::vector<PolygonElement>> polygon_points(const Tree& tree, cons
     const auto [first, second] = tree.first_two_atoms(*member);
     PLAIN_TRY(x, finite_number(*first));
     PLAIN_TRY(y, finite_number(*second));
-    out.emplace_back(Point2{x, y});
+    out.emplace_back(geom::FloatPoint2D{x, y});
   }
   return out;
 }
@@ -492,7 +493,7 @@ std::optional<TypedPad> read_pad(std::string_view source, const PcbFootprintChil
     if (x && y) {
       PLAIN_TRY(dx, finite_number(*x));
       PLAIN_TRY(dy, finite_number(*y));
-      pad.rect_delta = Point2{dx, dy};
+      pad.rect_delta = geom::FloatPoint2D{dx, dy};
     }
   }
   const Node* atoms[3] = {nullptr, nullptr, nullptr};
@@ -608,7 +609,7 @@ std::optional<KicadPcbGraphic> read_graphic(std::string_view source, const Proje
     out.elements = std::move(elements);
     out.points.reserve(out.elements.size());
     for (const PolygonElement& element : out.elements)
-      out.points.push_back(std::get<Point2>(element));
+      out.points.push_back(std::get<geom::FloatPoint2D>(element));
   }
   for (const Node* child = tree->first(item); child; child = tree->next(*child)) {
     if (!child->is_form()) continue;
@@ -836,4 +837,4 @@ std::optional<FootprintSheetAttrs> read_footprint_sheet_attrs(std::string_view s
   return out;
 }
 
-}  // namespace kicad::pcb::plain
+}  // namespace kicad::pcb_file::plain

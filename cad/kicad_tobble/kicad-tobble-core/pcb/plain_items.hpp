@@ -17,7 +17,7 @@
 // value) on text that is not plain, on every fault the exact reader would report, on any
 // exceeded bound, and on the members it leaves to the exact reader (custom pad shapes,
 // padstacks, teardrops, drilling features and the like). The public readers try these first.
-namespace kicad::pcb::plain {
+namespace kicad::pcb_file::plain {
 
 std::optional<KicadPcbSegment> read_segment(std::string_view source, const ProjectedForm& form,
                                             const PcbReadLimits& limits);
@@ -48,4 +48,4 @@ std::optional<FootprintSheetAttrs> read_footprint_sheet_attrs(std::string_view s
                                                               std::uint64_t footprint_index,
                                                               const PcbReadLimits& limits);
 
-}  // namespace kicad::pcb::plain
+}  // namespace kicad::pcb_file::plain

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/drill_features.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint_text.hpp"
@@ -11,7 +12,7 @@
 
 // What the one-pass item decoders share: their scratch tree and the scalar readers of
 // scalars.hpp on tree nodes.
-namespace kicad::pcb::plain {
+namespace kicad::pcb_file::plain {
 
 // Binds the value of an optional to `name`, or gives up.
 #define PLAIN_TRY(name, expr)           \
@@ -137,38 +138,40 @@ class Values {
   }
 
   // The first two atoms as numbers, both required.
-  std::optional<Point2> two_numbers(const Node& form) const {
+  std::optional<geom::FloatPoint2D> two_numbers(const Node& form) const {
     const auto [first, second] = tree_.first_two_atoms(form);
     if (!first) return std::nullopt;
     PLAIN_TRY(x, finite_number(*first));
     if (!second) return std::nullopt;
     PLAIN_TRY(y, finite_number(*second));
-    return Point2{x, y};
+    return geom::FloatPoint2D{x, y};
   }
 
-  std::optional<Point2> required_child_coordinate(const Node& form, std::string_view name) const {
+  std::optional<geom::FloatPoint2D> required_child_coordinate(const Node& form,
+                                                              std::string_view name) const {
     const Node* child = tree_.child(form, name);
     if (!child) return std::nullopt;
     return two_numbers(*child);
   }
 
-  std::optional<std::optional<Point2>> optional_child_coordinate(const Node& form,
-                                                                 std::string_view name) const {
+  std::optional<std::optional<geom::FloatPoint2D>> optional_child_coordinate(
+      const Node& form, std::string_view name) const {
     const Node* child = tree_.child(form, name);
-    if (!child) return std::optional<Point2>();
+    if (!child) return std::optional<geom::FloatPoint2D>();
     PLAIN_TRY(point, two_numbers(*child));
-    return std::optional<Point2>(point);
+    return std::optional<geom::FloatPoint2D>(point);
   }
 
-  std::optional<Point2> child_number_pair_or(const Node& form, std::string_view name,
-                                             Point2 fallback) const {
+  std::optional<geom::FloatPoint2D> child_number_pair_or(const Node& form, std::string_view name,
+                                                         geom::FloatPoint2D fallback) const {
     const Node* child = tree_.child(form, name);
     if (!child) return fallback;
     return two_numbers(*child);
   }
 
-  std::optional<Point2> child_number_pair_or_zero(const Node& form, std::string_view name) const {
-    Point2 out;
+  std::optional<geom::FloatPoint2D> child_number_pair_or_zero(const Node& form,
+                                                              std::string_view name) const {
+    geom::FloatPoint2D out;
     const Node* child = tree_.child(form, name);
     if (!child) return out;
     const auto [first, second] = tree_.first_two_atoms(*child);
@@ -228,4 +231,4 @@ class Values {
   std::uint64_t base_;
 };
 
-}  // namespace kicad::pcb::plain
+}  // namespace kicad::pcb_file::plain

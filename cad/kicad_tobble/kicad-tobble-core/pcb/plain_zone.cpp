@@ -7,7 +7,7 @@
 // The zone decoder, step by step as read_pcb_zone_form_exact; where that reader reports an
 // error, this one gives up. Point lists, most of a zone's text, are passed over by the tree
 // and read by the scanner's point-list reading, as the exact reader reads them.
-namespace kicad::pcb::plain {
+namespace kicad::pcb_file::plain {
 namespace {
 
 bool keeps_zone_members(std::string_view head, std::uint64_t) { return head != "pts"; }
@@ -267,4 +267,4 @@ std::optional<TypedZone> read_zone(std::string_view source, const ProjectedForm&
   return zone;
 }
 
-}  // namespace kicad::pcb::plain
+}  // namespace kicad::pcb_file::plain

@@ -1,8 +1,9 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/polygon_points.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/form_scan.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 constexpr std::string_view kPointsLimit = "PCB graphic points exceed max_graphic_points";
@@ -18,7 +19,7 @@ Read<std::vector<PolygonElement>> read_polygon_points(std::string_view source,
     if (auto plain = scan::plain_points(*text, limits.max_graphic_points, limits,
                                         source.size() - pts.span.start)) {
       out.reserve(plain->size());
-      for (const Point2& point : *plain) out.emplace_back(point);
+      for (const geom::FloatPoint2D& point : *plain) out.emplace_back(point);
       return out;
     }
   }
@@ -57,7 +58,7 @@ Read<std::vector<PolygonElement>> read_polygon_points(std::string_view source,
       }
       PCB_TRY(x, read_finite_number_atom(atoms[0], child));
       PCB_TRY(y, read_finite_number_atom(atoms[1], child));
-      out.emplace_back(Point2{x, y});
+      out.emplace_back(geom::FloatPoint2D{x, y});
       continue;
     }
     PCB_TRY(parts, read_child_forms(source, child, limits.max_form_items, limits));
@@ -69,4 +70,4 @@ Read<std::vector<PolygonElement>> read_polygon_points(std::string_view source,
   return out;
 }
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -9,8 +9,8 @@
 namespace kicad {
 namespace {
 
-using pcb::kFileStart;
-using pcb::typed_limit_error;
+using pcb_file::kFileStart;
+using pcb_file::typed_limit_error;
 using namespace family;
 
 constexpr std::uint64_t kHeadCap = 1'048'576;
@@ -81,7 +81,7 @@ class TypedRead {
   // `footprint_children`, when given, holds the already projected children of every
   // footprint form in order; they are moved into the document's lists.
   TypedRead(std::string_view source, const PcbReadLimits& limits, PcbSourceFamilies widened,
-            TypedPcbDocument& doc, std::vector<pcb::Forms>* footprint_children)
+            TypedPcbDocument& doc, std::vector<pcb_file::Forms>* footprint_children)
       : source_(source),
         limits_(limits),
         widened_(widened),
@@ -105,8 +105,8 @@ class TypedRead {
       return {};
     }
     const std::string_view head = *form.head;
-    const pcb::GraphicKind graphic = pcb::classify_graphic_head(head);
-    if (graphic != pcb::GraphicKind::Other) {
+    const pcb_file::GraphicKind graphic = pcb_file::classify_graphic_head(head);
+    if (graphic != pcb_file::GraphicKind::Other) {
       if (!wants(kGraphics)) return {};
       PCB_CHECK(push_family(doc_.graphics, form, limits_.max_graphics, "max_graphics"));
       ++counts.graphics;
@@ -168,22 +168,22 @@ class TypedRead {
     return {};
   }
 
-  std::uint64_t& graphic_count(pcb::GraphicKind kind) {
+  std::uint64_t& graphic_count(pcb_file::GraphicKind kind) {
     PcbFamilyCounts& c = doc_.counts;
     switch (kind) {
-      case pcb::GraphicKind::Text:
+      case pcb_file::GraphicKind::Text:
         return c.graphic_texts;
-      case pcb::GraphicKind::Line:
+      case pcb_file::GraphicKind::Line:
         return c.graphic_lines;
-      case pcb::GraphicKind::Rect:
+      case pcb_file::GraphicKind::Rect:
         return c.graphic_rects;
-      case pcb::GraphicKind::Arc:
+      case pcb_file::GraphicKind::Arc:
         return c.graphic_arcs;
-      case pcb::GraphicKind::Circle:
+      case pcb_file::GraphicKind::Circle:
         return c.graphic_circles;
-      case pcb::GraphicKind::Poly:
+      case pcb_file::GraphicKind::Poly:
         return c.graphic_polys;
-      case pcb::GraphicKind::Curve:
+      case pcb_file::GraphicKind::Curve:
         return c.graphic_curves;
       default:
         return c.graphic_text_boxes;
@@ -201,7 +201,7 @@ class TypedRead {
   }
 
   std::expected<void, KicadSourceError> take_layers(const ProjectedForm& form) {
-    PCB_TRY(rows, pcb::project_child_forms(source_, form, limits_.max_layers, limits_));
+    PCB_TRY(rows, pcb_file::project_child_forms(source_, form, limits_.max_layers, limits_));
     layer_total_ += rows.size();
     if (layer_total_ > limits_.max_layers) return std::unexpected(typed_limit_error("max_layers"));
     for (ProjectedForm& row : rows) doc_.layer_rows.push_back(std::move(row));
@@ -210,7 +210,8 @@ class TypedRead {
   }
 
   std::expected<void, KicadSourceError> take_board_files(const ProjectedForm& form) {
-    PCB_TRY(children, pcb::project_child_forms(source_, form, limits_.max_embedded_files, limits_));
+    PCB_TRY(children,
+            pcb_file::project_child_forms(source_, form, limits_.max_embedded_files, limits_));
     for (ProjectedForm& child : children) {
       if (!child.head || *child.head != "file") continue;
       PCB_CHECK(push_family(doc_.embedded_files, PcbFileEntry{std::nullopt, std::move(child)},
@@ -221,7 +222,7 @@ class TypedRead {
   }
 
   std::expected<void, KicadSourceError> take_variants(const ProjectedForm& form) {
-    PCB_TRY(children, pcb::project_child_forms(source_, form, limits_.max_variants, limits_));
+    PCB_TRY(children, pcb_file::project_child_forms(source_, form, limits_.max_variants, limits_));
     for (ProjectedForm& child : children) {
       if (!child.head || *child.head != "variant") continue;
       PCB_CHECK(push_family(doc_.variants, std::move(child), limits_.max_variants, "max_variants"));
@@ -234,12 +235,13 @@ class TypedRead {
     if (doc_.tables.size() >= limits_.max_tables) {
       return std::unexpected(typed_limit_error("max_tables"));
     }
-    PCB_TRY(children, pcb::project_child_forms(source_, form, limits_.max_form_items, limits_));
+    PCB_TRY(children,
+            pcb_file::project_child_forms(source_, form, limits_.max_form_items, limits_));
     const std::uint64_t table_index = doc_.tables.size();
     const std::uint64_t first = doc_.table_cells.size();
-    if (const ProjectedForm* cells = pcb::find_child_form(children, "cells")) {
+    if (const ProjectedForm* cells = pcb_file::find_child_form(children, "cells")) {
       PCB_TRY(cell_forms,
-              pcb::project_child_forms(source_, *cells, limits_.max_table_cells, limits_));
+              pcb_file::project_child_forms(source_, *cells, limits_.max_table_cells, limits_));
       for (ProjectedForm& cell : cell_forms) {
         if (!cell.head || *cell.head != "table_cell") continue;
         PCB_CHECK(push_family(doc_.table_cells, PcbTableCellEntry{std::move(cell), table_index},
@@ -253,17 +255,17 @@ class TypedRead {
   }
 
   std::expected<void, KicadSourceError> take_footprint(const ProjectedForm& form,
-                                                       pcb::Forms* projected) {
+                                                       pcb_file::Forms* projected) {
     if (doc_.footprints.size() >= limits_.max_footprints) {
       return std::unexpected(typed_limit_error("max_footprints"));
     }
-    pcb::Forms own;
+    pcb_file::Forms own;
     if (!projected) {
       PCB_TRY(children,
-              pcb::project_child_forms(source_, form, limits_.max_footprint_items, limits_));
+              pcb_file::project_child_forms(source_, form, limits_.max_footprint_items, limits_));
       own = std::move(children);
     }
-    pcb::Forms& children = projected ? *projected : own;
+    pcb_file::Forms& children = projected ? *projected : own;
     const std::uint64_t index = doc_.footprints.size();
     PcbFootprintEntry entry;
     const bool graphics = wants(kFootprintGraphics);
@@ -301,7 +303,7 @@ class TypedRead {
         }
       } else if (head == "embedded_files") {
         PCB_TRY(files,
-                pcb::project_child_forms(source_, child, limits_.max_embedded_files, limits_));
+                pcb_file::project_child_forms(source_, child, limits_.max_embedded_files, limits_));
         for (ProjectedForm& file : files) {
           if (!file.head || *file.head != "file") continue;
           ++entry.embedded_file_count;
@@ -310,7 +312,7 @@ class TypedRead {
                                 limits_.max_embedded_files, "max_embedded_files"));
           ++doc_.counts.footprint_embedded_files;
         }
-      } else if (pcb::classify_graphic_head(head) != pcb::GraphicKind::Other) {
+      } else if (pcb_file::classify_graphic_head(head) != pcb_file::GraphicKind::Other) {
         ++entry.graphic_count;
         const bool keep = graphics || (non_curve && (head == "fp_line" || head == "fp_rect" ||
                                                      head == "fp_poly" || head == "fp_arc" ||
@@ -338,7 +340,7 @@ class TypedRead {
   const PcbReadLimits& limits_;
   PcbSourceFamilies widened_;
   TypedPcbDocument& doc_;
-  std::vector<pcb::Forms>* footprint_children_;
+  std::vector<pcb_file::Forms>* footprint_children_;
   std::size_t footprint_ordinal_ = 0;
   std::uint64_t layer_total_ = 0;
 };
@@ -361,10 +363,11 @@ std::expected<void, KicadSourceError> project_top_level(std::string_view source,
     }
   }
   if (roots != 1) {
-    return std::unexpected(pcb::form_error("Expected exactly one top-level PCB form", kFileStart));
+    return std::unexpected(
+        pcb_file::form_error("Expected exactly one top-level PCB form", kFileStart));
   }
   if (!doc.root.head || *doc.root.head != "kicad_pcb") {
-    return std::unexpected(pcb::form_error("Expected a kicad_pcb root", doc.root.start));
+    return std::unexpected(pcb_file::form_error("Expected a kicad_pcb root", doc.root.start));
   }
   doc.top_level_forms.reserve(forms.size() - 1);
   for (ProjectedForm& form : forms) {
@@ -380,11 +383,11 @@ std::expected<void, KicadSourceError> project_top_level(std::string_view source,
 
 std::expected<PcbNetDeclaration, KicadSourceError> read_pcb_net_form(std::string_view source,
                                                                      const ProjectedForm& form) {
-  PCB_TRY(atoms, pcb::read_form_atoms(source, form, pcb::kNoBound));
-  if (atoms.empty()) return std::unexpected(pcb::form_error("Expected net code", form.end));
-  PCB_TRY(code, pcb::read_integer_atom(atoms[0], form));
-  if (atoms.size() < 2) return std::unexpected(pcb::form_error("Expected net name", form.end));
-  return PcbNetDeclaration{code, pcb::atom_text(atoms[1]), form.span};
+  PCB_TRY(atoms, pcb_file::read_form_atoms(source, form, pcb_file::kNoBound));
+  if (atoms.empty()) return std::unexpected(pcb_file::form_error("Expected net code", form.end));
+  PCB_TRY(code, pcb_file::read_integer_atom(atoms[0], form));
+  if (atoms.size() < 2) return std::unexpected(pcb_file::form_error("Expected net name", form.end));
+  return PcbNetDeclaration{code, pcb_file::atom_text(atoms[1]), form.span};
 }
 
 std::expected<PcbNetTable, KicadSourceError> build_pcb_net_table(
@@ -440,11 +443,11 @@ void clear_unselected_counts(PcbFamilyCounts& c, PcbSourceFamilies requested) {
 std::expected<TypedPcbDocument, KicadSourceError> read_kicad_pcb(std::string_view source,
                                                                  const PcbReadLimits& limits,
                                                                  PcbSourceFamilies families) {
-  if (limits.max_top_level_forms == pcb::kNoBound) {
+  if (limits.max_top_level_forms == pcb_file::kNoBound) {
     return std::unexpected(typed_limit_error("max_top_level_forms"));
   }
   TypedPcbDocument doc;
-  std::optional<pcb::FastBoardIndex> fast = pcb::fast_index_board(source, limits);
+  std::optional<pcb_file::FastBoardIndex> fast = pcb_file::fast_index_board(source, limits);
   if (fast) {
     doc.root = std::move(fast->root);
     doc.top_level_forms = std::move(fast->top_level);
@@ -460,7 +463,7 @@ std::expected<TypedPcbDocument, KicadSourceError> read_kicad_pcb(std::string_vie
   doc.source = source;
   doc.limits = limits;
   doc.selection = families;
-  doc.general_settings = pcb::read_pcb_header_forms(doc);
+  doc.general_settings = pcb_file::read_pcb_header_forms(doc);
   return doc;
 }
 

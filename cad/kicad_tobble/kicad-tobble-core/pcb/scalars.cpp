@@ -1,11 +1,12 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/scalars.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <cmath>
 
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/decode_string.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/number_text.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 Read<double> read_finite_number_atom(const Token& token, const ProjectedForm& form) {
   const auto value = sexpr::parse_float_text(token.text);
@@ -108,9 +109,9 @@ Read<std::optional<std::int64_t>> child_integer(std::string_view source, const F
   return form_integer(source, *child);
 }
 
-Read<Point2> child_number_pair_or_zero(std::string_view source, const Forms& children,
-                                       std::string_view name) {
-  Point2 out;
+Read<geom::FloatPoint2D> child_number_pair_or_zero(std::string_view source, const Forms& children,
+                                                   std::string_view name) {
+  geom::FloatPoint2D out;
   const ProjectedForm* child = find_child_form(children, name);
   if (!child) return out;
   PCB_TRY(atoms, first_two_form_atoms(source, *child));
@@ -189,49 +190,50 @@ Read<std::optional<double>> optional_form_child_number(std::string_view source,
 
 namespace {
 
-Read<Point2> read_two(std::string_view source, const ProjectedForm& child,
-                      std::string_view first_missing, std::string_view second_missing) {
+Read<geom::FloatPoint2D> read_two(std::string_view source, const ProjectedForm& child,
+                                  std::string_view first_missing, std::string_view second_missing) {
   PCB_TRY(atoms, first_two_form_atoms(source, child));
   if (atoms.empty()) return std::unexpected(form_error(first_missing, child.end));
   PCB_TRY(x, read_finite_number_atom(atoms[0], child));
   if (atoms.size() < 2) return std::unexpected(form_error(second_missing, child.end));
   PCB_TRY(y, read_finite_number_atom(atoms[1], child));
-  return Point2{x, y};
+  return geom::FloatPoint2D{x, y};
 }
 
 }  // namespace
 
-Read<Point2> required_child_coordinate(std::string_view source, const Forms& children,
-                                       std::string_view name, const ProjectedForm& parent) {
+Read<geom::FloatPoint2D> required_child_coordinate(std::string_view source, const Forms& children,
+                                                   std::string_view name,
+                                                   const ProjectedForm& parent) {
   const ProjectedForm* child = find_child_form(children, name);
   if (!child) return std::unexpected(form_error("Expected coordinate form", parent.start));
   return read_two(source, *child, "Expected x coordinate", "Expected y coordinate");
 }
 
-Read<std::optional<Point2>> optional_child_coordinate(std::string_view source,
-                                                      const Forms& children,
-                                                      std::string_view name) {
+Read<std::optional<geom::FloatPoint2D>> optional_child_coordinate(std::string_view source,
+                                                                  const Forms& children,
+                                                                  std::string_view name) {
   const ProjectedForm* child = find_child_form(children, name);
-  if (!child) return std::optional<Point2>();
+  if (!child) return std::optional<geom::FloatPoint2D>();
   PCB_TRY(point, read_two(source, *child, "Expected x coordinate", "Expected y coordinate"));
-  return std::optional<Point2>(point);
+  return std::optional<geom::FloatPoint2D>(point);
 }
 
-Read<Point2> child_number_pair_or(std::string_view source, const Forms& children,
-                                  std::string_view name, Point2 fallback) {
+Read<geom::FloatPoint2D> child_number_pair_or(std::string_view source, const Forms& children,
+                                              std::string_view name, geom::FloatPoint2D fallback) {
   const ProjectedForm* child = find_child_form(children, name);
   if (!child) return fallback;
   return read_two(source, *child, "Expected first numeric value", "Expected second numeric value");
 }
 
-Read<std::optional<Point2>> optional_child_number_pair(std::string_view source,
-                                                       const Forms& children,
-                                                       std::string_view name) {
+Read<std::optional<geom::FloatPoint2D>> optional_child_number_pair(std::string_view source,
+                                                                   const Forms& children,
+                                                                   std::string_view name) {
   const ProjectedForm* child = find_child_form(children, name);
-  if (!child) return std::optional<Point2>();
+  if (!child) return std::optional<geom::FloatPoint2D>();
   PCB_TRY(pair, read_two(source, *child, "Expected first numeric value",
                          "Expected second numeric value"));
-  return std::optional<Point2>(pair);
+  return std::optional<geom::FloatPoint2D>(pair);
 }
 
 Read<Triple> child_number_triple_or(std::string_view source, const Forms& children,
@@ -293,12 +295,13 @@ Read<Tokens> exact_numeric_atoms(std::string_view source, const ProjectedForm& f
 
 }  // namespace
 
-Read<Point2> read_exact_number_pair(std::string_view source, const ProjectedForm& form,
-                                    const PcbReadLimits& limits, std::string_view message) {
+Read<geom::FloatPoint2D> read_exact_number_pair(std::string_view source, const ProjectedForm& form,
+                                                const PcbReadLimits& limits,
+                                                std::string_view message) {
   PCB_TRY(atoms, exact_numeric_atoms(source, form, limits, 2, message));
   PCB_TRY(x, read_finite_number_atom(atoms[0], form));
   PCB_TRY(y, read_finite_number_atom(atoms[1], form));
-  return Point2{x, y};
+  return geom::FloatPoint2D{x, y};
 }
 
 Read<double> read_exact_number(std::string_view source, const ProjectedForm& form,
@@ -308,4 +311,4 @@ Read<double> read_exact_number(std::string_view source, const ProjectedForm& for
 }
 
 }  // namespace scalars
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -5,19 +5,15 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/cursor.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/document.hpp"
 
 // Value readers of board forms: numbers, integers, flags, texts, nets, uuids, coordinates
 // and small tuples, with one rule each for what counts and where errors are reported.
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
-struct Point2 {
-  double x = 0;
-  double y = 0;
-  friend bool operator==(const Point2&, const Point2&) = default;
-};
 struct Triple {
   double x = 0;
   double y = 0;
@@ -56,8 +52,8 @@ Read<std::optional<double>> child_finite_number(std::string_view source, const F
                                                 std::string_view name);
 Read<std::optional<std::int64_t>> child_integer(std::string_view source, const Forms& children,
                                                 std::string_view name);
-Read<Point2> child_number_pair_or_zero(std::string_view source, const Forms& children,
-                                       std::string_view name);
+Read<geom::FloatPoint2D> child_number_pair_or_zero(std::string_view source, const Forms& children,
+                                                   std::string_view name);
 // Absent child false; a child without value true; else "1", "true" or "yes".
 Read<bool> child_flag(std::string_view source, const Forms& children, std::string_view name);
 Read<bool> child_flag_bounded(std::string_view source, const Forms& children, std::string_view name,
@@ -78,15 +74,17 @@ Read<std::optional<double>> optional_form_child_number(std::string_view source,
                                                        const PcbReadLimits& limits);
 
 // Coordinates and tuples.
-Read<Point2> required_child_coordinate(std::string_view source, const Forms& children,
-                                       std::string_view name, const ProjectedForm& parent);
-Read<std::optional<Point2>> optional_child_coordinate(std::string_view source,
-                                                      const Forms& children, std::string_view name);
-Read<Point2> child_number_pair_or(std::string_view source, const Forms& children,
-                                  std::string_view name, Point2 fallback);
-Read<std::optional<Point2>> optional_child_number_pair(std::string_view source,
-                                                       const Forms& children,
-                                                       std::string_view name);
+Read<geom::FloatPoint2D> required_child_coordinate(std::string_view source, const Forms& children,
+                                                   std::string_view name,
+                                                   const ProjectedForm& parent);
+Read<std::optional<geom::FloatPoint2D>> optional_child_coordinate(std::string_view source,
+                                                                  const Forms& children,
+                                                                  std::string_view name);
+Read<geom::FloatPoint2D> child_number_pair_or(std::string_view source, const Forms& children,
+                                              std::string_view name, geom::FloatPoint2D fallback);
+Read<std::optional<geom::FloatPoint2D>> optional_child_number_pair(std::string_view source,
+                                                                   const Forms& children,
+                                                                   std::string_view name);
 Read<Triple> child_number_triple_or(std::string_view source, const Forms& children,
                                     std::string_view name, Triple fallback, std::uint64_t budget);
 Read<Triple> model_xyz_child(std::string_view source, const Forms& children, std::string_view name,
@@ -94,10 +92,11 @@ Read<Triple> model_xyz_child(std::string_view source, const Forms& children, std
 
 namespace scalars {
 // Exactly two (one) numeric atoms and no child form, else `message` at the form's "(".
-Read<Point2> read_exact_number_pair(std::string_view source, const ProjectedForm& form,
-                                    const PcbReadLimits& limits, std::string_view message);
+Read<geom::FloatPoint2D> read_exact_number_pair(std::string_view source, const ProjectedForm& form,
+                                                const PcbReadLimits& limits,
+                                                std::string_view message);
 Read<double> read_exact_number(std::string_view source, const ProjectedForm& form,
                                const PcbReadLimits& limits, std::string_view message);
 }  // namespace scalars
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

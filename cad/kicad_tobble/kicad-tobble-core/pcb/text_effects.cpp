@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 Read<std::optional<TypedTextEffects>> read_text_effects_form(std::string_view source,
                                                              const Forms& children,
@@ -68,4 +68,4 @@ Read<std::optional<TypedTextEffects>> read_text_effects_form(std::string_view so
   return std::optional<TypedTextEffects>(std::move(out));
 }
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -4,7 +4,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/text_attribute_readers.hpp"
 
 // The appearance of board and footprint texts.
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 // Texts share their layer, colour and flag readers with the plotter (kicad::read_text_layer,
 // kicad::read_text_color, kicad::read_form_flag).
@@ -37,4 +37,4 @@ Read<std::optional<TypedTextEffects>> read_text_effects_form(std::string_view so
                                                              const Forms& children,
                                                              const PcbReadLimits& limits);
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -15,7 +15,7 @@
 // The byte scanner shared by the form scans and the board index: it passes over nested
 // forms by their parentheses, quoted strings and line breaks, keeping lines and columns by
 // the lexer's rules, and gives up where only the lexer can tell what the text means.
-namespace kicad::pcb::scan {
+namespace kicad::pcb_file::scan {
 
 constexpr std::string_view kTeardrops = "teardrops";
 
@@ -492,4 +492,4 @@ class Scanner {
   bool non_ascii_ = false;
 };
 
-}  // namespace kicad::pcb::scan
+}  // namespace kicad::pcb_file::scan

@@ -1,4 +1,5 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/track.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/plain_items.hpp"
 
@@ -6,7 +7,7 @@
 
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/number_text.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 constexpr std::string_view kLockedToken =
@@ -14,7 +15,7 @@ constexpr std::string_view kLockedToken =
 
 Read<void> read_track_common(std::string_view source, const ProjectedForm& form,
                              const PcbReadLimits& limits, bool arc, KicadPcbSegment& out,
-                             Point2* mid) {
+                             geom::FloatPoint2D* mid) {
   FormMembers members = read_form_members(source, form, limits.max_form_items, "max_form_items",
                                           limits.max_form_items, limits);
   PCB_TRY(atoms, std::move(members.atoms));
@@ -140,4 +141,4 @@ Read<KicadPcbArcTrack> read_pcb_arc_track_form(std::string_view source, const Pr
   return read_pcb_arc_track_form_exact(source, form, limits);
 }
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -2,13 +2,14 @@
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/document.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/scalars.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 // Copper tracks (segments and arcs) and the rows of the board's layers table.
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 struct KicadPcbSegment {
-  Point2 start;
-  Point2 end;
+  geom::FloatPoint2D start;
+  geom::FloatPoint2D end;
   std::optional<double> width;
   std::optional<std::string> layer;
   std::optional<std::vector<std::string>> layers;
@@ -21,7 +22,7 @@ struct KicadPcbSegment {
 };
 
 struct KicadPcbArcTrack : KicadPcbSegment {
-  Point2 mid;
+  geom::FloatPoint2D mid;
   friend bool operator==(const KicadPcbArcTrack&, const KicadPcbArcTrack&) = default;
 };
 
@@ -55,4 +56,4 @@ struct KicadPcbLayer {
 // One row of a "layers" form: (ordinal name kind [user name]).
 Read<KicadPcbLayer> read_pcb_layers_table(std::string_view source, const ProjectedForm& row);
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/plain_items.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 bool word_is_yes(std::string_view text) { return ascii_lower(text) == "yes"; }
 
@@ -131,4 +131,4 @@ Read<TypedVia> read_pcb_via_form(std::string_view source, const ProjectedForm& f
   return read_pcb_via_form_exact(source, form, limits);
 }
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -2,8 +2,9 @@
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/document.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/drill_features.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 // Front and back of a tenting, covering or plugging declaration.
 struct TypedViaTreatment {
@@ -30,7 +31,7 @@ using KicadViaPadstack = TypedViaPadstack;
 using KicadViaPadstackRow = TypedViaPadstackRow;
 
 struct TypedVia {
-  Point2 at;
+  geom::FloatPoint2D at;
   double size = 0;
   double drill = 0;
   std::vector<std::string> layers;
@@ -79,4 +80,4 @@ Read<TypedVia> read_pcb_via_form_exact(std::string_view source, const ProjectedF
 Read<TypedVia> read_pcb_via_form_with_net(const TypedPcbDocument& document,
                                           const ProjectedForm& form);
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -3,7 +3,7 @@
 #include <array>
 #include <unordered_set>
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 bool is_known_top_level_head(std::string_view head) {
   static const std::unordered_set<std::string_view> kHeads = {"net",
@@ -57,4 +57,4 @@ Read<VariantNameDescription> read_variant_name_description(std::string_view sour
   return out;
 }
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -3,7 +3,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/scalars.hpp"
 
 // The board's top-level vocabulary, variant names and the library symbol name lookup.
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
 inline GraphicKind graphic_kind_of_head(std::string_view head) {
   return classify_graphic_head(head);
@@ -25,4 +25,4 @@ Read<VariantNameDescription> read_variant_name_description(std::string_view sour
                                                            const ProjectedForm& variant,
                                                            const PcbReadLimits& limits);
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -3,7 +3,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/form_scan.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/plain_items.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 constexpr std::string_view kPolygonLimit = "PCB zone polygons exceed max_zone_polygons";
@@ -391,4 +391,4 @@ Read<TypedZone> read_pcb_zone_form(std::string_view source, const ProjectedForm&
   return read_pcb_zone_form_exact(source, form, limits);
 }
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <array>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/document.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/scalars.hpp"
 
 // A board zone or rule area: layers, net, hatch, pad connection, fill settings, outlines,
 // cached fills, per-layer properties, keepout restrictions and placement rules.
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 
-using ZonePoint = Point2;
+using ZonePoint = geom::FloatPoint2D;
 
 struct TypedZonePolygon {
   std::vector<ZonePoint> points;
@@ -109,4 +110,4 @@ Read<std::optional<TypedZonePlacement>> read_zone_placement(std::string_view sou
                                                             const Forms& zone_children,
                                                             const PcbReadLimits& limits);
 
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

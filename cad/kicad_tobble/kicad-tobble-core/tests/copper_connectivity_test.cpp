@@ -57,7 +57,7 @@ Comparison compare_board(const TypedPcbDocument& doc) {
   plain.buckets.reset();
 
   for (const auto& entry : doc.pads) {
-    auto pad = pcb::read_pcb_pad_form_with_net(doc, entry);
+    auto pad = pcb_file::read_pcb_pad_form_with_net(doc, entry);
     EXPECT_TRUE(pad);
     if (!pad || pad->footprint_index >= index->footprint_placements.size()) continue;
     const auto& placement = index->footprint_placements[pad->footprint_index];
@@ -75,7 +75,7 @@ Comparison compare_board(const TypedPcbDocument& doc) {
     EXPECT_EQ(pad_kept_layers(*index, *pad), pad_kept_layers(plain, *pad));
   }
   for (const auto& form : doc.vias) {
-    auto via = pcb::read_pcb_via_form_with_net(doc, form);
+    auto via = pcb_file::read_pcb_via_form_with_net(doc, form);
     EXPECT_TRUE(via);
     if (!via) continue;
     ConnectionQuery query;
@@ -90,7 +90,7 @@ Comparison compare_board(const TypedPcbDocument& doc) {
 
 TEST(CopperBuckets, AgreeWithThePlainScanOnEveryFixtureBoard) {
   bool bucketed = false;
-  for (const auto& board : pcb::testing::fixture_boards()) {
+  for (const auto& board : pcb_file::testing::fixture_boards()) {
     SCOPED_TRACE(board.path.string());
     auto doc = read_kicad_pcb(board.source, PcbReadLimits{}, family::kAll);
     ASSERT_TRUE(doc) << doc.error().to_string();

@@ -120,11 +120,11 @@ TEST(DimensionMeasure, TypedDimensionsOfTheBoardReader) {
   ASSERT_TRUE(document) << document.error().to_string();
   ASSERT_EQ(document->dimensions.size(), 2u);
   auto first =
-      pcb::read_pcb_dimension_form(kDimensionBoard, document->dimensions[0], document->limits);
+      pcb_file::read_pcb_dimension_form(kDimensionBoard, document->dimensions[0], document->limits);
   ASSERT_TRUE(first) << first.error().to_string();
   EXPECT_EQ(measure_source_dimension(*first).value(), 5.0);
   auto second =
-      pcb::read_pcb_dimension_form(kDimensionBoard, document->dimensions[1], document->limits);
+      pcb_file::read_pcb_dimension_form(kDimensionBoard, document->dimensions[1], document->limits);
   ASSERT_TRUE(second);
   EXPECT_EQ(measure_source_dimension(*second).value(), 4.0);
 

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
-using pcb::testing::read_whole_file;
+using pcb_file::testing::read_whole_file;
 
 std::vector<fs::path> fixture_sources() {
   std::vector<fs::path> out;

@@ -35,7 +35,7 @@ const fs::path kFlexBoard =
     fs::path(TARN_FIXTURES_DIR) / "kicad" / "mk19-flex" / "mk19-flex-pcb.kicad_pcb";
 
 std::string fixture(const fs::path& path) {
-  std::string text = pcb::testing::read_whole_file(path);
+  std::string text = pcb_file::testing::read_whole_file(path);
   EXPECT_FALSE(text.empty()) << path;
   return text;
 }

@@ -39,7 +39,7 @@ void expect_same_double(std::string_view text) {
 
 TEST(NumberText, EveryFixtureNumberReadsAsTheGeneralConversion) {
   std::uint64_t numbers = 0;
-  for (const auto& board : pcb::testing::fixture_boards()) {
+  for (const auto& board : pcb_file::testing::fixture_boards()) {
     lexer::Lexer lexer(board.source);
     lexer::Token token;
     while (lexer.advance(token) == lexer::Step::Token) {

@@ -280,7 +280,7 @@ TEST(CopperConnectivity, PadKeptLayersOrder) {
   ASSERT_TRUE(index) << index.error().to_string();
   std::vector<std::string> kept[3];
   for (std::size_t i = 0; i < 3; ++i) {
-    auto pad = pcb::read_pcb_pad_form_with_net(doc, doc.pads[i]);
+    auto pad = pcb_file::read_pcb_pad_form_with_net(doc, doc.pads[i]);
     ASSERT_TRUE(pad);
     kept[i] = pad_kept_layers(*index, *pad);
   }
@@ -317,7 +317,7 @@ TEST(PlotterReadLimits, PositionsFollowThePlotterLimits) {
 
 TEST(BoardPlotter, EveryFixtureBoardPlotsWithMatchingCounts) {
   std::size_t boards = 0;
-  for (const auto& board : pcb::testing::fixture_boards()) {
+  for (const auto& board : pcb_file::testing::fixture_boards()) {
     SCOPED_TRACE(board.path.string());
     ++boards;
     const std::string& source = board.source;
@@ -326,7 +326,7 @@ TEST(BoardPlotter, EveryFixtureBoardPlotsWithMatchingCounts) {
     ASSERT_TRUE(ir) << ir.error().to_string();
     std::size_t expected_pads = 0;
     for (const auto& pad_entry : doc.pads) {
-      auto pad = pcb::read_pcb_pad_form_with_net(doc, pad_entry);
+      auto pad = pcb_file::read_pcb_pad_form_with_net(doc, pad_entry);
       ASSERT_TRUE(pad);
       if ((pad->remove_unused_layers && *pad->remove_unused_layers) ||
           pad->kind == "np_thru_hole") {
@@ -336,7 +336,7 @@ TEST(BoardPlotter, EveryFixtureBoardPlotsWithMatchingCounts) {
     EXPECT_EQ(ir->pad_layer_sets.size(), expected_pads);
     std::size_t expected_vias = 0;
     for (const auto& form : doc.vias) {
-      auto via = pcb::read_pcb_via_form_with_net(doc, form);
+      auto via = pcb_file::read_pcb_via_form_with_net(doc, form);
       ASSERT_TRUE(via);
       if ((via->remove_unused_layers && *via->remove_unused_layers) ||
           (via->start_end_only && *via->start_end_only) || via->keep_end_layers ||
@@ -348,10 +348,11 @@ TEST(BoardPlotter, EveryFixtureBoardPlotsWithMatchingCounts) {
     std::size_t texts = 0;
     std::size_t patterned = 0;
     for (const auto& form : doc.graphics) {
-      auto record = pcb::read_pcb_graphic_form(doc.source, form, doc.limits);
+      auto record = pcb_file::read_pcb_graphic_form(doc.source, form, doc.limits);
       ASSERT_TRUE(record);
-      if (record->kind == pcb::GraphicKind::Text) ++texts;
-      if (record->kind != pcb::GraphicKind::Text && board_graphic_is_plotted(*record)) ++patterned;
+      if (record->kind == pcb_file::GraphicKind::Text) ++texts;
+      if (record->kind != pcb_file::GraphicKind::Text && board_graphic_is_plotted(*record))
+        ++patterned;
     }
     EXPECT_EQ(ir->board_texts.size(), texts);
     EXPECT_EQ(ir->footprints.size(), doc.footprints.size());
@@ -371,7 +372,7 @@ TEST(BoardPlotter, EveryFixtureBoardPlotsWithMatchingCounts) {
     // Per layer: a pad keeps only copper layers it spans on this board.
     std::vector<std::string> board_copper;
     for (const auto& row : doc.layer_rows) {
-      auto layer = pcb::read_pcb_layers_table(doc.source, row);
+      auto layer = pcb_file::read_pcb_layers_table(doc.source, row);
       ASSERT_TRUE(layer);
       if (layer->name.size() > 2 && layer->name.ends_with(".Cu"))
         board_copper.push_back(layer->name);
@@ -384,7 +385,7 @@ TEST(BoardPlotter, EveryFixtureBoardPlotsWithMatchingCounts) {
       }
       ASSERT_LT(pad_index, doc.pads.size());
       if (!set.layers) continue;
-      auto pad = pcb::read_pcb_pad_form_with_net(doc, doc.pads[pad_index]);
+      auto pad = pcb_file::read_pcb_pad_form_with_net(doc, doc.pads[pad_index]);
       ASSERT_TRUE(pad);
       const auto spanned = resolve_pad_copper_layers(pad->layers, board_copper);
       for (const auto& layer : *set.layers) {

@@ -134,17 +134,17 @@ TEST(FootprintItems, LayerClassesAndIdentity) {
 
 TEST(FootprintItems, TextAttributesColourAndJustify) {
   struct Case {
-    std::optional<pcb::TypedTextColor> color;
+    std::optional<pcb_file::TypedTextColor> color;
     std::string text;
   };
   const Case cases[] = {
       {std::nullopt, "#000000"},
-      {pcb::TypedTextColor{1, 2, 3, 0}, "#000000"},
-      {pcb::TypedTextColor{1, 2, 3, 0.5}, "#01020380"},
-      {pcb::TypedTextColor{1, 2, 3, 1}, "#010203FF"},
-      {pcb::TypedTextColor{1, 2, 3, 2}, "#01020302"},
-      {pcb::TypedTextColor{300, -4, 3, 1}, "#FF0003FF"},
-      {pcb::TypedTextColor{1, 2, 3, std::nan("")}, "#01020300"},
+      {pcb_file::TypedTextColor{1, 2, 3, 0}, "#000000"},
+      {pcb_file::TypedTextColor{1, 2, 3, 0.5}, "#01020380"},
+      {pcb_file::TypedTextColor{1, 2, 3, 1}, "#010203FF"},
+      {pcb_file::TypedTextColor{1, 2, 3, 2}, "#01020302"},
+      {pcb_file::TypedTextColor{300, -4, 3, 1}, "#FF0003FF"},
+      {pcb_file::TypedTextColor{1, 2, 3, std::nan("")}, "#01020300"},
   };
   for (const auto& c : cases) EXPECT_EQ(footprint_text_color(c.color), c.text);
 

@@ -8,21 +8,21 @@
 namespace kicad {
 namespace {
 
-using pcb::testing::children_of;
-using pcb::testing::whole_form;
+using pcb_file::testing::children_of;
+using pcb_file::testing::whole_form;
 
 struct Item {
   std::string source;
   sexpr::ProjectedForm form;
-  pcb::Forms children;
-  pcb::Tokens atoms;
+  pcb_file::Forms children;
+  pcb_file::Tokens atoms;
 };
 
 Item item(std::string source) {
   Item out{std::move(source), {}, {}, {}};
   out.form = whole_form(out.source);
   out.children = children_of(out.source, out.form);
-  out.atoms = *pcb::read_form_atoms(out.source, out.form, 100);
+  out.atoms = *pcb_file::read_form_atoms(out.source, out.form, 100);
   return out;
 }
 

@@ -224,7 +224,7 @@ TEST(BoardTexts, BudgetReservesAndVariables) {
 
   // Without any "${" the properties are not read; with one they all are.
   std::vector<BoardGraphicRecord> plain(1);
-  plain[0].kind = pcb::GraphicKind::Text;
+  plain[0].kind = pcb_file::GraphicKind::Text;
   plain[0].text = "$ {";
   EXPECT_TRUE(build_board_text_variables(*doc, plain, false, {})->entries.empty());
   plain[0].text = "${X}";
@@ -247,7 +247,7 @@ TEST(BoardTexts, EmptyTextsPassAnExhaustedOperationBudget) {
   ASSERT_TRUE(doc) << doc.error().to_string();
   std::vector<BoardGraphicRecord> records;
   for (const auto& form : doc->graphics) {
-    auto record = pcb::read_pcb_graphic_form(doc->source, form, doc->limits);
+    auto record = pcb_file::read_pcb_graphic_form(doc->source, form, doc->limits);
     ASSERT_TRUE(record);
     records.push_back(*record);
   }

@@ -2,7 +2,7 @@
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
 
-namespace kicad::pcb::primary {
+namespace kicad::pcb_file::primary {
 
 namespace batch {
 
@@ -58,4 +58,4 @@ Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
 
 }  // namespace batch
 
-}  // namespace kicad::pcb::primary
+}  // namespace kicad::pcb_file::primary

@@ -2,7 +2,7 @@
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/primary.hpp"
 
-namespace kicad::pcb::primary::batch {
+namespace kicad::pcb_file::primary::batch {
 
 // All three roles of one footprint; a refusal of one role is that slot's outcome and does
 // not fail the batch.
@@ -20,4 +20,4 @@ Read<PrimaryFieldBatch> read_primary_fields(const TypedPcbDocument& document,
                                             std::uint64_t footprint_index, std::int64_t version,
                                             const TypedFootprint& footprint);
 
-}  // namespace kicad::pcb::primary::batch
+}  // namespace kicad::pcb_file::primary::batch

@@ -8,11 +8,11 @@
 // Each check follows its exact counterpart in primary.cpp step by step; where that one
 // reports an error, this one gives up (a bare `return std::nullopt` or `false`), so the two
 // cannot disagree on a result, only on who produces it.
-namespace kicad::pcb::primary::plain {
+namespace kicad::pcb_file::primary::plain {
 namespace {
 
-using pcb::plain::Node;
-using pcb::plain::Tree;
+using pcb_file::plain::Node;
+using pcb_file::plain::Tree;
 
 // read_primary_boolean.
 std::optional<bool> boolean(const Tree& tree, const Node& form) {
@@ -33,7 +33,7 @@ std::optional<bool> boolean(const Tree& tree, const Node& form) {
 
 // An atom's name as the duplicate check sees it: quoted atoms decoded.
 std::string atom_name(const Node& atom) {
-  if (atom.kind == lexer::TokenKind::QuotedString) return pcb::plain::text(atom);
+  if (atom.kind == lexer::TokenKind::QuotedString) return pcb_file::plain::text(atom);
   return std::string(atom.text);
 }
 
@@ -82,14 +82,14 @@ bool children_pass(const Tree& tree, const Node& form, const PcbReadLimits& limi
       if (child->form_count > limits.max_form_items) return false;
       if (!children_pass(tree, *child, limits, nesting + 1)) return false;
     } else if (head == "at") {
-      if (!pcb::plain::primary_at(tree, *child, limits)) return false;
+      if (!pcb_file::plain::primary_at(tree, *child, limits)) return false;
     } else if (head == "hide" || head == "bold" || head == "italic" || head == "unlocked") {
       if (!boolean(tree, *child)) return false;
     } else if (head == "size" || head == "thickness" || head == "line_spacing") {
       const std::size_t arity = head == "size" ? 2 : 1;
       if (child->atom_count > limits.max_form_items || child->atom_count != arity) return false;
       for (const Node* value = tree.first(*child); value; value = tree.next(*value)) {
-        if (!value->is_form() && !pcb::plain::finite_number(*value)) return false;
+        if (!value->is_form() && !pcb_file::plain::finite_number(*value)) return false;
       }
     } else if (head == "layer") {
       if (child->atom_count > limits.max_form_items || child->form_count != 0) return false;
@@ -105,7 +105,7 @@ bool children_pass(const Tree& tree, const Node& form, const PcbReadLimits& limi
 // EffectsFold of primary.cpp.
 struct EffectsFold {
   const Tree& tree;
-  const pcb::plain::Values& values;
+  const pcb_file::plain::Values& values;
   const PcbReadLimits& limits;
   const PrimaryFieldEvent& event;
   TypedFootprintText& result;
@@ -120,7 +120,7 @@ struct EffectsFold {
     bool mirror = false;
     for (const Node* atom = tree.first(form); atom; atom = tree.next(*atom)) {
       if (atom->is_form()) continue;
-      std::string word = pcb::plain::text(*atom);
+      std::string word = pcb_file::plain::text(*atom);
       if (word == "left" || word == "right") {
         horizontal = std::move(word);
         horizontal_set = true;
@@ -218,7 +218,7 @@ struct EffectsFold {
 
 bool attributes_pass(std::string_view source, const ProjectedForm& form,
                      const PcbReadLimits& limits) {
-  const Tree* tree = pcb::plain::read_tree(source, form, limits);
+  const Tree* tree = pcb_file::plain::read_tree(source, form, limits);
   if (!tree) return false;
   const Node& item = tree->root();
   if (item.atom_count > limits.max_form_items || item.form_count > limits.max_form_items) {
@@ -248,13 +248,13 @@ std::optional<std::optional<TypedFootprintText>> fold_effective_field(
       running = std::move(base);
       continue;
     }
-    const Tree* tree = pcb::plain::read_tree(source, event.form, limits);
+    const Tree* tree = pcb_file::plain::read_tree(source, event.form, limits);
     if (!tree) return std::nullopt;
     const Node& item = tree->root();
     if (item.atom_count > limits.max_form_items || item.form_count > limits.max_form_items) {
       return std::nullopt;
     }
-    const pcb::plain::Values values(*tree, event.form);
+    const pcb_file::plain::Values values(*tree, event.form);
     if (!no_duplicates(*tree, item, 2,
                        {"at", "layer", "hide", "unlocked", "effects", "render_cache", "uuid"})) {
       return std::nullopt;
@@ -263,7 +263,7 @@ std::optional<std::optional<TypedFootprintText>> fold_effective_field(
     std::size_t index = 0;
     for (const Node* atom = tree->first(item); atom; atom = tree->next(*atom)) {
       if (atom->is_form() || index++ < 2) continue;
-      const std::string word = pcb::plain::text(*atom);
+      const std::string word = pcb_file::plain::text(*atom);
       if (word != "hide" && word != "unlocked") return std::nullopt;
       trailing_hide = trailing_hide || atom->is_symbol("hide");
     }
@@ -281,7 +281,7 @@ std::optional<std::optional<TypedFootprintText>> fold_effective_field(
     if (at) {
       result.placement.x = event.record.placement.x;
       result.placement.y = event.record.placement.y;
-      const auto placement = pcb::plain::primary_at(*tree, *at, limits);
+      const auto placement = pcb_file::plain::primary_at(*tree, *at, limits);
       if (!placement) return std::nullopt;
       result.placement.angle = placement->angle;
     } else {
@@ -302,7 +302,7 @@ std::optional<std::optional<TypedFootprintText>> fold_effective_field(
       if (!child->is_form()) continue;
       const std::string_view head = child->text;
       if (head == "at") {
-        const auto placement = pcb::plain::primary_at(*tree, *child, limits);
+        const auto placement = pcb_file::plain::primary_at(*tree, *child, limits);
         if (!placement) return std::nullopt;
         if (placement->unlocked) result.unlocked = true;
       } else if (head == "unlocked") {
@@ -336,4 +336,4 @@ std::optional<std::optional<TypedFootprintText>> fold_effective_field(
   return std::optional<std::optional<TypedFootprintText>>(std::move(running));
 }
 
-}  // namespace kicad::pcb::primary::plain
+}  // namespace kicad::pcb_file::primary::plain

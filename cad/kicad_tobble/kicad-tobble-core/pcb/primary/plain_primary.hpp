@@ -8,7 +8,7 @@
 // once instead of asking the form cursor for every level, and gives an answer only where the
 // exact check gives that same answer; anything unusual, and every refusal, is left to the
 // exact check, which then reports it.
-namespace kicad::pcb::primary::plain {
+namespace kicad::pcb_file::primary::plain {
 
 // True only where the attribute checks of a candidate's form pass.
 bool attributes_pass(std::string_view source, const ProjectedForm& form,
@@ -21,4 +21,4 @@ std::optional<std::optional<TypedFootprintText>> fold_effective_field(
     const TypedFootprint& footprint, std::int64_t version, std::string_view role,
     const PcbReadLimits& limits);
 
-}  // namespace kicad::pcb::primary::plain
+}  // namespace kicad::pcb_file::primary::plain

@@ -6,7 +6,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/plain_primary.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/decode_string.hpp"
 
-namespace kicad::pcb::primary {
+namespace kicad::pcb_file::primary {
 namespace {
 
 constexpr std::string_view kFieldAttribute = "unqualified primary field attribute";
@@ -473,4 +473,4 @@ Read<std::optional<TypedFootprintText>> read_primary_field(const TypedPcbDocumen
                                       selector, document.limits);
 }
 
-}  // namespace kicad::pcb::primary
+}  // namespace kicad::pcb_file::primary

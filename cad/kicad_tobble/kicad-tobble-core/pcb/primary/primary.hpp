@@ -10,7 +10,7 @@
 // A footprint's effective Reference, Value and Description from its fp_text and property
 // candidates across file format versions. Anything that cannot be reproduced exactly is
 // refused as "not qualified" (an unlocated error of stage 2, kind 7) rather than guessed.
-namespace kicad::pcb::primary {
+namespace kicad::pcb_file::primary {
 
 enum class PrimaryRole : std::uint8_t { Reference, Value, Description };
 
@@ -88,4 +88,4 @@ Read<std::vector<PrimaryFieldEvent>> collect_primary_events(const TypedPcbDocume
                                                             const SourceForms& forms,
                                                             std::int64_t version);
 
-}  // namespace kicad::pcb::primary
+}  // namespace kicad::pcb_file::primary

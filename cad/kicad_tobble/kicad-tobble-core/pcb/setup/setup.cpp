@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kicad::pcb::setup {
+namespace kicad::pcb_file::setup {
 namespace {
 
 constexpr std::uint64_t kSideBudget = 8;
@@ -224,4 +224,4 @@ Read<std::optional<PcbSetupTenting>> read_setup_tenting(const TypedPcbDocument& 
   return std::optional<PcbSetupTenting>(out);
 }
 
-}  // namespace kicad::pcb::setup
+}  // namespace kicad::pcb_file::setup

@@ -2,10 +2,11 @@
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/document.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/scalars.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 // The board setup form: origins, via treatment defaults, the stackup and the tenting
 // declaration.
-namespace kicad::pcb::setup {
+namespace kicad::pcb_file::setup {
 
 struct TypedStackupLayerProperties {
   std::optional<double> thickness;
@@ -37,8 +38,8 @@ struct TypedStackup {
 
 struct TypedPcbSetup {
   std::optional<TypedStackup> stackup;
-  Point2 aux_axis_origin;
-  Point2 grid_origin;
+  geom::FloatPoint2D aux_axis_origin;
+  geom::FloatPoint2D grid_origin;
   sexpr::ByteSpan span;
   bool has_aux_axis_origin = false;
   bool has_grid_origin = false;
@@ -79,4 +80,4 @@ struct PcbSetupTenting {
 // refusing duplicate or mixed declarations of one side.
 Read<std::optional<PcbSetupTenting>> read_setup_tenting(const TypedPcbDocument& document);
 
-}  // namespace kicad::pcb::setup
+}  // namespace kicad::pcb_file::setup

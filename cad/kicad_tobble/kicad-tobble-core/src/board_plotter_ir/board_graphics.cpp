@@ -29,8 +29,8 @@ PlotResult<double> width_value(const SexprNode& width) {
   return read_numeric_coordinate(width, 1, kPlotErrorLocation);
 }
 
-PlotResult<geom::KernelPoint> point_nm(const std::optional<pcb::Point2>& point) {
-  const pcb::Point2 p = point.value_or(pcb::Point2{});
+PlotResult<geom::KernelPoint> point_nm(const std::optional<geom::FloatPoint2D>& point) {
+  const geom::FloatPoint2D p = point.value_or(geom::FloatPoint2D{});
   auto x = mm_to_plot_nm_or(p.x);
   if (!x) return std::unexpected(x.error());
   auto y = mm_to_plot_nm_or(p.y);
@@ -52,8 +52,9 @@ plot_op::Segment segment_op(std::int64_t x0, std::int64_t y0, std::int64_t x1, s
 }  // namespace
 
 bool board_graphic_is_plotted(const BoardGraphicRecord& record) {
-  if (record.kind == pcb::GraphicKind::Text) return true;
-  if (record.kind != pcb::GraphicKind::Line && record.kind != pcb::GraphicKind::Arc) return false;
+  if (record.kind == pcb_file::GraphicKind::Text) return true;
+  if (record.kind != pcb_file::GraphicKind::Line && record.kind != pcb_file::GraphicKind::Arc)
+    return false;
   return record.stroke_type && *record.stroke_type != "default" && *record.stroke_type != "solid";
 }
 
@@ -109,11 +110,12 @@ PlotResult<std::vector<PlottedItem>> plot_board_graphics(std::string_view source
                                                          BoardPlotterBudget& budget,
                                                          const BoardPlotterLimits& limits) {
   std::stable_partition(records.begin(), records.end(), [](const BoardGraphicRecord& r) {
-    return r.kind == pcb::GraphicKind::Line;
+    return r.kind == pcb_file::GraphicKind::Line;
   });
   std::vector<PlottedItem> items;
   for (const auto& record : records) {
-    if (record.kind != pcb::GraphicKind::Line && record.kind != pcb::GraphicKind::Arc) continue;
+    if (record.kind != pcb_file::GraphicKind::Line && record.kind != pcb_file::GraphicKind::Arc)
+      continue;
     if (budget.operations_used > budget.max_operations) {
       return std::unexpected(plot_limit_error(kOperationsLimit));
     }
@@ -130,7 +132,7 @@ PlotResult<std::vector<PlottedItem>> plot_board_graphics(std::string_view source
     plot.uuid = record.uuid.value_or(std::string());
     plot.layer = record.layer.value_or(std::string("Edge.Cuts"));
     std::vector<StrokePiece> pieces;
-    if (record.kind == pcb::GraphicKind::Line) {
+    if (record.kind == pcb_file::GraphicKind::Line) {
       plot.kind = 0;
       if (patterned(type)) {
         auto decomposed =

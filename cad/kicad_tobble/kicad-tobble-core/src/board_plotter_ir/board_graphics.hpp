@@ -17,7 +17,7 @@
 namespace kicad {
 
 // The board reader's typed graphic record.
-using BoardGraphicRecord = pcb::KicadPcbGraphic;
+using BoardGraphicRecord = pcb_file::KicadPcbGraphic;
 
 // True for a text, and for a line or arc whose stroke type word is present and neither
 // "default" nor "solid".

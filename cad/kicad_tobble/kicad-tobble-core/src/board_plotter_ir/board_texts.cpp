@@ -1,4 +1,5 @@
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/board_texts.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -146,13 +147,14 @@ double text_stroke_thickness(const TextEffects& effects) {
   return thickness;
 }
 
-pcb::Read<std::pair<std::string, std::string>> read_board_property_pair(
+pcb_file::Read<std::pair<std::string, std::string>> read_board_property_pair(
     std::string_view source, const sexpr::ProjectedForm& form) {
-  PCB_TRY(atoms, pcb::first_two_form_atoms(source, form));
-  if (atoms.empty()) return std::unexpected(pcb::form_error("Expected property name", form.start));
+  PCB_TRY(atoms, pcb_file::first_two_form_atoms(source, form));
+  if (atoms.empty())
+    return std::unexpected(pcb_file::form_error("Expected property name", form.start));
   if (atoms.size() < 2)
-    return std::unexpected(pcb::form_error("Expected property value", form.start));
-  return std::pair{pcb::atom_text(atoms[0]), pcb::atom_text(atoms[1])};
+    return std::unexpected(pcb_file::form_error("Expected property value", form.start));
+  return std::pair{pcb_file::atom_text(atoms[0]), pcb_file::atom_text(atoms[1])};
 }
 
 PlotResult<TextVariableMap> build_board_text_variables(
@@ -160,8 +162,8 @@ PlotResult<TextVariableMap> build_board_text_variables(
     const TextVariableMap& base) {
   if (!always) {
     const bool any = std::any_of(records.begin(), records.end(), [](const BoardGraphicRecord& r) {
-      return (r.kind == pcb::GraphicKind::Text || r.kind == pcb::GraphicKind::TextBox) && r.text &&
-             r.text->find("${") != std::string::npos;
+      return (r.kind == pcb_file::GraphicKind::Text || r.kind == pcb_file::GraphicKind::TextBox) &&
+             r.text && r.text->find("${") != std::string::npos;
     });
     if (!any) return base;
   }
@@ -239,7 +241,7 @@ PlotResult<std::vector<PlottedItem>> plot_board_texts(std::string_view source,
                                                       const BoardPlotterLimits& limits) {
   std::vector<PlottedItem> out;
   for (const auto& item : items) {
-    if (item.kind != pcb::GraphicKind::Text) continue;
+    if (item.kind != pcb_file::GraphicKind::Text) continue;
     if (budget.points_used > budget.max_points) return std::unexpected(limit(kPointsLimit));
     if (budget.text_bytes_used > budget.max_text_bytes) {
       return std::unexpected(limit(kTextBytesLimit));
@@ -294,7 +296,7 @@ PlotResult<std::vector<PlottedItem>> plot_board_texts(std::string_view source,
           reserve > bytes_left) {
         return std::unexpected(limit(kTextBytesLimit));
       }
-      const pcb::Point2 position = item.at.value_or(pcb::Point2{});
+      const geom::FloatPoint2D position = item.at.value_or(geom::FloatPoint2D{});
       auto op = make_board_text_op(*effects, position.x, position.y, expanded, angle);
       if (!op) return std::unexpected(op.error());
       auto attached = attach_board_text_geometry(*op, *effects, std::move(*cache), points_left,

@@ -33,7 +33,7 @@ PlotResult<TextEffects> read_text_effects(const sexpr::SexprNode& form);
 double text_stroke_thickness(const TextEffects& effects);
 
 // A board `property` form as its (name, value).
-pcb::Read<std::pair<std::string, std::string>> read_board_property_pair(
+pcb_file::Read<std::pair<std::string, std::string>> read_board_property_pair(
     std::string_view source, const sexpr::ProjectedForm& form);
 
 PlotResult<TextVariableMap> build_board_text_variables(

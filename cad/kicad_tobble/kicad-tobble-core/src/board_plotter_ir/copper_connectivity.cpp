@@ -154,7 +154,7 @@ struct PadFrame {
   }
 };
 
-PadFrame pad_position(const pcb::TypedPad& pad, const FootprintPlacement& footprint) {
+PadFrame pad_position(const pcb_file::TypedPad& pad, const FootprintPlacement& footprint) {
   const double theta = footprint.rotation * kDegree;
   const double c = std::cos(theta), s = std::sin(theta);
   PadFrame frame;
@@ -176,7 +176,7 @@ Capsule oblong(const PadFrame& frame, double w, double h) {
   return Capsule{std::min(w, h) / 2, frame.map(0, -(h - w) / 2), frame.map(0, (h - w) / 2)};
 }
 
-bool is_yes(const pcb::TypedTriState& flag) { return flag.has_value() && *flag; }
+bool is_yes(const pcb_file::TypedTriState& flag) { return flag.has_value() && *flag; }
 
 }  // namespace
 
@@ -204,12 +204,12 @@ std::vector<std::string> retain_copper_layer_names(std::vector<std::string> laye
   return layers;
 }
 
-pcb::Read<std::vector<FootprintPlacement>> read_footprint_placements(
+pcb_file::Read<std::vector<FootprintPlacement>> read_footprint_placements(
     const TypedPcbDocument& document) {
   std::vector<FootprintPlacement> out;
   out.reserve(document.footprints.size());
   for (const auto& footprint : document.footprints) {
-    PCB_TRY(header, pcb::read_footprint_form(document.source, footprint, document.limits));
+    PCB_TRY(header, pcb_file::read_footprint_form(document.source, footprint, document.limits));
     out.push_back({header.at_x.value_or(0), header.at_y.value_or(0), header.at_angle.value_or(0)});
   }
   return out;
@@ -253,7 +253,7 @@ std::vector<CopperShape> flatten_track_arc(geom::FloatPoint2D s, geom::FloatPoin
   return out;
 }
 
-std::vector<CopperShape> pad_copper_shapes(const pcb::TypedPad& pad,
+std::vector<CopperShape> pad_copper_shapes(const pcb_file::TypedPad& pad,
                                            const FootprintPlacement& footprint) {
   PadFrame frame = pad_position(pad, footprint);
   if (pad.drill) {
@@ -351,7 +351,7 @@ std::vector<std::string> resolve_via_layer_span(const std::vector<std::string>& 
           board_copper.begin() + static_cast<std::ptrdiff_t>(hi) + 1};
 }
 
-std::vector<CopperShape> pad_hole_shapes(const pcb::TypedPad& pad, double footprint_x,
+std::vector<CopperShape> pad_hole_shapes(const pcb_file::TypedPad& pad, double footprint_x,
                                          double footprint_y, double footprint_rotation) {
   if (!pad.drill) return {};
   const double d1 = pad.drill->diameter;
@@ -459,7 +459,7 @@ std::unordered_set<std::string> connected_layers(const CopperConnectivityIndex& 
 }
 
 std::vector<std::string> pad_kept_layers(const CopperConnectivityIndex& index,
-                                         const pcb::TypedPad& pad) {
+                                         const pcb_file::TypedPad& pad) {
   if (index.copper_layers.empty()) return pad.layers;
   const bool removable = pad.kind == "thru_hole" && is_yes(pad.remove_unused_layers);
   const std::vector<std::string> resolved =
@@ -508,7 +508,7 @@ std::vector<std::string> pad_kept_layers(const CopperConnectivityIndex& index,
 }
 
 std::vector<std::string> via_kept_layers(const CopperConnectivityIndex& index,
-                                         const pcb::TypedVia& via) {
+                                         const pcb_file::TypedVia& via) {
   if (index.copper_layers.empty()) return via.layers;
   const std::vector<std::string> span = resolve_via_layer_span(via.layers, index.copper_layers);
   if (span.empty()) return {};
@@ -532,25 +532,25 @@ std::vector<std::string> via_kept_layers(const CopperConnectivityIndex& index,
   return out;
 }
 
-pcb::Read<CopperConnectivityIndex> build_copper_connectivity_index(
+pcb_file::Read<CopperConnectivityIndex> build_copper_connectivity_index(
     const TypedPcbDocument& document) {
   CopperConnectivityIndex index;
   const std::string_view source = document.source;
   for (const auto& row : document.layer_rows) {
-    PCB_TRY(layer, pcb::read_pcb_layers_table(source, row));
+    PCB_TRY(layer, pcb_file::read_pcb_layers_table(source, row));
     if (layer.name.size() > 2 && layer.name.ends_with(".Cu"))
       index.copper_layers.push_back(layer.name);
   }
   PCB_TRY(placements, read_footprint_placements(document));
   index.footprint_placements = std::move(placements);
 
-  auto track_target = [&](const pcb::KicadPcbSegment& track) -> std::vector<CopperShape>* {
+  auto track_target = [&](const pcb_file::KicadPcbSegment& track) -> std::vector<CopperShape>* {
     auto key = net_key_of(track.net);
     if (!key || !track.layer || !is_copper_layer_name(*track.layer)) return nullptr;
     return &index.track_copper[NetLayerKey{std::move(*key), *track.layer}];
   };
   for (const auto& form : document.segments) {
-    PCB_TRY(segment, pcb::read_pcb_segment_form(source, form, document.limits));
+    PCB_TRY(segment, pcb_file::read_pcb_segment_form(source, form, document.limits));
     segment.net = resolve_pcb_net_ref(document.net_table, segment.net);
     if (auto* target = track_target(segment)) {
       target->push_back(Capsule{segment.width ? std::fabs(*segment.width) / 2 : 0,
@@ -559,7 +559,7 @@ pcb::Read<CopperConnectivityIndex> build_copper_connectivity_index(
     }
   }
   for (const auto& form : document.arcs) {
-    PCB_TRY(arc, pcb::read_pcb_arc_track_form(source, form, document.limits));
+    PCB_TRY(arc, pcb_file::read_pcb_arc_track_form(source, form, document.limits));
     arc.net = resolve_pcb_net_ref(document.net_table, arc.net);
     if (auto* target = track_target(arc)) {
       auto pieces =
@@ -569,7 +569,7 @@ pcb::Read<CopperConnectivityIndex> build_copper_connectivity_index(
     }
   }
   for (const auto& form : document.vias) {
-    PCB_TRY(via, pcb::read_pcb_via_form_with_net(document, form));
+    PCB_TRY(via, pcb_file::read_pcb_via_form_with_net(document, form));
     auto key = net_key_of(via.net);
     if (!key) continue;
     TerminalCopper terminal;
@@ -592,7 +592,7 @@ pcb::Read<CopperConnectivityIndex> build_copper_connectivity_index(
     index.terminals[std::move(*key)].push_back(std::move(terminal));
   }
   for (const auto& entry : document.pads) {
-    PCB_TRY(pad, pcb::read_pcb_pad_form_with_net(document, entry));
+    PCB_TRY(pad, pcb_file::read_pcb_pad_form_with_net(document, entry));
     if (pad.footprint_index >= index.footprint_placements.size()) continue;
     auto key = net_key_of(pad.net);
     if (!key) continue;

@@ -88,17 +88,17 @@ struct CopperConnectivityIndex {
 std::optional<NetKey> net_key_of(const PcbNetRef& net);
 
 // The placement (x, y, rotation) of every footprint, in document order; absent values are 0.
-pcb::Read<std::vector<FootprintPlacement>> read_footprint_placements(
+pcb_file::Read<std::vector<FootprintPlacement>> read_footprint_placements(
     const TypedPcbDocument& document);
 
-pcb::Read<CopperConnectivityIndex> build_copper_connectivity_index(
+pcb_file::Read<CopperConnectivityIndex> build_copper_connectivity_index(
     const TypedPcbDocument& document);
 
 // Capsules covering a track arc; one capsule when the points are collinear.
 std::vector<CopperShape> flatten_track_arc(geom::FloatPoint2D start, geom::FloatPoint2D mid,
                                            geom::FloatPoint2D end, double half_width);
 // The copper of a pad placed on the board.
-std::vector<CopperShape> pad_copper_shapes(const pcb::TypedPad& pad,
+std::vector<CopperShape> pad_copper_shapes(const pcb_file::TypedPad& pad,
                                            const FootprintPlacement& footprint);
 
 struct ConnectionQuery {
@@ -114,7 +114,7 @@ std::vector<std::string> resolve_pad_copper_layers(const std::vector<std::string
                                                    const std::vector<std::string>& board_copper);
 std::vector<std::string> resolve_via_layer_span(const std::vector<std::string>& via_layers,
                                                 const std::vector<std::string>& board_copper);
-std::vector<CopperShape> pad_hole_shapes(const pcb::TypedPad& pad, double footprint_x,
+std::vector<CopperShape> pad_hole_shapes(const pcb_file::TypedPad& pad, double footprint_x,
                                          double footprint_y, double footprint_rotation);
 bool copper_shapes_touch(const std::vector<CopperShape>& a, const std::vector<CopperShape>& b);
 std::unordered_set<std::string> connected_layers(const CopperConnectivityIndex& index,
@@ -126,9 +126,9 @@ std::unordered_set<std::string> connected_layers_by_scan(const CopperConnectivit
                                                          const PcbNetRef& net,
                                                          const ConnectionQuery& query);
 std::vector<std::string> pad_kept_layers(const CopperConnectivityIndex& index,
-                                         const pcb::TypedPad& pad);
+                                         const pcb_file::TypedPad& pad);
 std::vector<std::string> via_kept_layers(const CopperConnectivityIndex& index,
-                                         const pcb::TypedVia& via);
+                                         const pcb_file::TypedVia& via);
 
 // A name of at least three bytes ending in ".Cu".
 bool is_copper_layer_name(std::string_view name);

@@ -84,7 +84,7 @@ PlotResult<void> charge_item_metadata(const FootprintItemMeta& meta, BoardPlotte
   return budget.charge_metadata_bytes(sum);
 }
 
-std::string footprint_text_color(const std::optional<pcb::TypedTextColor>& color) {
+std::string footprint_text_color(const std::optional<pcb_file::TypedTextColor>& color) {
   // A NaN alpha counts as visible and gives alpha 0.
   if (!color || !(color->alpha > 0 || std::isnan(color->alpha))) return "#000000";
   const double a = color->alpha;

@@ -63,7 +63,7 @@ struct FootprintTextRequest {
   double x = 0;
   double y = 0;
   double angle = 0;
-  pcb::TypedTextEffects effects;
+  pcb_file::TypedTextEffects effects;
   std::uint8_t default_h_justify = 0;
   std::uint8_t default_v_justify = 2;
   std::uint8_t caller_flag = 0;
@@ -73,6 +73,6 @@ PlotResult<FootprintTextAttributes> make_footprint_text_attributes(
     std::string text, const FootprintTextRequest& request);
 
 // "#RRGGBBAA" of a text colour, "#000000" without one or with alpha 0 or less.
-std::string footprint_text_color(const std::optional<pcb::TypedTextColor>& color);
+std::string footprint_text_color(const std::optional<pcb_file::TypedTextColor>& color);
 
 }  // namespace kicad

@@ -32,12 +32,12 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 }
 
 template <class T>
-PlotResult<T> reworded(pcb::Read<T> read) {
+PlotResult<T> reworded(pcb_file::Read<T> read) {
   if (read) return std::move(*read);
   return std::unexpected(reword_read_limit_error(std::move(read).error()));
 }
 
-FootprintIdentity identity_of(const pcb::TypedFootprint& footprint) {
+FootprintIdentity identity_of(const pcb_file::TypedFootprint& footprint) {
   return {footprint.reference, footprint.uuid, footprint.library_link};
 }
 
@@ -110,7 +110,8 @@ PlotResult<std::vector<CollectedFootprint>> collect_footprint_sources(
   if (!family::has(document.selection, family::kFootprints)) return out;
   out.reserve(document.footprints.size());
   for (const auto& entry : document.footprints) {
-    auto footprint = reworded(pcb::read_footprint_form(document.source, entry, document.limits));
+    auto footprint =
+        reworded(pcb_file::read_footprint_form(document.source, entry, document.limits));
     if (!footprint) return std::unexpected(footprint.error());
     out.push_back(CollectedFootprint{std::move(*footprint), {}, {}, {}});
   }
@@ -128,7 +129,7 @@ PlotResult<std::vector<CollectedFootprint>> collect_footprint_sources(
   if (family::has(document.selection, family::kFootprintProperties)) {
     for (const auto& entry : document.footprint_properties) {
       auto record =
-          reworded(pcb::read_footprint_property_form(document.source, entry, document.limits));
+          reworded(pcb_file::read_footprint_property_form(document.source, entry, document.limits));
       if (!record) return std::unexpected(record.error());
       auto parent = attach(*record);
       if (!parent) return std::unexpected(parent.error());
@@ -140,7 +141,7 @@ PlotResult<std::vector<CollectedFootprint>> collect_footprint_sources(
   if (family::has(document.selection, family::kFootprintTexts)) {
     for (const auto& entry : document.footprint_texts) {
       auto record =
-          reworded(pcb::read_footprint_text_form(document.source, entry, document.limits));
+          reworded(pcb_file::read_footprint_text_form(document.source, entry, document.limits));
       if (!record) return std::unexpected(record.error());
       auto parent = attach(*record);
       if (!parent) return std::unexpected(parent.error());
@@ -152,14 +153,14 @@ PlotResult<std::vector<CollectedFootprint>> collect_footprint_sources(
   // The board header is read once for every footprint's primary fields.
   std::int64_t version = 0;
   if (n > 0) {
-    auto general = pcb::read_pcb_general_settings(document);
+    auto general = pcb_file::read_pcb_general_settings(document);
     if (!general) return std::unexpected(std::move(general).error());
     version = general->version;
   }
   for (std::uint64_t index = 0; index < n; ++index) {
     CollectedFootprint& collected = out[index];
-    auto batch =
-        pcb::primary::batch::read_primary_fields(document, index, version, collected.footprint);
+    auto batch = pcb_file::primary::batch::read_primary_fields(document, index, version,
+                                                               collected.footprint);
     if (!batch) return std::unexpected(std::move(batch).error());
     auto effective = [&](const char* name) -> std::optional<std::string> {
       auto it = batch->raw_values.find(name);
@@ -184,7 +185,7 @@ PlotResult<std::vector<CollectedFootprint>> collect_footprint_sources(
     }
     std::vector<FootprintTextRecord> kept;
     for (auto& property : collected.properties) {
-      auto role = pcb::primary::classify_primary_field_name(property.name, batch->version);
+      auto role = pcb_file::primary::classify_primary_field_name(property.name, batch->version);
       if (!role) return std::unexpected(std::move(role).error());
       if (!*role) kept.push_back(std::move(property));
     }
@@ -233,17 +234,7 @@ PlotResult<void> build_footprint_text_geometry(TextPlotOp& op, const FootprintTe
     BoardTextCache converted;
     converted.text = std::move(cache->text);
     converted.angle = cache->angle;
-    for (auto& polygon : cache->polygons) {
-      std::vector<ContourF> contours;
-      contours.reserve(polygon.size());
-      for (auto& contour : polygon) {
-        ContourF points;
-        points.reserve(contour.size());
-        for (const auto& p : contour) points.push_back({p.x, p.y});
-        contours.push_back(std::move(points));
-      }
-      converted.polygons.push_back(std::move(contours));
-    }
+    converted.polygons = std::move(cache->polygons);
     bool usable = *converted.text == op.text;
     if (usable && !(op.text.empty() && converted.polygons.empty())) {
       usable = !converted.polygons.empty();
@@ -415,7 +406,7 @@ PlotResult<void> plot_footprint_texts(const CollectedFootprint& footprint,
 PlotResult<FootprintPlotEntry> plot_footprint(const FootprintPassContext& context,
                                               const CollectedFootprint& collected,
                                               BoardPlotterBudget& budget) {
-  const pcb::TypedFootprint& footprint = collected.footprint;
+  const pcb_file::TypedFootprint& footprint = collected.footprint;
   const double angle = footprint.at_angle.value_or(0);
   if (!std::isfinite(angle)) {
     return std::unexpected(plot_error("footprint placement angle", source_kind::kMissingFamilies));

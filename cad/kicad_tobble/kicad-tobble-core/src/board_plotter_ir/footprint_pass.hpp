@@ -16,10 +16,10 @@
 // drawn fields and free texts.
 namespace kicad {
 
-using FootprintTextRecord = pcb::TypedFootprintText;
+using FootprintTextRecord = pcb_file::TypedFootprintText;
 
 struct CollectedFootprint {
-  pcb::TypedFootprint footprint;
+  pcb_file::TypedFootprint footprint;
   std::vector<FootprintTextRecord> properties;
   std::vector<FootprintTextRecord> texts;
   // Declaration start to (kind word, index among the children of that kind).

@@ -47,12 +47,12 @@ void top_level_forms(std::vector<sexpr::ProjectedForm>& forms) {
   std::erase_if(forms, [](const sexpr::ProjectedForm& form) { return form.depth != 1; });
 }
 
-pcb::Read<std::vector<ComponentClassEntry>> read_component_class_names(
+pcb_file::Read<std::vector<ComponentClassEntry>> read_component_class_names(
     std::string_view source, std::vector<sexpr::ProjectedForm> forms) {
   std::vector<ComponentClassEntry> out;
   for (const auto& form : forms) {
     if (!form.head || *form.head != "class") continue;
-    PCB_TRY(name, pcb::first_atom_text(source, form));
+    PCB_TRY(name, pcb_file::first_atom_text(source, form));
     out.push_back({name.value_or(std::string()), form.span.start, form.span.end});
   }
   return out;

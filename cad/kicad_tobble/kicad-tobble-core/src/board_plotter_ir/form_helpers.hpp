@@ -31,7 +31,7 @@ void top_level_forms(std::vector<sexpr::ProjectedForm>& forms);
 
 // The names of the "class" forms among the re-read forms of a `component_classes` form; a
 // class without a scalar has the empty name.
-pcb::Read<std::vector<ComponentClassEntry>> read_component_class_names(
+pcb_file::Read<std::vector<ComponentClassEntry>> read_component_class_names(
     std::string_view source, std::vector<sexpr::ProjectedForm> forms);
 
 // Copies of the records whose `name` equals `name`, in order; an absent group yields none.

@@ -10,7 +10,7 @@
 namespace kicad {
 namespace {
 
-bool is_yes(const pcb::TypedTriState& flag) { return flag.has_value() && *flag; }
+bool is_yes(const pcb_file::TypedTriState& flag) { return flag.has_value() && *flag; }
 
 // The checks and charge that every kept pad or via record makes.
 PlotResult<void> charge_layer_record(BoardPlotterBudget& budget,
@@ -42,20 +42,20 @@ PlotResult<std::vector<PadLayerSet>> plot_pad_layer_sets(const TypedPcbDocument&
                                                          const CopperConnectivityIndex& index,
                                                          const BoardPlotterLimits& limits,
                                                          BoardPlotterBudget& budget) {
-  std::vector<pcb::TypedFootprint> footprints;
+  std::vector<pcb_file::TypedFootprint> footprints;
   footprints.reserve(document.footprints.size());
   for (const auto& footprint : document.footprints) {
-    auto header = pcb::read_footprint_form(document.source, footprint, document.limits);
+    auto header = pcb_file::read_footprint_form(document.source, footprint, document.limits);
     if (!header) return std::unexpected(std::move(header).error());
     footprints.push_back(std::move(*header));
   }
   std::vector<PadLayerSet> out;
   if (!family::has(document.selection, family::kPads)) return out;
   // One reading of the header for all pads; its error still surfaces at the first kept pad.
-  const auto general = pcb::read_pcb_general_settings(document);
+  const auto general = pcb_file::read_pcb_general_settings(document);
   std::uint64_t visited = 0;
   for (const auto& entry : document.pads) {
-    auto pad = pcb::read_pcb_pad_form_with_net(document, entry);
+    auto pad = pcb_file::read_pcb_pad_form_with_net(document, entry);
     if (visited++ >= limits.max_items) {
       return std::unexpected(plot_limit_error(kItemsLimit));
     }
@@ -66,7 +66,7 @@ PlotResult<std::vector<PadLayerSet>> plot_pad_layer_sets(const TypedPcbDocument&
           "Pad owner is absent", source_kind::kMissingFamilies, source_stage::kSemantic));
     }
     if (!general) return std::unexpected(general.error());
-    const pcb::TypedFootprint& footprint = footprints[pad->footprint_index];
+    const pcb_file::TypedFootprint& footprint = footprints[pad->footprint_index];
     const double margin = footprint.solder_mask_margin.value_or(general->pad_to_mask_clearance);
     const double rotation_offset = footprint.at_angle ? -*footprint.at_angle : 0.0;
     auto plotted =
@@ -103,7 +103,7 @@ PlotResult<std::vector<ViaLayerSet>> plot_via_layer_sets(const TypedPcbDocument&
   std::vector<ViaLayerSet> out;
   if (!family::has(document.selection, family::kVias)) return out;
   for (const auto& form : document.vias) {
-    auto via = pcb::read_pcb_via_form_with_net(document, form);
+    auto via = pcb_file::read_pcb_via_form_with_net(document, form);
     if (!via) return std::unexpected(std::move(via).error());
     const bool candidate = is_yes(via->remove_unused_layers) || is_yes(via->start_end_only) ||
                            via->keep_end_layers.has_value() ||

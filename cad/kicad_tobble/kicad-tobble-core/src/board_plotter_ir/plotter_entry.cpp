@@ -19,7 +19,7 @@ PlotResult<void> check_decoded_input(const TypedPcbDocument& document,
   std::uint64_t points = 0;
   std::uint64_t polygons = 0;
   for (const auto& entry : document.pads) {
-    auto pad = pcb::read_pcb_pad_form_with_net(document, entry);
+    auto pad = pcb_file::read_pcb_pad_form_with_net(document, entry);
     if (!pad) return std::unexpected(std::move(pad).error());
     bool points_over = false;
     bool polygons_over = false;
@@ -54,7 +54,7 @@ PlotResult<BoardPlotterIr> build_board_plotter_ir(const TypedPcbDocument& docume
     return std::unexpected(plot_limit_error(kSourceBytesLimit));
   }
   const TypedPcbDocument working =
-      pcb::narrow_pcb_document(document, derive_plotter_read_limits(limits));
+      pcb_file::narrow_pcb_document(document, derive_plotter_read_limits(limits));
 
   const PcbFamilyCounts& counts = working.counts;
   const std::uint64_t checked_counts[] = {
@@ -79,7 +79,7 @@ PlotResult<BoardPlotterIr> build_board_plotter_ir(const TypedPcbDocument& docume
     auto decoded = check_decoded_input(working, limits);
     if (!decoded) return std::unexpected(decoded.error());
   }
-  auto general = pcb::read_pcb_general_settings(working);
+  auto general = pcb_file::read_pcb_general_settings(working);
   if (!general) return std::unexpected(std::move(general).error());
   if (!plot_integer_in_range(general->version)) {
     return std::unexpected(plot_error("Document version exceeds JavaScript safe-integer range",
@@ -102,7 +102,7 @@ PlotResult<BoardPlotterIr> build_board_plotter_ir(const TypedPcbDocument& docume
   if (family::has(working.selection, family::kGraphics)) {
     std::uint64_t read = 0;
     for (const auto& form : working.graphics) {
-      auto record = pcb::read_pcb_graphic_form(working.source, form, working.limits);
+      auto record = pcb_file::read_pcb_graphic_form(working.source, form, working.limits);
       if (read++ >= limits.max_items) return std::unexpected(plot_limit_error(kItemsLimit));
       if (!record) return std::unexpected(std::move(record).error());
       if (board_graphic_is_plotted(*record)) kept.push_back(std::move(*record));
@@ -121,7 +121,7 @@ PlotResult<BoardPlotterIr> build_board_plotter_ir(const TypedPcbDocument& docume
 
   std::vector<BoardGraphicRecord> lines_and_arcs;
   for (auto& record : kept) {
-    if (record.kind != pcb::GraphicKind::Text) lines_and_arcs.push_back(std::move(record));
+    if (record.kind != pcb_file::GraphicKind::Text) lines_and_arcs.push_back(std::move(record));
   }
   auto graphics = plot_board_graphics(working.source, std::move(lines_and_arcs), budget, limits);
   if (!graphics) return std::unexpected(std::move(graphics).error());

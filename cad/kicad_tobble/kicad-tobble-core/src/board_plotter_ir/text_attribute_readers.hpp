@@ -28,15 +28,17 @@ struct TextColor {
 };
 
 // The first "layer" child; "F.SilkS" without knockout when there is none or it is empty.
-pcb::Read<TextLayer> read_text_layer(std::string_view source, const pcb::Forms& children,
-                                     std::uint64_t atom_limit);
+pcb_file::Read<TextLayer> read_text_layer(std::string_view source, const pcb_file::Forms& children,
+                                          std::uint64_t atom_limit);
 // The first "color" child with four atoms (integers red, green, blue and a number alpha).
-pcb::Read<std::optional<TextColor>> read_text_color(std::string_view source,
-                                                    const pcb::Forms& children,
-                                                    std::uint64_t atom_limit);
+pcb_file::Read<std::optional<TextColor>> read_text_color(std::string_view source,
+                                                         const pcb_file::Forms& children,
+                                                         std::uint64_t atom_limit);
 // A bare token equal to the name, else the first child form of that name (no atom or "yes"
 // true, other words false), else absent.
-pcb::Read<std::optional<bool>> read_form_flag(std::string_view source, const pcb::Tokens& atoms,
-                                              const pcb::Forms& children, std::string_view name);
+pcb_file::Read<std::optional<bool>> read_form_flag(std::string_view source,
+                                                   const pcb_file::Tokens& atoms,
+                                                   const pcb_file::Forms& children,
+                                                   std::string_view name);
 
 }  // namespace kicad

@@ -1,12 +1,13 @@
 // The board form cursor and the value readers: atoms, children, whole-file locations,
 // number, integer, flag, net and coordinate rules.
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/polygon_points.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/scalars.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/tests/pcb/pcb_test_support.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 using testing::children_of;
@@ -251,7 +252,8 @@ TEST(PcbCoordinates, MessagesAndLocations) {
   }
   const std::string good = "(p (at 10 20 90) (offset 1 2))";
   const auto kids = children_of(good, whole_form(good));
-  EXPECT_EQ(*required_child_coordinate(good, kids, "at", whole_form(good)), (Point2{10, 20}));
+  EXPECT_EQ(*required_child_coordinate(good, kids, "at", whole_form(good)),
+            (geom::FloatPoint2D{10, 20}));
   EXPECT_EQ(*child_number_triple_or(good, kids, "offset", {0, 0, 5}, 3), (Triple{1, 2, 5}));
   EXPECT_FALSE(*optional_child_coordinate(good, kids, "start"));
 }
@@ -295,7 +297,7 @@ TEST(PcbPolygonPoints, ElementsAndLimits) {
   auto elements = read_polygon_points(mixed, whole_form(mixed), limits);
   ASSERT_TRUE(elements) << elements.error().to_string();
   ASSERT_EQ(elements->size(), 2u);
-  EXPECT_EQ(std::get<PolygonArc>((*elements)[1]).mid, (Point2{2, 1}));
+  EXPECT_EQ(std::get<PolygonArc>((*elements)[1]).mid, (geom::FloatPoint2D{2, 1}));
 
   limits.max_graphic_points = 3;
   const std::string three = "(pts (xy 0 0) (xy 1 0) (xy 1 1))";
@@ -323,4 +325,4 @@ TEST(PcbPolygonPoints, ElementsAndLimits) {
 }
 
 }  // namespace
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

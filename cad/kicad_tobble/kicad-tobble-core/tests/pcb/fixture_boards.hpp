@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-namespace kicad::pcb::testing {
+namespace kicad::pcb_file::testing {
 
 struct FixtureBoard {
   std::filesystem::path path;
@@ -43,4 +43,4 @@ inline const std::vector<FixtureBoard>& fixture_boards() {
   return boards;
 }
 
-}  // namespace kicad::pcb::testing
+}  // namespace kicad::pcb_file::testing

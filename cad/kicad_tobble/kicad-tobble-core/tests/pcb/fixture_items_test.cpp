@@ -19,7 +19,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/zone.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/tests/pcb/fixture_boards.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 namespace fs = std::filesystem;
@@ -176,4 +176,4 @@ TEST(PcbFixtureItems, PrimaryFieldsOfEveryFootprint) {
 }
 
 }  // namespace
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

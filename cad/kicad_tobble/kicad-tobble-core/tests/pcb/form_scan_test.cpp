@@ -2,6 +2,7 @@
 // token lexed, the projection for child forms) give, or give up: on every form of every
 // fixture board, on a table of unusual texts and on random texts.
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <cmath>
 #include <random>
@@ -11,7 +12,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/tests/pcb/fixture_boards.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/tests/pcb/pcb_test_support.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 bool same_tokens(const Tokens& a, const Tokens& b) {
@@ -126,12 +127,12 @@ TEST(PcbFormScan, EveryFormOfEveryFixtureBoardReadsAsTheExactPath) {
 
 // The points of a "pts" form read element by element on the exact paths: every child an
 // "xy" form holding exactly two finite numbers; no value otherwise.
-std::optional<std::vector<Point2>> exact_plain_points(std::string_view source,
-                                                      const ProjectedForm& pts) {
+std::optional<std::vector<geom::FloatPoint2D>> exact_plain_points(std::string_view source,
+                                                                  const ProjectedForm& pts) {
   if (!pts.head || *pts.head != "pts") return std::nullopt;
   const auto children = project_child_forms_exact(source, pts, kNoBound, PcbReadLimits{});
   if (!children) return std::nullopt;
-  std::vector<Point2> out;
+  std::vector<geom::FloatPoint2D> out;
   for (const ProjectedForm& child : *children) {
     if (!child.head || *child.head != "xy") return std::nullopt;
     const auto inner = project_child_forms_exact(source, child, kNoBound, PcbReadLimits{});
@@ -176,28 +177,29 @@ TEST(PcbFormScan, PlainPointListsOfEveryFixtureReadAsTheirElements) {
 }
 
 TEST(PcbFormScan, PlainPointListsAndTheShapesLeftToTheElementReaders) {
-  const std::vector<std::pair<std::string, std::optional<std::vector<Point2>>>> cases = {
-      {"(pts (xy 1 2) (xy -3.5 .25))", std::vector<Point2>{{1, 2}, {-3.5, 0.25}}},
-      {"(pts\r\n\t(xy 1e2 0)\n) ", std::vector<Point2>{{100, 0}}},
-      {"(pts)", std::vector<Point2>{}},
-      {"(pts(xy 1 2)(xy 3 4))", std::vector<Point2>{{1, 2}, {3, 4}}},
-      {"(pts (xy  -0 0.000) (xy 00.5 9007199254740993) )",
-       std::vector<Point2>{{-0.0, 0}, {0.5, 9007199254740993.0}}},
-      {"(pts (xy 0.1234567890123456789012 1.5 ) (xy 1.25 -7))",
-       std::vector<Point2>{{0.1234567890123456789012, 1.5}, {1.25, -7}}},
-      {"(pts (xy 1 2)\n\t\t(xy 3.\t4))", std::vector<Point2>{{1, 2}, {3, 4}}},
-      {"(pts (xy 1 2) (xy 3 -))", std::nullopt},
-      {"(pts (xy 1 2) (xy 3 4-))", std::nullopt},
-      {"(pts (xy 1 2) (arc (start 0 0) (mid 1 1) (end 2 0)))", std::nullopt},
-      {"(pts (xy 1))", std::nullopt},
-      {"(pts (xy 1 2 3))", std::nullopt},
-      {"(pts (xy \"1\" 2))", std::nullopt},
-      {"(pts (xy 1e999 2))", std::nullopt},
-      {"(pts (xy 1 2) # note\n)", std::nullopt},
-      {"(pts (xy 1 (z) 2))", std::nullopt},
-      {"(pts (xy 1 2)", std::nullopt},
-      {"(\"pts\" (xy 1 2))", std::nullopt},
-  };
+  const std::vector<std::pair<std::string, std::optional<std::vector<geom::FloatPoint2D>>>> cases =
+      {
+          {"(pts (xy 1 2) (xy -3.5 .25))", std::vector<geom::FloatPoint2D>{{1, 2}, {-3.5, 0.25}}},
+          {"(pts\r\n\t(xy 1e2 0)\n) ", std::vector<geom::FloatPoint2D>{{100, 0}}},
+          {"(pts)", std::vector<geom::FloatPoint2D>{}},
+          {"(pts(xy 1 2)(xy 3 4))", std::vector<geom::FloatPoint2D>{{1, 2}, {3, 4}}},
+          {"(pts (xy  -0 0.000) (xy 00.5 9007199254740993) )",
+           std::vector<geom::FloatPoint2D>{{-0.0, 0}, {0.5, 9007199254740993.0}}},
+          {"(pts (xy 0.1234567890123456789012 1.5 ) (xy 1.25 -7))",
+           std::vector<geom::FloatPoint2D>{{0.1234567890123456789012, 1.5}, {1.25, -7}}},
+          {"(pts (xy 1 2)\n\t\t(xy 3.\t4))", std::vector<geom::FloatPoint2D>{{1, 2}, {3, 4}}},
+          {"(pts (xy 1 2) (xy 3 -))", std::nullopt},
+          {"(pts (xy 1 2) (xy 3 4-))", std::nullopt},
+          {"(pts (xy 1 2) (arc (start 0 0) (mid 1 1) (end 2 0)))", std::nullopt},
+          {"(pts (xy 1))", std::nullopt},
+          {"(pts (xy 1 2 3))", std::nullopt},
+          {"(pts (xy \"1\" 2))", std::nullopt},
+          {"(pts (xy 1e999 2))", std::nullopt},
+          {"(pts (xy 1 2) # note\n)", std::nullopt},
+          {"(pts (xy 1 (z) 2))", std::nullopt},
+          {"(pts (xy 1 2)", std::nullopt},
+          {"(\"pts\" (xy 1 2))", std::nullopt},
+      };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
     EXPECT_EQ(scan::plain_points(text, kNoBound, {}), expected);
@@ -504,4 +506,4 @@ TEST(PcbFormScan, HeadsOfLongTextsReadAsTheExactPath) {
 }
 
 }  // namespace
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -19,7 +19,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/track.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/zone.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 std::string fixture(const char* relative) {
@@ -129,4 +129,4 @@ TEST(PcbMutatedBoards, DamagedTextNeverCrashesAnyReader) {
 }
 
 }  // namespace
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -1,6 +1,7 @@
 // Pad, via, track and layer-row forms: fields, defaults, sub-forms, custom primitives,
 // padstack resolution and their errors.
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/padstack_shape.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
@@ -8,7 +9,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/via.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/tests/pcb/pcb_test_support.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 using testing::children_of;
@@ -31,7 +32,7 @@ TEST(PcbPad, FieldsAndDefaults) {
   EXPECT_EQ(pad->kind, "thru_hole");
   EXPECT_EQ(pad->shape, "roundrect");
   EXPECT_EQ(pad->at, (PadPlacement{1, 2, 90}));
-  EXPECT_EQ(pad->size, (Point2{1.5, 1}));
+  EXPECT_EQ(pad->size, (geom::FloatPoint2D{1.5, 1}));
   EXPECT_EQ(pad->drill, (TypedDrill{true, 1, 2, {0.1, -0.2}}));
   EXPECT_EQ(pad->plating, PadPlating::Plated);
   EXPECT_EQ(pad->layers, (std::vector<std::string>{"*.Cu", "*.Mask"}));
@@ -41,14 +42,14 @@ TEST(PcbPad, FieldsAndDefaults) {
   EXPECT_EQ(pad->zone_connect, 2);
   EXPECT_EQ(pad->remove_unused_layers, true);
   EXPECT_EQ(pad->keep_end_layers, false);
-  EXPECT_EQ(pad->rect_delta, (Point2{0.1, 0.2}));
+  EXPECT_EQ(pad->rect_delta, (geom::FloatPoint2D{0.1, 0.2}));
   EXPECT_EQ(pad->footprint_index, 7u);
   EXPECT_FALSE(pad->solder_mask_margin);
 
   auto bare = pad_of("(pad \"\" smd rect (rect_delta 0.1) (clearance abc))");
   ASSERT_TRUE(bare);
   EXPECT_EQ(bare->at, (PadPlacement{0, 0, 0}));
-  EXPECT_EQ(bare->size, (Point2{0, 0}));
+  EXPECT_EQ(bare->size, (geom::FloatPoint2D{0, 0}));
   EXPECT_FALSE(bare->rect_delta);
   EXPECT_FALSE(bare->clearance);
   EXPECT_EQ(bare->plating, PadPlating::NoDrill);
@@ -205,16 +206,16 @@ TEST(PcbPadstack, ReadAndResolve) {
   EXPECT_EQ(pad->custom.padstack->rows.size(), 2u);
   auto back = resolve_padstack_layer_shape(*pad, "B.Cu");
   ASSERT_TRUE(back);
-  EXPECT_EQ(back->size, (Point2{2, 2}));
+  EXPECT_EQ(back->size, (geom::FloatPoint2D{2, 2}));
   EXPECT_EQ(back->thermal_spoke_angle, 90);
   EXPECT_EQ(back->anchor, "rect");
   auto inner = resolve_padstack_layer_shape(*pad, "In3.Cu");
-  EXPECT_EQ(inner->size, (Point2{3, 3}));
+  EXPECT_EQ(inner->size, (geom::FloatPoint2D{3, 3}));
   EXPECT_EQ(inner->shape, "circle");
   EXPECT_EQ(inner->thermal_spoke_angle, 45);
   EXPECT_EQ(inner->roundrect_rratio, 0);
   auto front = resolve_padstack_layer_shape(*pad, "F.Cu");
-  EXPECT_EQ(front->size, (Point2{1, 1}));
+  EXPECT_EQ(front->size, (geom::FloatPoint2D{1, 1}));
   EXPECT_EQ(front->thermal_spoke_angle, 30);
   EXPECT_EQ(front->roundrect_rratio, 0.25);
   EXPECT_EQ(front->chamfer_ratio, 0.2);
@@ -251,8 +252,8 @@ TEST(PcbPadstack, ReadAndResolve) {
   }
   auto custom =
       pad_of("(pad 1 smd rect (size 1 1) (padstack (mode custom) (layer In1.Cu (size 4 4))))");
-  EXPECT_EQ(resolve_padstack_layer_shape(*custom, "In1.Cu")->size, (Point2{4, 4}));
-  EXPECT_EQ(resolve_padstack_layer_shape(*custom, "In2.Cu")->size, (Point2{1, 1}));
+  EXPECT_EQ(resolve_padstack_layer_shape(*custom, "In1.Cu")->size, (geom::FloatPoint2D{4, 4}));
+  EXPECT_EQ(resolve_padstack_layer_shape(*custom, "In2.Cu")->size, (geom::FloatPoint2D{1, 1}));
 
   std::string many = "(pad 1 smd rect (padstack (mode custom)";
   for (int i = 0; i < 257; ++i) many += " (layer B.Cu)";
@@ -280,7 +281,7 @@ TEST(PcbVia, FieldsTreatmentsAndType) {
       "(net \"GND\") (start_end_only) (padstack (mode custom) (layer B.Cu (size 0.5))))";
   auto via = read_pcb_via_form(source, whole_form(source), PcbReadLimits{});
   ASSERT_TRUE(via) << via.error().to_string();
-  EXPECT_EQ(via->at, (Point2{1, 0}));
+  EXPECT_EQ(via->at, (geom::FloatPoint2D{1, 0}));
   EXPECT_EQ(via->size, 0);
   EXPECT_EQ(via->drill, 0);
   EXPECT_TRUE(via->free);
@@ -317,7 +318,7 @@ TEST(PcbTrack, SegmentsArcsAndLocked) {
       "(segment (start 0 0) (end 1 0) (width 0.2) (layer \"F.Cu\") (net 2) (uuid x))";
   auto segment = read_pcb_segment_form(source, whole_form(source), PcbReadLimits{});
   ASSERT_TRUE(segment) << segment.error().to_string();
-  EXPECT_EQ(segment->end, (Point2{1, 0}));
+  EXPECT_EQ(segment->end, (geom::FloatPoint2D{1, 0}));
   EXPECT_EQ(segment->layer, "F.Cu");
   EXPECT_FALSE(segment->layers);
   EXPECT_FALSE(segment->locked);
@@ -357,7 +358,7 @@ TEST(PcbTrack, SegmentsArcsAndLocked) {
   const std::string arc = "(arc (start 0 0) (mid 1 1) (end 2 0) (layers))";
   auto typed = read_pcb_arc_track_form(arc, whole_form(arc), PcbReadLimits{});
   ASSERT_TRUE(typed);
-  EXPECT_EQ(typed->mid, (Point2{1, 1}));
+  EXPECT_EQ(typed->mid, (geom::FloatPoint2D{1, 1}));
   EXPECT_TRUE(typed->layers && typed->layers->empty());
 }
 
@@ -377,4 +378,4 @@ TEST(PcbLayers, Rows) {
 }
 
 }  // namespace
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

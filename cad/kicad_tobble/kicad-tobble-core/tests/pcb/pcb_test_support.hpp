@@ -8,7 +8,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/cursor.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/projection.hpp"
 
-namespace kicad::pcb::testing {
+namespace kicad::pcb_file::testing {
 
 // The whole text as one depth-0 form, as the root projection would hand it on.
 inline ProjectedForm whole_form(std::string_view source) {
@@ -31,4 +31,4 @@ std::string error_text(const Read<T>& read) {
   return read ? std::string("<no error>") : read.error().message;
 }
 
-}  // namespace kicad::pcb::testing
+}  // namespace kicad::pcb_file::testing

@@ -10,7 +10,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/plain_form.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/tests/pcb/fixture_boards.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 using plain::Node;
@@ -297,4 +297,4 @@ TEST(PcbPlainTree, BoundsAreRefused) {
 }
 
 }  // namespace
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -14,7 +14,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/lexer.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/tests/pcb/fixture_boards.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 enum class Kind { Segment, Arc, Via, Pad, Text, Property, Graphic, Footprint, SheetAttrs, Zone };
@@ -776,4 +776,4 @@ TEST(PcbPlainItems, DamagedPrimaryCandidatesCheckAndFoldAsTheExactPathOrAreLeftT
 }
 
 }  // namespace
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

@@ -5,7 +5,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/batch.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
 
-namespace kicad::pcb::primary {
+namespace kicad::pcb_file::primary {
 namespace {
 
 struct Board {
@@ -196,4 +196,4 @@ TEST(PcbPrimary, BatchKeepsOtherRolesWhenOneIsRefused) {
 }
 
 }  // namespace
-}  // namespace kicad::pcb::primary
+}  // namespace kicad::pcb_file::primary

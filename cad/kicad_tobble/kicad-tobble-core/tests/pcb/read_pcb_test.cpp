@@ -250,7 +250,7 @@ SourceCounts count_tree(const sexpr::SexprNode& root) {
 }
 
 TEST(PcbReader, EveryFixtureBoardMatchesItsSourceForms) {
-  const auto& boards = pcb::testing::fixture_boards();
+  const auto& boards = pcb_file::testing::fixture_boards();
   ASSERT_GE(boards.size(), 6u);
   for (const auto& board : boards) {
     SCOPED_TRACE(board.path.string());

@@ -1,6 +1,7 @@
 // Board header settings, the setup form with its stackup, the tenting declaration and the
 // typed document services.
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/document_services.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/header.hpp"
@@ -8,7 +9,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/setup/setup.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/tests/pcb/pcb_test_support.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 using testing::error_text;
@@ -83,7 +84,7 @@ TEST(PcbHeader, NarrowedDocumentReadsItsHeaderUnderTheNarrowedLimits) {
 
 TEST(PcbHeader, AuxOriginAndSetupNeedTheSetupFamily) {
   const std::string source = "(kicad_pcb (setup (aux_axis_origin 10 20)))";
-  EXPECT_EQ(**read_effective_aux_origin(doc_of(source)), (Point2{10, 20}));
+  EXPECT_EQ(**read_effective_aux_origin(doc_of(source)), (geom::FloatPoint2D{10, 20}));
   const auto without = doc_of(source, family::bit(family::kNets));
   auto refused = read_effective_aux_origin(without);
   EXPECT_EQ(error_text(refused), "Effective auxiliary origin requires the selected setup family");
@@ -105,8 +106,8 @@ TEST(PcbSetup, OriginsAndTreatments) {
       "(tenting front) (covering (front yes) (back no)) (plugging (front) (back)) (capping) "
       "(filling no) (allow_soldermask_bridges_in_footprints yes))");
   ASSERT_TRUE(setup) << setup.error().to_string();
-  EXPECT_EQ(setup->aux_axis_origin, (Point2{100, 50}));
-  EXPECT_EQ(setup->grid_origin, (Point2{30, 40}));
+  EXPECT_EQ(setup->aux_axis_origin, (geom::FloatPoint2D{100, 50}));
+  EXPECT_EQ(setup->grid_origin, (geom::FloatPoint2D{30, 40}));
   EXPECT_TRUE(setup->has_aux_axis_origin && setup->has_grid_origin);
   EXPECT_TRUE(setup->tenting_front);
   EXPECT_FALSE(setup->tenting_back);
@@ -247,4 +248,4 @@ TEST(PcbDocumentServices, NarrowingNetsAndLayerSelection) {
 }
 
 }  // namespace
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

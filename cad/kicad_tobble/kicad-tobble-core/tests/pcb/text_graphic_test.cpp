@@ -1,6 +1,7 @@
 // Text effects, footprint texts, properties and text boxes, footprint forms and models,
 // board graphics, board texts and dimensions.
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <functional>
 
@@ -9,7 +10,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/graphic.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/tests/pcb/pcb_test_support.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 using testing::children_of;
@@ -143,8 +144,8 @@ TEST(PcbFootprintTextBox, CornersMarginsStrokeFlags) {
   };
   auto corners = box_of("(fp_text_box \"t\" (start 1 2) (end 5 4))");
   ASSERT_TRUE(corners);
-  EXPECT_EQ(corners->start, (Point2{1, 2}));
-  EXPECT_EQ(corners->end, (Point2{5, 4}));
+  EXPECT_EQ(corners->start, (geom::FloatPoint2D{1, 2}));
+  EXPECT_EQ(corners->end, (geom::FloatPoint2D{5, 4}));
   EXPECT_EQ(corners->source_index, 9u);
   EXPECT_FALSE(corners->border);
   EXPECT_FALSE(corners->locked);
@@ -152,8 +153,8 @@ TEST(PcbFootprintTextBox, CornersMarginsStrokeFlags) {
       box_of("(fp_text_box t (end 9 9) (pts (xy 0 0) (xy 4 0) (xy 4 3) (xy 0 3) (xy 1)))");
   ASSERT_TRUE(points);
   EXPECT_EQ(points->points.size(), 4u);
-  EXPECT_EQ(points->start, (Point2{0, 0}));
-  EXPECT_EQ(points->end, (Point2{4, 3}));
+  EXPECT_EQ(points->start, (geom::FloatPoint2D{0, 0}));
+  EXPECT_EQ(points->end, (geom::FloatPoint2D{4, 3}));
   auto rest = box_of(
       "(fp_text_box t border (margins 1 2) (stroke (width 0.1)) (layer) (knockout no) (angle 90))");
   ASSERT_TRUE(rest) << rest.error().to_string();
@@ -377,7 +378,7 @@ TEST(PcbDimension, FieldsDefaultsAndErrors) {
   };
   auto plain = dim_of("(dimension (pts (xy 0 0) (xy 1 0)) (pts (xy 2 2) (xy 3 3)))");
   ASSERT_TRUE(plain) << plain.error().to_string();
-  EXPECT_EQ(plain->witness_points[0], (Point2{2, 2}));
+  EXPECT_EQ(plain->witness_points[0], (geom::FloatPoint2D{2, 2}));
   EXPECT_EQ(plain->type, "aligned");
   EXPECT_EQ(plain->layer, "Cmts.User");
   EXPECT_EQ(plain->format.units, 2);
@@ -417,4 +418,4 @@ TEST(PcbDimension, FieldsDefaultsAndErrors) {
 }
 
 }  // namespace
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

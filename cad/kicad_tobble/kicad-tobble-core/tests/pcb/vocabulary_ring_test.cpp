@@ -1,5 +1,6 @@
 // Top-level vocabulary, variant names, library symbol name lookup and annular rings.
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/annular_ring.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
@@ -7,7 +8,7 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/vocabulary.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/tests/pcb/pcb_test_support.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 using testing::whole_form;
@@ -76,7 +77,7 @@ TEST(PcbSymbolLookup, PrefixedAndBareNames) {
 }
 
 TEST(PcbAnnularRing, PadsAndMinimum) {
-  const auto pad = [](std::string kind, Point2 size, std::optional<TypedDrill> drill) {
+  const auto pad = [](std::string kind, geom::FloatPoint2D size, std::optional<TypedDrill> drill) {
     TypedPad typed;
     typed.kind = std::move(kind);
     typed.size = size;
@@ -102,4 +103,4 @@ TEST(PcbAnnularRing, PadsAndMinimum) {
 }
 
 }  // namespace
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

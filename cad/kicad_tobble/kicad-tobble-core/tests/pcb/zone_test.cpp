@@ -1,11 +1,12 @@
 // Zone forms: fields and defaults, net and net_name, hatch, pad connection, fill settings,
 // outlines and cached fills under their limits, islands, keepouts and placement rules.
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/zone.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/tests/pcb/pcb_test_support.hpp"
 
-namespace kicad::pcb {
+namespace kicad::pcb_file {
 namespace {
 
 using testing::error_text;
@@ -141,7 +142,7 @@ TEST(PcbZone, GeometryLimitsIslandsAndProperties) {
   EXPECT_FALSE(filled->filled_polygons[1].island);
   EXPECT_EQ(filled->filled_polygons[1].layer, "");
   ASSERT_EQ(filled->layer_properties.size(), 1u);
-  EXPECT_EQ(filled->layer_properties[0].hatch_position, (Point2{1.5, 2.5}));
+  EXPECT_EQ(filled->layer_properties[0].hatch_position, (geom::FloatPoint2D{1.5, 2.5}));
 }
 
 TEST(PcbZone, PlainAndElementwisePointReadingAgree) {
@@ -150,7 +151,7 @@ TEST(PcbZone, PlainAndElementwisePointReadingAgree) {
   auto elementwise = zone_of("(zone (polygon (pts 7 (xy 1 2) (xy -3.5 4e1)\n (xy 0 0))))");
   ASSERT_TRUE(plain && elementwise);
   EXPECT_EQ(plain->polygons[0].points, elementwise->polygons[0].points);
-  EXPECT_EQ(plain->polygons[0].points[1], (Point2{-3.5, 40}));
+  EXPECT_EQ(plain->polygons[0].points[1], (geom::FloatPoint2D{-3.5, 40}));
 }
 
 TEST(PcbZone, KeepoutAndPlacement) {
@@ -182,4 +183,4 @@ TEST(PcbZone, KeepoutAndPlacement) {
 }
 
 }  // namespace
-}  // namespace kicad::pcb
+}  // namespace kicad::pcb_file

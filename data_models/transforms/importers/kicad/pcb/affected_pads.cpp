@@ -19,17 +19,17 @@ KicadImportError unsupported(std::string text) {
   return KicadImportError::unsupported_mapping(std::move(text));
 }
 
-bool pad_affected(const kicad::pcb::TypedPad& pad) {
+bool pad_affected(const kicad::pcb_file::TypedPad& pad) {
   return pad.remove_unused_layers == true || pad.kind == "np_thru_hole";
 }
 
-bool via_affected(const kicad::pcb::TypedVia& via) {
+bool via_affected(const kicad::pcb_file::TypedVia& via) {
   return via.remove_unused_layers == true || via.start_end_only == true ||
          via.keep_end_layers.has_value() || via.zone_layer_connections.has_value();
 }
 
 // A non-plated round hole at least as large as its pad leaves no land to flash.
-bool land_free_hole(const kicad::PadLayerSet& fact, const kicad::pcb::TypedPad& pad) {
+bool land_free_hole(const kicad::PadLayerSet& fact, const kicad::pcb_file::TypedPad& pad) {
   if (!fact.covered_by_hole || pad.kind != "np_thru_hole" || pad.shape != "circle") return false;
   const double sx = pad.size.x;
   const double sy = pad.size.y;
@@ -88,14 +88,15 @@ ImportStatus check_flash_layers(std::span<const std::string> layers) {
 }
 
 ImportResult<AffectedLayerMap> map_affected_source_pads(
-    std::span<const kicad::PadLayerSet> facts, std::span<const kicad::pcb::TypedPad* const> pads) {
-  auto index = affected_index<kicad::pcb::TypedPad>(pads, &pad_affected, "pad",
-                                                    "duplicate affected source pad UUID");
+    std::span<const kicad::PadLayerSet> facts,
+    std::span<const kicad::pcb_file::TypedPad* const> pads) {
+  auto index = affected_index<kicad::pcb_file::TypedPad>(pads, &pad_affected, "pad",
+                                                         "duplicate affected source pad UUID");
   if (!index) return std::unexpected(std::move(index).error());
   AffectedLayerMap result;
   if (index->empty()) return result;
   std::set<std::string_view> occurrences;
-  for (const kicad::pcb::TypedPad* pad : pads) {
+  for (const kicad::pcb_file::TypedPad* pad : pads) {
     if (!pad->uuid || !index->contains(*pad->uuid)) continue;
     if (!occurrences.insert(*pad->uuid).second) {
       return std::unexpected(invalid("affected source pad UUID is ambiguous"));
@@ -105,7 +106,7 @@ ImportResult<AffectedLayerMap> map_affected_source_pads(
     if (!fact.pad_uuid) continue;
     const auto found = index->find(*fact.pad_uuid);
     if (found == index->end()) continue;
-    const kicad::pcb::TypedPad& pad = *found->second;
+    const kicad::pcb_file::TypedPad& pad = *found->second;
     if (fact.footprint_index != pad.footprint_index || fact.source_span_start != pad.span.start ||
         fact.source_span_end != pad.span.end) {
       return std::unexpected(invalid("source pad fact differs from its actual owner or range"));
@@ -129,12 +130,12 @@ ImportResult<AffectedLayerMap> map_affected_source_pads(
 }
 
 ImportResult<AffectedLayerMap> map_affected_source_vias(
-    std::span<const kicad::ViaLayerSet> facts, std::span<const kicad::pcb::TypedVia> vias) {
-  std::vector<const kicad::pcb::TypedVia*> refs;
+    std::span<const kicad::ViaLayerSet> facts, std::span<const kicad::pcb_file::TypedVia> vias) {
+  std::vector<const kicad::pcb_file::TypedVia*> refs;
   refs.reserve(vias.size());
-  for (const kicad::pcb::TypedVia& via : vias) refs.push_back(&via);
-  auto index = affected_index<kicad::pcb::TypedVia>(refs, &via_affected, "via",
-                                                    "duplicate affected source via UUID");
+  for (const kicad::pcb_file::TypedVia& via : vias) refs.push_back(&via);
+  auto index = affected_index<kicad::pcb_file::TypedVia>(refs, &via_affected, "via",
+                                                         "duplicate affected source via UUID");
   if (!index) return std::unexpected(std::move(index).error());
   AffectedLayerMap result;
   if (index->empty()) return result;
@@ -142,7 +143,7 @@ ImportResult<AffectedLayerMap> map_affected_source_vias(
     if (!fact.via_uuid) continue;
     const auto found = index->find(*fact.via_uuid);
     if (found == index->end()) continue;
-    const kicad::pcb::TypedVia& via = *found->second;
+    const kicad::pcb_file::TypedVia& via = *found->second;
     if (fact.source_span_start != via.span.start || fact.source_span_end != via.span.end) {
       return std::unexpected(invalid("source via fact differs from its actual range"));
     }

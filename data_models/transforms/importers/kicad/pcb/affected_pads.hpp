@@ -26,10 +26,11 @@ ImportStatus check_flash_layers(std::span<const std::string> layers);
 
 // `pads` in footprint order, then pad order within a footprint.
 ImportResult<AffectedLayerMap> map_affected_source_pads(
-    std::span<const kicad::PadLayerSet> facts, std::span<const kicad::pcb::TypedPad* const> pads);
+    std::span<const kicad::PadLayerSet> facts,
+    std::span<const kicad::pcb_file::TypedPad* const> pads);
 
-ImportResult<AffectedLayerMap> map_affected_source_vias(std::span<const kicad::ViaLayerSet> facts,
-                                                        std::span<const kicad::pcb::TypedVia> vias);
+ImportResult<AffectedLayerMap> map_affected_source_vias(
+    std::span<const kicad::ViaLayerSet> facts, std::span<const kicad::pcb_file::TypedVia> vias);
 
 // Appends one pad request per receipt of an affected pad, its flash layers resolved through the
 // construction's layer map ("resolved pad layer absent from construction").

@@ -16,12 +16,12 @@ ImportResult<T> read(std::expected<T, kicad::KicadSourceError> value) {
 }
 
 // The setup section of the stage 0 document, when it has one.
-ImportResult<std::optional<kicad::pcb::setup::TypedPcbSetup>> read_board_setup(
+ImportResult<std::optional<kicad::pcb_file::setup::TypedPcbSetup>> read_board_setup(
     const kicad::TypedPcbDocument& document) {
   if (!kicad::family::has(document.selection, kicad::family::kSetup)) return std::nullopt;
   for (const kicad::ProjectedForm& form : document.top_level_forms) {
     if (!form.head || *form.head != "setup") continue;
-    auto setup = read(kicad::pcb::setup::read_setup(document.source, form, document.limits));
+    auto setup = read(kicad::pcb_file::setup::read_setup(document.source, form, document.limits));
     if (!setup) return std::unexpected(std::move(setup).error());
     return std::optional(std::move(*setup));
   }
@@ -31,7 +31,7 @@ ImportResult<std::optional<kicad::pcb::setup::TypedPcbSetup>> read_board_setup(
 }  // namespace
 
 ImportStatus setup_reference_points(pcb::authoring::PcbBoardBuilder& board,
-                                    const kicad::pcb::setup::TypedPcbSetup* setup) {
+                                    const kicad::pcb_file::setup::TypedPcbSetup* setup) {
   geom::KernelPoint origin{0, 0};
   if (setup) {
     auto converted = mm_point_to_nm(setup->aux_axis_origin);

@@ -12,8 +12,8 @@ namespace kicad_import::pad_import {
 
 namespace {
 
-using kicad::pcb::GraphicKind;
-using kicad::pcb::KicadPcbGraphic;
+using kicad::pcb_file::GraphicKind;
+using kicad::pcb_file::KicadPcbGraphic;
 
 std::unexpected<KicadImportError> refused(std::string_view text) {
   return std::unexpected(
@@ -197,8 +197,8 @@ ImportResult<std::uint64_t> import_board_graphics(
   BoardGraphics stage(board, plotted, layers, nets);
   if (kicad::family::has(document.selection, kicad::family::kGraphics)) {
     for (std::size_t i = 0; i < document.graphics.size(); ++i) {
-      auto graphic =
-          kicad::pcb::read_pcb_graphic_form(document.source, document.graphics[i], document.limits);
+      auto graphic = kicad::pcb_file::read_pcb_graphic_form(document.source, document.graphics[i],
+                                                            document.limits);
       if (!graphic) {
         return std::unexpected(KicadImportError::from_source_error(std::move(graphic).error()));
       }

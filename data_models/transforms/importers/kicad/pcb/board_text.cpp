@@ -41,7 +41,7 @@ pcb::PcbTextBinding binding_of(const std::string& text) {
   return pcb::PcbUserTextBinding{.value = text};
 }
 
-JsonValue board_text_native_ctx(const kicad::pcb::KicadBoardText& text, bool uuid_as_empty) {
+JsonValue board_text_native_ctx(const kicad::pcb_file::KicadBoardText& text, bool uuid_as_empty) {
   JsonValue uuid = text.uuid ? JsonValue::string(*text.uuid)
                              : (uuid_as_empty ? JsonValue::string("") : JsonValue());
   return JsonValue::object({{"source_cad", JsonValue::string("kicad")},
@@ -62,10 +62,10 @@ class BoardTextStage {
 
  private:
   ImportStatus text(std::uint64_t index);
-  ImportStatus stroke(const kicad::pcb::KicadBoardText& form, const kicad::BoardTextPlot& record,
-                      const PlotterTextItem& item);
-  ImportStatus cached(const kicad::pcb::KicadBoardText& form, const kicad::BoardTextPlot& record,
-                      const PlotterTextItem& item);
+  ImportStatus stroke(const kicad::pcb_file::KicadBoardText& form,
+                      const kicad::BoardTextPlot& record, const PlotterTextItem& item);
+  ImportStatus cached(const kicad::pcb_file::KicadBoardText& form,
+                      const kicad::BoardTextPlot& record, const PlotterTextItem& item);
   // Notes join the limitations at once, so that they keep the order of the texts.
   void note(std::uint64_t index, std::string_view reason) {
     notes_.record(index, reason);
@@ -77,7 +77,7 @@ class BoardTextStage {
   const kicad::TypedPcbDocument& document_;
   const import_hashmap::TextKeyedMap<pcb::UuidV7>& layers_;
   std::unordered_map<std::string_view, const kicad::BoardTextPlot*> plots_;
-  std::vector<std::optional<kicad::pcb::KicadPcbGraphic>> graphics_;
+  std::vector<std::optional<kicad::pcb_file::KicadPcbGraphic>> graphics_;
   std::unordered_set<std::string> seen_;
   BoardTextOmissionNotes notes_;
   BoardTextImportOutcome outcome_;
@@ -91,7 +91,7 @@ ImportStatus BoardTextStage::run(std::span<const kicad::BoardTextPlot> plots) {
   if (!kicad::family::has(document_.selection, kicad::family::kGraphics)) return {};
   graphics_.reserve(document_.graphics.size());
   for (const kicad::ProjectedForm& form : document_.graphics) {
-    auto graphic = kicad::pcb::read_pcb_graphic_form(document_.source, form, document_.limits);
+    auto graphic = kicad::pcb_file::read_pcb_graphic_form(document_.source, form, document_.limits);
     if (!graphic)
       return std::unexpected(KicadImportError::from_source_error(std::move(graphic).error()));
     graphics_.push_back(std::move(*graphic));
@@ -109,10 +109,10 @@ ImportStatus BoardTextStage::run(std::span<const kicad::BoardTextPlot> plots) {
 }
 
 ImportStatus BoardTextStage::text(std::uint64_t index) {
-  auto read = kicad::pcb::read_board_text_form(document_.source, index, document_.graphics[index],
-                                               document_.limits);
+  auto read = kicad::pcb_file::read_board_text_form(document_.source, index,
+                                                    document_.graphics[index], document_.limits);
   if (!read) return std::unexpected(KicadImportError::source_read(read.error().to_string()));
-  const kicad::pcb::KicadBoardText& form = *read;
+  const kicad::pcb_file::KicadBoardText& form = *read;
   if (form.uuid && !form.uuid->empty() && !seen_.insert(*form.uuid).second) {
     return std::unexpected(KicadImportError::invalid_input("duplicate board text UUID"));
   }
@@ -149,7 +149,7 @@ ImportStatus BoardTextStage::text(std::uint64_t index) {
   return cached(form, record, item);
 }
 
-ImportStatus BoardTextStage::stroke(const kicad::pcb::KicadBoardText& form,
+ImportStatus BoardTextStage::stroke(const kicad::pcb_file::KicadBoardText& form,
                                     const kicad::BoardTextPlot& record,
                                     const PlotterTextItem& item) {
   const std::uint64_t index = form.source_index;
@@ -186,7 +186,7 @@ ImportStatus BoardTextStage::stroke(const kicad::pcb::KicadBoardText& form,
   if (form.layer != record.layer) {
     return std::unexpected(layer_missing("stroke text plot layer disagrees with source graphic"));
   }
-  const kicad::pcb::TypedFont& font = form.effects.font;
+  const kicad::pcb_file::TypedFont& font = form.effects.font;
   const bool plain = !form.locked && !form.render_cache_present && !form.text.starts_with("$") &&
                      !form.hidden && font.thickness && *font.thickness > 0 && !font.line_spacing &&
                      !font.color && !form.effects.href;
@@ -206,7 +206,7 @@ ImportStatus BoardTextStage::stroke(const kicad::pcb::KicadBoardText& form,
   return {};
 }
 
-ImportStatus BoardTextStage::cached(const kicad::pcb::KicadBoardText& form,
+ImportStatus BoardTextStage::cached(const kicad::pcb_file::KicadBoardText& form,
                                     const kicad::BoardTextPlot& record,
                                     const PlotterTextItem& item) {
   const std::uint64_t index = form.source_index;
@@ -364,9 +364,8 @@ ImportResult<std::vector<pcb::authoring::TextFragmentDraft>> board_render_cache_
   return fragments;
 }
 
-pcb::PcbImportDiagnostic render_cache_omitted_diagnostic(const kicad::pcb::KicadBoardText& text,
-                                                         std::uint64_t index,
-                                                         std::string_view layer) {
+pcb::PcbImportDiagnostic render_cache_omitted_diagnostic(
+    const kicad::pcb_file::KicadBoardText& text, std::uint64_t index, std::string_view layer) {
   pcb::PcbImportDiagnostic d;
   d.code = "KICAD_TEXT_RENDER_CACHE_OMITTED";
   d.severity = pcb::PcbImportSeverity::Warning;
@@ -386,11 +385,12 @@ pcb::PcbImportDiagnostic render_cache_omitted_diagnostic(const kicad::pcb::Kicad
   return d;
 }
 
-ImportResult<pcb::authoring::TextRequest> import_text_item(const kicad::pcb::KicadBoardText& text) {
+ImportResult<pcb::authoring::TextRequest> import_text_item(
+    const kicad::pcb_file::KicadBoardText& text) {
   const auto [horizontal, vertical] = parse_justify(text.effects.justify);
   const bool mirrored = std::find(text.effects.justify.begin(), text.effects.justify.end(),
                                   "mirror") != text.effects.justify.end();
-  const kicad::pcb::TypedFont& font = text.effects.font;
+  const kicad::pcb_file::TypedFont& font = text.effects.font;
   auto x = mm_to_nm(text.at.x);
   if (!x) return std::unexpected(std::move(x).error());
   auto y = mm_to_nm(text.at.y);
@@ -444,7 +444,7 @@ ImportResult<pcb::authoring::TextRequest> import_text_item(const kicad::pcb::Kic
 }
 
 ImportStatus retain_board_text(pcb::authoring::PcbBoardBuilder& board,
-                               const kicad::pcb::KicadBoardText& text,
+                               const kicad::pcb_file::KicadBoardText& text,
                                const import_hashmap::TextKeyedMap<pcb::UuidV7>& layers) {
   const pcb::UuidV7* layer = layer_of(layers, text.layer);
   if (!layer) return std::unexpected(layer_missing("empty text layer is not registered"));

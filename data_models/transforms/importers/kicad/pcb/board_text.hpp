@@ -50,16 +50,16 @@ index_text_plot_records(std::span<const kicad::BoardTextPlot> plots);
 ImportResult<std::vector<pcb::authoring::TextFragmentDraft>> board_render_cache_fragments(
     const RetainedRenderCache& cache);
 
-pcb::PcbImportDiagnostic render_cache_omitted_diagnostic(const kicad::pcb::KicadBoardText& text,
-                                                         std::uint64_t index,
-                                                         std::string_view layer);
+pcb::PcbImportDiagnostic render_cache_omitted_diagnostic(
+    const kicad::pcb_file::KicadBoardText& text, std::uint64_t index, std::string_view layer);
 
 // The text record of a board text: canonical placement, layout and style, binding and evidence.
-ImportResult<pcb::authoring::TextRequest> import_text_item(const kicad::pcb::KicadBoardText& text);
+ImportResult<pcb::authoring::TextRequest> import_text_item(
+    const kicad::pcb_file::KicadBoardText& text);
 
 // Binds the text as authored text without geometry on its own layer.
 ImportStatus retain_board_text(pcb::authoring::PcbBoardBuilder& board,
-                               const kicad::pcb::KicadBoardText& text,
+                               const kicad::pcb_file::KicadBoardText& text,
                                const import_hashmap::TextKeyedMap<pcb::UuidV7>& layers);
 
 }  // namespace kicad_import::text

@@ -214,10 +214,10 @@ std::expected<void, CacheRefusal> check_board_against_companion(const pcb::PcbBo
 std::expected<std::vector<ViaReceipt>, CacheRefusal> rederive_via_receipts(
     const kicad::TypedPcbDocument& document, const ReplayIndex& index, const pcb::PcbBoard& board,
     const pc::Companion& companion) {
-  std::vector<kicad::pcb::TypedVia> source;
+  std::vector<kicad::pcb_file::TypedVia> source;
   source.reserve(document.vias.size());
   for (const kicad::ProjectedForm& form : document.vias) {
-    auto via = kicad::pcb::read_pcb_via_form(document.source, form, document.limits);
+    auto via = kicad::pcb_file::read_pcb_via_form(document.source, form, document.limits);
     if (!via) return std::unexpected(CacheRefusal::failed(via.error().to_string()));
     source.push_back(std::move(*via));
   }
@@ -235,7 +235,7 @@ std::expected<std::vector<ViaReceipt>, CacheRefusal> rederive_via_receipts(
     if (via == index.vias.end()) {
       return std::unexpected(rejected("canonical via member is absent"));
     }
-    const kicad::pcb::TypedVia& src = source[receipt.source_index];
+    const kicad::pcb_file::TypedVia& src = source[receipt.source_index];
     if (seen_index[receipt.source_index] || !seen_members.insert(receipt.member_ref).second ||
         src.uuid != receipt.source_uuid || src.span.start != receipt.source_start ||
         src.span.end != receipt.source_end) {

@@ -75,10 +75,11 @@ ImportResult<std::shared_ptr<const kicad::BoardPlotterIr>> plot_source_footprint
   return std::make_shared<const kicad::BoardPlotterIr>(std::move(*plot));
 }
 
-std::vector<const kicad::pcb::TypedPad*> collect_footprint_source_pads(const SourceFacts& facts) {
-  std::vector<const kicad::pcb::TypedPad*> pads;
+std::vector<const kicad::pcb_file::TypedPad*> collect_footprint_source_pads(
+    const SourceFacts& facts) {
+  std::vector<const kicad::pcb_file::TypedPad*> pads;
   for (const auto& footprint_pads : facts.pads_by_footprint) {
-    for (const kicad::pcb::TypedPad& pad : footprint_pads) pads.push_back(&pad);
+    for (const kicad::pcb_file::TypedPad& pad : footprint_pads) pads.push_back(&pad);
   }
   return pads;
 }
@@ -108,8 +109,8 @@ ImportResult<std::vector<std::vector<kicad::sexpr::ProjectedForm>>> footprint_zo
       candidate = next == ' ' || next == '\n' || next == '\t' || next == '\r' || next == ')';
     }
     if (!candidate) continue;
-    auto children =
-        kicad::pcb::project_child_forms(source, form, kicad::pcb::kNoBound, document.limits);
+    auto children = kicad::pcb_file::project_child_forms(source, form, kicad::pcb_file::kNoBound,
+                                                         document.limits);
     if (!children)
       return std::unexpected(KicadImportError::from_source_error(std::move(children).error()));
     for (kicad::sexpr::ProjectedForm& child : *children) {
@@ -122,8 +123,8 @@ ImportResult<std::vector<std::vector<kicad::sexpr::ProjectedForm>>> footprint_zo
 ImportStatus import_components(ImportSession& session, ComponentStageObservation* observation) {
   TARN_TRY_STATUS(require_qualified_retention_policy(session.retention_policy));
   SourceFacts& facts = *session.source_facts;
-  std::vector<kicad::pcb::TypedFootprint> footprints = std::move(facts.footprints);
-  std::vector<std::vector<kicad::pcb::TypedFootprintProperty>> properties =
+  std::vector<kicad::pcb_file::TypedFootprint> footprints = std::move(facts.footprints);
+  std::vector<std::vector<kicad::pcb_file::TypedFootprintProperty>> properties =
       std::move(facts.properties_by_footprint);
   facts.footprints.clear();
   facts.properties_by_footprint.clear();
@@ -136,7 +137,8 @@ ImportStatus import_components(ImportSession& session, ComponentStageObservation
     return std::unexpected(
         KicadImportError::invalid_input("Source import facts belong to another captured board"));
   }
-  const std::vector<const kicad::pcb::TypedPad*> source_pads = collect_footprint_source_pads(facts);
+  const std::vector<const kicad::pcb_file::TypedPad*> source_pads =
+      collect_footprint_source_pads(facts);
   auto affected = map_affected_source_pads((*plot)->pad_layer_sets, source_pads);
   if (!affected) return std::unexpected(std::move(affected).error());
 
@@ -152,7 +154,7 @@ ImportStatus import_components(ImportSession& session, ComponentStageObservation
 
   std::vector<std::uint8_t> back_sides;
   back_sides.reserve(footprints.size());
-  for (const kicad::pcb::TypedFootprint& footprint : footprints) {
+  for (const kicad::pcb_file::TypedFootprint& footprint : footprints) {
     if (footprint.layer != "F.Cu" && footprint.layer != "B.Cu") {
       return std::unexpected(KicadImportError::unsupported_mapping("footprint placement side"));
     }

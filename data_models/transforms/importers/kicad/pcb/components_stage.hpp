@@ -35,7 +35,7 @@ struct FootprintPlacement {
 
 // The canonical position (Y up) and mounted side of a footprint: "F.Cu" top, "B.Cu" bottom.
 ImportResult<FootprintPlacement> footprint_placement_from_source(
-    const kicad::pcb::TypedFootprint& footprint);
+    const kicad::pcb_file::TypedFootprint& footprint);
 
 // ---- One occurrence's definition -------------------------------------------------------------
 
@@ -66,17 +66,17 @@ struct OccurrenceContext {
 };
 
 struct OccurrenceSource {
-  const kicad::pcb::TypedFootprint* footprint = nullptr;
-  std::span<const kicad::pcb::TypedPad> pads;
-  std::span<const kicad::pcb::KicadPcbGraphic> graphics;
+  const kicad::pcb_file::TypedFootprint* footprint = nullptr;
+  std::span<const kicad::pcb_file::TypedPad> pads;
+  std::span<const kicad::pcb_file::KicadPcbGraphic> graphics;
   // Zone forms written inside the footprint, which the board reader does not read.
   std::span<const kicad::sexpr::ProjectedForm> zones;
   std::string_view board_text;
   std::uint64_t footprint_index = 0;
   bool back_side = false;
-  std::span<const kicad::pcb::TypedFootprintText> texts;
-  std::span<const kicad::pcb::TypedFootprintProperty> properties;
-  std::span<const kicad::pcb::TypedFootprintText> primary_fields;
+  std::span<const kicad::pcb_file::TypedFootprintText> texts;
+  std::span<const kicad::pcb_file::TypedFootprintProperty> properties;
+  std::span<const kicad::pcb_file::TypedFootprintText> primary_fields;
   std::int64_t file_version = 0;
   // The plotter's drawing of this footprint, when it drew one.
   const kicad::FootprintPlotEntry* plotted = nullptr;
@@ -110,9 +110,9 @@ struct OccurrenceBindingContext {
   const std::map<std::int64_t, pcb::UuidV7>* net_ids_by_code = nullptr;
   const import_hashmap::TextKeyedMap<pcb::UuidV7>* net_ids_by_name = nullptr;
   std::vector<pcb::PcbImportDiagnostic>* diagnostics = nullptr;
-  std::span<const kicad::pcb::TypedFootprint> footprints;
-  std::span<const std::vector<kicad::pcb::TypedPad>> pads;
-  std::span<const std::vector<kicad::pcb::TypedFootprintProperty>> properties;
+  std::span<const kicad::pcb_file::TypedFootprint> footprints;
+  std::span<const std::vector<kicad::pcb_file::TypedPad>> pads;
+  std::span<const std::vector<kicad::pcb_file::TypedFootprintProperty>> properties;
   std::span<const std::map<std::string, std::string>> property_maps;
   // One byte per footprint: 1 for a back-side footprint.
   std::span<const std::uint8_t> back_sides;
@@ -140,12 +140,11 @@ ImportResult<OccurrenceBindingResult> finalize_footprint_occurrences(
     std::vector<OccurrenceEntry> entries, const OccurrenceBindingContext& context);
 
 // The component's description, exclusions, designator, value and parameters from the footprint.
-ImportStatus apply_component_fields(pcb::authoring::PcbBoardBuilder& board,
-                                    const pcb::UuidV7& component,
-                                    const kicad::pcb::TypedFootprint& footprint,
-                                    std::span<const kicad::pcb::TypedFootprintProperty> properties,
-                                    const std::map<std::string, std::string>& property_map,
-                                    std::int64_t file_version);
+ImportStatus apply_component_fields(
+    pcb::authoring::PcbBoardBuilder& board, const pcb::UuidV7& component,
+    const kicad::pcb_file::TypedFootprint& footprint,
+    std::span<const kicad::pcb_file::TypedFootprintProperty> properties,
+    const std::map<std::string, std::string>& property_map, std::int64_t file_version);
 
 // ---- The stage --------------------------------------------------------------------------------
 

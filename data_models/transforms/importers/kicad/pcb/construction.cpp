@@ -102,9 +102,10 @@ ImportResult<BoardConstructionOutput> build_board_construction(
   if (!setup_form) {
     return std::unexpected(KicadImportError::unsupported_mapping("explicit board setup required"));
   }
-  auto setup = read(kicad::pcb::setup::read_setup(document->source, *setup_form, document->limits));
+  auto setup =
+      read(kicad::pcb_file::setup::read_setup(document->source, *setup_form, document->limits));
   if (!setup) return std::unexpected(std::move(setup).error());
-  auto general = read(kicad::pcb::read_pcb_general_settings(*document));
+  auto general = read(kicad::pcb_file::read_pcb_general_settings(*document));
   if (!general) return std::unexpected(std::move(general).error());
 
   auto extraction = profile::build_board_profile(*document);

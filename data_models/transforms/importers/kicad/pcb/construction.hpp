@@ -60,7 +60,7 @@ ImportResult<LayerRegistry> register_layers(const pad_import::SourceFacts& facts
                                             pcb::authoring::PcbConstructionBuilder& builder);
 
 // One material and one physical layer per KiCad stackup layer, then finish and edge connector.
-ImportStatus map_explicit_stackup(const kicad::pcb::setup::TypedStackup& stackup,
+ImportStatus map_explicit_stackup(const kicad::pcb_file::setup::TypedStackup& stackup,
                                   const LayerRegistry& layers,
                                   pcb::authoring::PcbConstructionBuilder& builder);
 

@@ -18,7 +18,7 @@ namespace kicad_import::construction {
 
 namespace {
 
-namespace primary = kicad::pcb::primary;
+namespace primary = kicad::pcb_file::primary;
 using pcb::PcbLayerFamily;
 using pcb::PcbLayerPairRole;
 
@@ -38,7 +38,7 @@ KicadImportError authoring(pcb::authoring::BoardAuthoringError error) {
 ImportStatus register_table(const kicad::TypedPcbDocument& document,
                             pcb::authoring::PcbConstructionBuilder& builder, LayerRegistry& out) {
   for (const kicad::ProjectedForm& row : document.layer_rows) {
-    auto entry = read(kicad::pcb::read_pcb_layers_table(document.source, row));
+    auto entry = read(kicad::pcb_file::read_pcb_layers_table(document.source, row));
     if (!entry) return std::unexpected(std::move(entry).error());
     auto declaration = kicad_layer_canonical_role(entry->name);
     if (!declaration) return std::unexpected(std::move(declaration).error());
@@ -65,7 +65,7 @@ ImportResult<std::vector<LayerUse>> scan_used_layers(const pad_import::SourceFac
   const kicad::TypedPcbDocument& document = facts.document;
   std::vector<LayerUse> uses;
   for (const kicad::ProjectedForm& form : document.graphics) {
-    auto graphic = kicad::pcb::read_pcb_graphic_form(document.source, form, document.limits);
+    auto graphic = kicad::pcb_file::read_pcb_graphic_form(document.source, form, document.limits);
     if (!graphic) {
       uses.emplace_back(std::move(graphic).error());
     } else if (graphic->layer) {
@@ -73,13 +73,13 @@ ImportResult<std::vector<LayerUse>> scan_used_layers(const pad_import::SourceFac
     }
   }
   for (const auto& graphics : facts.graphics_by_footprint) {
-    for (const kicad::pcb::KicadPcbGraphic& graphic : graphics) {
+    for (const kicad::pcb_file::KicadPcbGraphic& graphic : graphics) {
       if (graphic.layer) uses.emplace_back(*graphic.layer);
     }
   }
 
   for (const auto& pads : facts.pads_by_footprint) {
-    for (const kicad::pcb::TypedPad& pad : pads) {
+    for (const kicad::pcb_file::TypedPad& pad : pads) {
       if (pad.drill) continue;
       for (const std::string& name : pad.layers) {
         auto role = kicad_layer_canonical_role(name);
@@ -89,14 +89,14 @@ ImportResult<std::vector<LayerUse>> scan_used_layers(const pad_import::SourceFac
   }
 
   for (const auto& texts : facts.texts_by_footprint) {
-    for (const kicad::pcb::TypedFootprintText& text : texts) {
+    for (const kicad::pcb_file::TypedFootprintText& text : texts) {
       if (text.name != "value" && text.name != "reference") uses.emplace_back(text.layer);
     }
   }
 
   const std::int64_t version = facts.general.version;
   for (const auto& properties : facts.properties_by_footprint) {
-    for (const kicad::pcb::TypedFootprintProperty& property : properties) {
+    for (const kicad::pcb_file::TypedFootprintProperty& property : properties) {
       if (!property.placement_complete) continue;
       auto role = read(primary::classify_primary_field_name(property.name, version));
       if (!role) return std::unexpected(std::move(role).error());
@@ -106,7 +106,7 @@ ImportResult<std::vector<LayerUse>> scan_used_layers(const pad_import::SourceFac
 
   // The effective Reference, Value and Description fields of each footprint, in that order.
   for (const auto& fields : facts.primary_texts_by_footprint) {
-    for (const kicad::pcb::TypedFootprintText& field : fields) {
+    for (const kicad::pcb_file::TypedFootprintText& field : fields) {
       if (field.placement_complete) uses.emplace_back(field.layer);
     }
   }

@@ -68,11 +68,11 @@ ImportStatus register_pair(pcb::authoring::PcbConstructionBuilder& builder,
 
 std::string_view material_kind_text(PcbMaterialKind kind) { return pcb::json::enum_text(kind); }
 
-ImportStatus map_explicit_stackup(const kicad::pcb::setup::TypedStackup& stackup,
+ImportStatus map_explicit_stackup(const kicad::pcb_file::setup::TypedStackup& stackup,
                                   const LayerRegistry& layers,
                                   pcb::authoring::PcbConstructionBuilder& builder) {
   for (std::size_t i = 0; i < stackup.layers.size(); ++i) {
-    const kicad::pcb::setup::TypedStackupLayer& layer = stackup.layers[i];
+    const kicad::pcb_file::setup::TypedStackupLayer& layer = stackup.layers[i];
     const std::string type = ascii_lower(layer.type);
     const std::optional<Classified> classified = classify(type);
     if (!classified) {
@@ -84,7 +84,7 @@ ImportStatus map_explicit_stackup(const kicad::pcb::setup::TypedStackup& stackup
       return std::unexpected(KicadImportError::invalid_input("physical layer " + layer.name +
                                                              " has no logical layer"));
     }
-    const kicad::pcb::setup::TypedStackupLayerProperties& p = layer.properties;
+    const kicad::pcb_file::setup::TypedStackupLayerProperties& p = layer.properties;
     const std::string key = "material.layer." + std::to_string(i);
     pcb::PcbMaterial material{.epsilon_r = p.epsilon_r,
                               .kind = classified->kind,

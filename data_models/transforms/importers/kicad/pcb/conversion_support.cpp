@@ -1,4 +1,5 @@
 #include "data_models/transforms/importers/kicad/pcb/conversion_support.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <utility>
 
@@ -17,7 +18,7 @@ ImportResult<LocalOutline> localize_cache_polygons(const CachedOutline& outline,
     for (const auto& contour : polygon) {
       auto& points = contours.emplace_back();
       points.reserve(contour.size());
-      for (const kicad::pcb::Point2& p : contour) {
+      for (const geom::FloatPoint2D& p : contour) {
         double x = p.x;
         double y = p.y;
         if (frame) {
@@ -42,10 +43,10 @@ ImportResult<LocalOutline> localize_cache_polygons(const CachedOutline& outline,
 namespace kicad_import::stroke_text {
 
 ImportResult<std::vector<geom::KernelPoint>> stroke_points_to_nm(
-    std::span<const kicad::pcb::Point2> points, bool mirror) {
+    std::span<const geom::FloatPoint2D> points, bool mirror) {
   std::vector<geom::KernelPoint> out;
   out.reserve(points.size());
-  for (const kicad::pcb::Point2& p : points) {
+  for (const geom::FloatPoint2D& p : points) {
     auto x = mm_to_nm(p.x);
     if (!x) return std::unexpected(std::move(x).error());
     auto y = mm_to_nm(p.y);
@@ -60,16 +61,16 @@ ImportResult<std::vector<geom::KernelPoint>> stroke_points_to_nm(
 namespace kicad_import::graphics {
 
 ImportResult<std::vector<geom::KernelPoint>> plain_polygon_points_to_nm(
-    std::span<const kicad::pcb::PolygonElement> items, bool mirror) {
+    std::span<const kicad::pcb_file::PolygonElement> items, bool mirror) {
   return mm_points_to_nm(mirror_plain_polygon_points(items, mirror));
 }
 
-std::vector<kicad::pcb::Point2> mirror_plain_polygon_points(
-    std::span<const kicad::pcb::PolygonElement> items, bool mirror) {
-  std::vector<kicad::pcb::Point2> points;
+std::vector<geom::FloatPoint2D> mirror_plain_polygon_points(
+    std::span<const kicad::pcb_file::PolygonElement> items, bool mirror) {
+  std::vector<geom::FloatPoint2D> points;
   points.reserve(items.size());
-  for (const kicad::pcb::PolygonElement& item : items) {
-    const kicad::pcb::Point2 p = std::get<kicad::pcb::Point2>(item);
+  for (const kicad::pcb_file::PolygonElement& item : items) {
+    const geom::FloatPoint2D p = std::get<geom::FloatPoint2D>(item);
     points.push_back({mirror ? -p.x : p.x, p.y});
   }
   return points;
@@ -88,10 +89,10 @@ std::vector<const geom::GeomArea2D*> area_pieces(std::span<const GraphicGeometry
 namespace kicad_import::zones {
 
 ImportResult<base::JsonArray> hatch_position_evidence(
-    std::span<const kicad::pcb::TypedZoneLayerProperty> positions) {
+    std::span<const kicad::pcb_file::TypedZoneLayerProperty> positions) {
   base::JsonArray evidence;
   evidence.reserve(positions.size());
-  for (const kicad::pcb::TypedZoneLayerProperty& position : positions) {
+  for (const kicad::pcb_file::TypedZoneLayerProperty& position : positions) {
     auto x = mm_to_nm(position.hatch_position.x);
     if (!x) return std::unexpected(std::move(x).error());
     auto y = mm_to_nm(position.hatch_position.y);

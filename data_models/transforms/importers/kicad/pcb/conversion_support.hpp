@@ -25,7 +25,7 @@ struct TextFrame {
 };
 
 // Polygons of contours of millimetre points.
-using CachedOutline = std::vector<std::vector<std::vector<kicad::pcb::Point2>>>;
+using CachedOutline = std::vector<std::vector<std::vector<geom::FloatPoint2D>>>;
 using LocalOutline = std::vector<std::vector<std::vector<geom::KernelPoint>>>;
 
 // With a frame, each point relative to the origin turned by the frame's angle; then nanometres. No
@@ -39,7 +39,7 @@ namespace kicad_import::stroke_text {
 
 // (X, -Y), or (-X, -Y) mirrored.
 ImportResult<std::vector<geom::KernelPoint>> stroke_points_to_nm(
-    std::span<const kicad::pcb::Point2> points, bool mirror);
+    std::span<const geom::FloatPoint2D> points, bool mirror);
 
 }  // namespace kicad_import::stroke_text
 
@@ -47,10 +47,10 @@ namespace kicad_import::graphics {
 
 // Plain polygon points, X negated when mirrored, then the point rule (Y negated).
 ImportResult<std::vector<geom::KernelPoint>> plain_polygon_points_to_nm(
-    std::span<const kicad::pcb::PolygonElement> items, bool mirror);
+    std::span<const kicad::pcb_file::PolygonElement> items, bool mirror);
 // Plain polygon points with X negated when mirrored; no change of unit.
-std::vector<kicad::pcb::Point2> mirror_plain_polygon_points(
-    std::span<const kicad::pcb::PolygonElement> items, bool mirror);
+std::vector<geom::FloatPoint2D> mirror_plain_polygon_points(
+    std::span<const kicad::pcb_file::PolygonElement> items, bool mirror);
 // The filled-area pieces, in order.
 std::vector<const geom::GeomArea2D*> area_pieces(std::span<const GraphicGeometryItem> items);
 
@@ -70,7 +70,7 @@ std::vector<std::string> board_copper_layer_names(const LayerMap& layers) {
 
 // {"layer": name, "hatch_position_nm": [X, Y]} per position; nothing negated.
 ImportResult<base::JsonArray> hatch_position_evidence(
-    std::span<const kicad::pcb::TypedZoneLayerProperty> positions);
+    std::span<const kicad::pcb_file::TypedZoneLayerProperty> positions);
 
 }  // namespace kicad_import::zones
 

@@ -1,4 +1,5 @@
 #include "data_models/transforms/importers/kicad/pcb/dimensions.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -31,10 +32,10 @@ ImportStatus import_dimension(pcb::authoring::PcbBoardBuilder& board,
                               const kicad::TypedPcbDocument& document,
                               const import_hashmap::TextKeyedMap<pcb::UuidV7>& layers,
                               std::uint64_t index) {
-  auto read = kicad::pcb::read_pcb_dimension_form(document.source, document.dimensions[index],
-                                                  document.limits);
+  auto read = kicad::pcb_file::read_pcb_dimension_form(document.source, document.dimensions[index],
+                                                       document.limits);
   if (!read) return std::unexpected(KicadImportError::from_source_error(std::move(read).error()));
-  const kicad::pcb::KicadPcbDimension& form = *read;
+  const kicad::pcb_file::KicadPcbDimension& form = *read;
   const bool linear = form.type == "aligned" || form.type == "orthogonal";
   if (!linear && form.type != "center" && form.type != "leader") {
     return std::unexpected(
@@ -53,7 +54,7 @@ ImportStatus import_dimension(pcb::authoring::PcbBoardBuilder& board,
   request.layer_ref = *layer;
   pcb::PcbBoardDimension& members = request.members;
   members.points.emplace();
-  for (const kicad::pcb::Point2& point : form.witness_points) {
+  for (const geom::FloatPoint2D& point : form.witness_points) {
     auto nm = kicad::source_point_to_clamped_nm(point.x, point.y);
     if (!nm) return std::unexpected(KicadImportError::from_source_error(std::move(nm).error()));
     members.points->push_back({nm->x, -nm->y});
@@ -62,7 +63,7 @@ ImportStatus import_dimension(pcb::authoring::PcbBoardBuilder& board,
   auto text = kicad::resolve_selected_dimension(document, index);
   if (!text) return std::unexpected(KicadImportError::from_source_error(std::move(text).error()));
   if (*text) {
-    const kicad::pcb::KicadBoardText& t = **text;
+    const kicad::pcb_file::KicadBoardText& t = **text;
     if (t.layer != form.layer) {
       return std::unexpected(
           KicadImportError::invalid_input("dimension text layer differs from owner layer"));

@@ -59,7 +59,7 @@ ImportStatus sort_imported_pads(std::vector<ImportedPad>& imported) {
   return {};
 }
 
-std::string owner_text(const kicad::pcb::TypedFootprint& footprint) {
+std::string owner_text(const kicad::pcb_file::TypedFootprint& footprint) {
   if (footprint.uuid && !base::is_blank(*footprint.uuid) && footprint.uuid->size() <= 240) {
     return "footprint:" + *footprint.uuid;
   }
@@ -79,10 +79,10 @@ ImportStatus report_footprint_zones(const OccurrenceSource& source,
     diagnostic.source_kind = "kicad.pcb.zone";
     diagnostic.message =
         "Footprint zone was omitted; zones and keepouts written inside footprints are not mapped.";
-    auto children = kicad::pcb::project_child_forms(source.board_text, zone, kicad::pcb::kNoBound,
-                                                    kicad::PcbReadLimits{});
+    auto children = kicad::pcb_file::project_child_forms(
+        source.board_text, zone, kicad::pcb_file::kNoBound, kicad::PcbReadLimits{});
     if (!children) return std::unexpected(KicadImportError::from_source_error(children.error()));
-    auto uuid = kicad::pcb::child_uuid_text(source.board_text, *children);
+    auto uuid = kicad::pcb_file::child_uuid_text(source.board_text, *children);
     if (!uuid) return std::unexpected(KicadImportError::from_source_error(uuid.error()));
     if (*uuid && !(*uuid)->empty()) {
       diagnostic.source_uuid = **uuid;
@@ -99,7 +99,7 @@ ImportStatus report_footprint_zones(const OccurrenceSource& source,
 
 ImportResult<FootprintDefinitionBuild> import_footprint_pads_and_graphics(
     const OccurrenceContext& context, const OccurrenceSource& source) {
-  const kicad::pcb::TypedFootprint& footprint = *source.footprint;
+  const kicad::pcb_file::TypedFootprint& footprint = *source.footprint;
   pcb::PcbFootprintDefinition definition{.id = context.allocator->next()};
   definition.name = std::string(pads::footprint_name_from_link(footprint.library_link));
   if (!footprint.descr.empty()) definition.description = footprint.descr;
@@ -109,7 +109,7 @@ ImportResult<FootprintDefinitionBuild> import_footprint_pads_and_graphics(
   std::vector<ImportedPad> imported;
   std::uint64_t artwork = 0;
   for (std::size_t i = 0; i < source.pads.size(); ++i) {
-    const kicad::pcb::TypedPad& pad = source.pads[i];
+    const kicad::pcb_file::TypedPad& pad = source.pads[i];
     auto outcome = [&]() -> ImportResult<bool> {
       auto mask = pads::retain_mask_only_custom_pad(builder, pad, footprint, source.back_side,
                                                     *context.layer_map);

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <utility>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "data_models/model_ops/geom/semantic/validate_geometry.hpp"
 #include "data_models/model_ops/pcb/authoring/board_items.hpp"
@@ -9,15 +10,15 @@ namespace kicad_import::pad_import {
 
 namespace {
 
-using kicad::pcb::GraphicKind;
-using kicad::pcb::KicadPcbGraphic;
+using kicad::pcb_file::GraphicKind;
+using kicad::pcb_file::KicadPcbGraphic;
 
 bool patterned(const KicadPcbGraphic& graphic) {
   return graphic.stroke_type && *graphic.stroke_type != "default" &&
          *graphic.stroke_type != "solid";
 }
 
-std::string debug_point(const std::optional<kicad::pcb::Point2>& point) {
+std::string debug_point(const std::optional<geom::FloatPoint2D>& point) {
   if (!point) return "None";
   char buffer[96];
   std::snprintf(buffer, sizeof buffer, "Some((%.17g, %.17g))", point->x, point->y);

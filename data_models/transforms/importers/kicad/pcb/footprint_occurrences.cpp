@@ -72,7 +72,7 @@ ImportResult<RetainedDefinition> register_definition(pcb::authoring::PcbBoardBui
 // The diagnostic of a designator whose pads disagree.
 pcb::PcbImportDiagnostic omitted_terminal_diagnostic(
     const pcb::authoring::net_pins::OmittedTerminal& terminal,
-    const kicad::pcb::TypedFootprint& footprint, std::uint64_t ordinal) {
+    const kicad::pcb_file::TypedFootprint& footprint, std::uint64_t ordinal) {
   std::string designator;
   std::size_t characters = 0;
   for (std::size_t i = 0; i < terminal.designator.size() && characters < 128; ++characters) {
@@ -120,12 +120,11 @@ pcb::PcbImportDiagnostic omitted_terminal_diagnostic(
 
 }  // namespace
 
-ImportStatus apply_component_fields(pcb::authoring::PcbBoardBuilder& board,
-                                    const pcb::UuidV7& component,
-                                    const kicad::pcb::TypedFootprint& footprint,
-                                    std::span<const kicad::pcb::TypedFootprintProperty> properties,
-                                    const std::map<std::string, std::string>& property_map,
-                                    std::int64_t file_version) {
+ImportStatus apply_component_fields(
+    pcb::authoring::PcbBoardBuilder& board, const pcb::UuidV7& component,
+    const kicad::pcb_file::TypedFootprint& footprint,
+    std::span<const kicad::pcb_file::TypedFootprintProperty> properties,
+    const std::map<std::string, std::string>& property_map, std::int64_t file_version) {
   const auto has_attribute = [&](std::string_view name) {
     return std::find(footprint.attr.begin(), footprint.attr.end(), name) != footprint.attr.end();
   };
@@ -143,8 +142,8 @@ ImportStatus apply_component_fields(pcb::authoring::PcbBoardBuilder& board,
   record.value = footprint.value;
 
   std::map<std::string, std::string> parameters;
-  for (const kicad::pcb::TypedFootprintProperty& property : properties) {
-    auto role = kicad::pcb::primary::classify_primary_field_name(property.name, file_version);
+  for (const kicad::pcb_file::TypedFootprintProperty& property : properties) {
+    auto role = kicad::pcb_file::primary::classify_primary_field_name(property.name, file_version);
     if (!role) return std::unexpected(KicadImportError::from_source_error(role.error()));
     if (*role) continue;
     if (base::is_blank(property.name) || property.name == "Reference" || property.name == "Value" ||
@@ -169,8 +168,8 @@ ImportResult<OccurrenceBindingResult> finalize_footprint_occurrences(
   import_hashmap::TextKeyedMap<RetainedDefinition> retained;
   for (OccurrenceEntry& entry : entries) {
     const std::uint64_t ordinal = entry.footprint_index;
-    const kicad::pcb::TypedFootprint& footprint = context.footprints[ordinal];
-    const std::vector<kicad::pcb::TypedPad>& source_pads = context.pads[ordinal];
+    const kicad::pcb_file::TypedFootprint& footprint = context.footprints[ordinal];
+    const std::vector<kicad::pcb_file::TypedPad>& source_pads = context.pads[ordinal];
     if (entry.back_side != (context.back_sides[ordinal] != 0)) {
       return std::unexpected(invalid("footprint placement side changed during import"));
     }
@@ -193,7 +192,7 @@ ImportResult<OccurrenceBindingResult> finalize_footprint_occurrences(
     for (std::size_t i = 0; i < definition->designators.size(); ++i) {
       designator_of.emplace(definition->designators[i].second, i);
     }
-    std::vector<std::pair<pcb::UuidV7, const kicad::pcb::TypedPad*>> projected;
+    std::vector<std::pair<pcb::UuidV7, const kicad::pcb_file::TypedPad*>> projected;
     projected.reserve(current.size());
     for (const SourcePadReceipt& receipt : current) {
       const std::string* token = import_hashmap::get_by_str(
@@ -205,7 +204,7 @@ ImportResult<OccurrenceBindingResult> finalize_footprint_occurrences(
       if (position == designator_of.end()) {
         return std::unexpected(invalid("reused footprint pad handle does not resolve"));
       }
-      const kicad::pcb::TypedPad& source = source_pads[receipt.source_index];
+      const kicad::pcb_file::TypedPad& source = source_pads[receipt.source_index];
       if (definition->designators[position->second].first != source.number) {
         return std::unexpected(
             invalid("reusable footprint pad designator changed during identity projection"));
@@ -282,7 +281,7 @@ ImportResult<OccurrenceBindingResult> finalize_footprint_occurrences(
 }
 
 ImportResult<FootprintPlacement> footprint_placement_from_source(
-    const kicad::pcb::TypedFootprint& footprint) {
+    const kicad::pcb_file::TypedFootprint& footprint) {
   FootprintPlacement placement;
   if (footprint.layer == "F.Cu") {
     placement.side = pcb::PcbLayerSide::top;

@@ -253,7 +253,7 @@ ImportResult<ReuseFingerprint> fingerprint_footprint_definition(
   if (work) ++work->definitions;
   auto value = serialization::to_json_value(definition);
   if (!value) return std::unexpected(invalid("serialize reusable footprint: " + value.error()));
-  const FootprintRoleNode& roles = role_tree();
+  const FootprintRoleNode& roles = footprint_declaration_once();
   IdentityGraph graph;
   std::vector<std::string> path;
   TARN_TRY_STATUS(collect_identity_graph(*value, &roles, path, std::nullopt, graph));

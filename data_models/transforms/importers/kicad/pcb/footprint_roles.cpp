@@ -253,7 +253,7 @@ base::Result<FootprintRoleNode> footprint_declaration_from_catalog(std::string_v
   return freeze(root);
 }
 
-const FootprintRoleNode& role_tree() {
+const FootprintRoleNode& footprint_declaration_once() {
   static const FootprintRoleNode tree = [] {
     auto built = footprint_declaration_from_catalog(pcb::contract_catalog_text());
     if (!built) catalog_failure(built.error());

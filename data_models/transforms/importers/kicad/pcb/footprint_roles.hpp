@@ -34,7 +34,7 @@ base::Result<FootprintRoleNode> footprint_declaration_from_catalog(std::string_v
 
 // The tree of the program's own catalog, built once per process; a catalog that describes no
 // footprint definition stops the program (the catalog is part of it).
-const FootprintRoleNode& role_tree();
+const FootprintRoleNode& footprint_declaration_once();
 
 // The child of a node for one path segment: the exact segment, else the wildcard, else none.
 const FootprintRoleNode* role_child(const FootprintRoleNode* node, std::string_view segment);

@@ -80,7 +80,7 @@ ImportResult<text::TextLayoutStyle> item_style(const text::PlotterTextItem& item
   return text::validate_text_metrics(item, item.h_justify, item.v_justify);
 }
 
-ImportResult<AdmittedRealization> admit_cache(const kicad::pcb::TypedFootprintText& form,
+ImportResult<AdmittedRealization> admit_cache(const kicad::pcb_file::TypedFootprintText& form,
                                               std::string_view source,
                                               const std::optional<FootprintPlacement>& placement,
                                               bool mirror, const text::PlotterTextItem& item) {
@@ -144,7 +144,7 @@ double readable_angle(double angle) {
 }
 
 ImportResult<AdmittedRealization> admit_render_cache(
-    const kicad::pcb::TypedFootprintText& form, std::string_view source,
+    const kicad::pcb_file::TypedFootprintText& form, std::string_view source,
     const std::optional<FootprintPlacement>& placement, bool mirror,
     const text::PlotterTextItem& item) {
   if (text::contains_text_variable(form.value) || form.knockout) {
@@ -183,11 +183,11 @@ std::string footprint_text_fingerprint(const pcb::PcbLocalText& text,
 }
 
 ImportResult<RealizedText> realize_footprint_text(
-    pcb::authoring::PcbFootprintBuilder& footprint, const kicad::pcb::TypedFootprintText& form,
+    pcb::authoring::PcbFootprintBuilder& footprint, const kicad::pcb_file::TypedFootprintText& form,
     pcb::PcbTextBinding binding, std::string_view source,
     const std::optional<FootprintPlacement>& placement, bool mirror,
     const graphics::LocalLayerMap& layers) {
-  const kicad::pcb::TypedFont& font = form.effects.font;
+  const kicad::pcb_file::TypedFont& font = form.effects.font;
   const auto [horizontal, vertical] = text::parse_justify(form.effects.justify);
   auto x = mm_to_nm(form.placement.x);
   if (!x) return std::unexpected(std::move(x).error());
@@ -316,7 +316,7 @@ std::string_view utf8_prefix(std::string_view text, std::size_t limit) {
 }  // namespace
 
 void retain_authored_text_without_realization(FootprintTextImportOutcome& outcome,
-                                              const kicad::pcb::TypedFootprintText& text,
+                                              const kicad::pcb_file::TypedFootprintText& text,
                                               std::string_view item_name, std::uint64_t index,
                                               std::string reason) {
   if (text.value.empty()) return;
@@ -340,7 +340,7 @@ void retain_authored_text_without_realization(FootprintTextImportOutcome& outcom
 }
 
 void note_user_text_limitation(FootprintTextImportOutcome& outcome,
-                               const kicad::pcb::TypedFootprintText& form, std::uint64_t index,
+                               const kicad::pcb_file::TypedFootprintText& form, std::uint64_t index,
                                std::string_view reason) {
   ++outcome.limitation_count;
   outcome.limitations.push_back("Footprint " + std::to_string(form.footprint_index) +
@@ -348,7 +348,8 @@ void note_user_text_limitation(FootprintTextImportOutcome& outcome,
                                 ".");
 }
 
-ImportResult<pcb::PcbTextBinding> property_binding(const kicad::pcb::TypedFootprintText& form) {
+ImportResult<pcb::PcbTextBinding> property_binding(
+    const kicad::pcb_file::TypedFootprintText& form) {
   const std::string& name = form.name;
   if (name.empty() || name.find_first_of("\r\n") != std::string::npos) {
     return std::unexpected(KicadImportError::unsupported_mapping(
@@ -363,7 +364,7 @@ ImportResult<pcb::PcbTextBinding> property_binding(const kicad::pcb::TypedFootpr
 }
 
 ImportResult<text::PlotterTextItem> property_plotter_text_item(
-    const kicad::pcb::TypedFootprintText& form) {
+    const kicad::pcb_file::TypedFootprintText& form) {
   text::PlotterTextItem item;
   auto x = local_nm(form.placement.x);
   if (!x) return std::unexpected(std::move(x).error());
@@ -374,7 +375,7 @@ ImportResult<text::PlotterTextItem> property_plotter_text_item(
   item.text = form.value;
   const bool unlocked = form.unlocked || form.placement.unlocked;
   item.angle = unlocked ? form.placement.angle : readable_angle(form.placement.angle);
-  const kicad::pcb::TypedFont& font = form.effects.font;
+  const kicad::pcb_file::TypedFont& font = form.effects.font;
   auto sx = local_nm(font.width);
   if (!sx) return std::unexpected(std::move(sx).error());
   auto sy = local_nm(font.height);
@@ -399,7 +400,7 @@ ImportResult<text::PlotterTextItem> property_plotter_text_item(
   return item;
 }
 
-ImportStatus admit_property_source_cache(const kicad::pcb::TypedFootprintText& form,
+ImportStatus admit_property_source_cache(const kicad::pcb_file::TypedFootprintText& form,
                                          text::PlotterTextItem& item,
                                          const std::optional<FootprintPlacement>& placement,
                                          std::string_view source) {
@@ -474,7 +475,7 @@ bool blank(std::string_view text) { return kicad::trim_unicode_whitespace(text).
 
 // The plotted footprint's texts by their UUID; a UUID met twice is found for neither.
 ImportResult<import_hashmap::TextKeyedMap<PlottedText>> plot_index(
-    const kicad::FootprintPlotEntry* plotted, const kicad::pcb::TypedFootprint& footprint) {
+    const kicad::FootprintPlotEntry* plotted, const kicad::pcb_file::TypedFootprint& footprint) {
   import_hashmap::TextKeyedMap<PlottedText> index;
   if (!plotted) return index;
   if (!footprint.uuid || *footprint.uuid != plotted->uuid) {
@@ -504,7 +505,7 @@ ImportResult<import_hashmap::TextKeyedMap<PlottedText>> plot_index(
   return index;
 }
 
-JsonValue text_native_ctx(const kicad::pcb::TypedFootprintText& form, std::uint64_t index,
+JsonValue text_native_ctx(const kicad::pcb_file::TypedFootprintText& form, std::uint64_t index,
                           bool knockout, bool null_uuid) {
   return JsonValue::object(
       {{"source_cad", JsonValue::string("kicad")},
@@ -527,7 +528,7 @@ class TextImport {
  public:
   TextImport(pcb::authoring::PcbFootprintBuilder& footprint, const FootprintTextSource& source)
       : footprint_(footprint), source_(source) {
-    const kicad::pcb::TypedFootprint& f = *source.footprint;
+    const kicad::pcb_file::TypedFootprint& f = *source.footprint;
     placement_ = FootprintPlacement{.x = f.at_x, .y = f.at_y, .angle = f.at_angle};
     footprint_angle_ = f.at_angle.value_or(0);
   }
@@ -537,7 +538,7 @@ class TextImport {
     if (!index) return std::unexpected(std::move(index).error());
     index_ = std::move(*index);
     for (std::size_t i = 0; i < source_.texts.size(); ++i) {
-      const kicad::pcb::TypedFootprintText& form = source_.texts[i];
+      const kicad::pcb_file::TypedFootprintText& form = source_.texts[i];
       if (form.name == "reference" || form.name == "value") continue;
       if (form.name != "user") {
         note_user_text_limitation(outcome_, form, i,
@@ -551,7 +552,7 @@ class TextImport {
   }
 
  private:
-  ImportStatus user_text(const kicad::pcb::TypedFootprintText& form, std::uint64_t index) {
+  ImportStatus user_text(const kicad::pcb_file::TypedFootprintText& form, std::uint64_t index) {
     ClassifiedText classified = classify_authored_text(form.value);
     const PlottedText* plotted =
         form.uuid ? import_hashmap::get_by_str(index_, *form.uuid) : nullptr;
@@ -575,25 +576,25 @@ class TextImport {
 
   // The graphical properties and primary fields, in source order.
   ImportStatus properties() {
-    std::vector<const kicad::pcb::TypedFootprintText*> forms;
-    for (const kicad::pcb::TypedFootprintProperty& property : source_.properties) {
-      auto role =
-          kicad::pcb::primary::classify_primary_field_name(property.name, source_.file_version);
+    std::vector<const kicad::pcb_file::TypedFootprintText*> forms;
+    for (const kicad::pcb_file::TypedFootprintProperty& property : source_.properties) {
+      auto role = kicad::pcb_file::primary::classify_primary_field_name(property.name,
+                                                                        source_.file_version);
       if (!role) return std::unexpected(KicadImportError::from_source_error(role.error()));
       if (!*role) forms.push_back(&property);
     }
-    for (const kicad::pcb::TypedFootprintText& field : source_.primary_fields) {
+    for (const kicad::pcb_file::TypedFootprintText& field : source_.primary_fields) {
       forms.push_back(&field);
     }
     std::stable_sort(forms.begin(), forms.end(),
                      [](const auto* a, const auto* b) { return a->span.start < b->span.start; });
-    for (const kicad::pcb::TypedFootprintText* form : forms) {
+    for (const kicad::pcb_file::TypedFootprintText* form : forms) {
       TARN_TRY_STATUS(property(*form, property_index(*form)));
     }
     return {};
   }
 
-  std::uint64_t property_index(const kicad::pcb::TypedFootprintText& form) const {
+  std::uint64_t property_index(const kicad::pcb_file::TypedFootprintText& form) const {
     for (std::size_t i = 0; i < source_.properties.size(); ++i) {
       if (source_.properties[i].span == form.span) return i;
     }
@@ -603,7 +604,7 @@ class TextImport {
     return 0;
   }
 
-  ImportStatus property(const kicad::pcb::TypedFootprintText& form, std::uint64_t index) {
+  ImportStatus property(const kicad::pcb_file::TypedFootprintText& form, std::uint64_t index) {
     if (!form.placement_complete) return {};
     const std::string name(kicad::trim_unicode_whitespace(form.name));
     if (name.empty() || form.name.find_first_of("\r\n") != std::string::npos) {
@@ -665,7 +666,7 @@ class TextImport {
 
   // The property drawn from its cache for this occurrence: nothing on success, else the reason.
   ImportResult<std::optional<std::string>> named_font_property(
-      const kicad::pcb::TypedFootprintText& form, text::PlotterTextItem item) {
+      const kicad::pcb_file::TypedFootprintText& form, text::PlotterTextItem item) {
     if (!item.cache) {
       const ImportStatus admitted =
           admit_property_source_cache(form, item, placement_, source_.board_source);
@@ -753,7 +754,7 @@ class TextImport {
   }
 
   // The property as a text without glyphs.
-  ImportStatus plain_property(const kicad::pcb::TypedFootprintText& form, bool primary) {
+  ImportStatus plain_property(const kicad::pcb_file::TypedFootprintText& form, bool primary) {
     auto item = property_plotter_text_item(form);
     if (!item) return std::unexpected(std::move(item).error());
     const auto [horizontal, vertical] = text::parse_justify(form.effects.justify);
@@ -783,13 +784,13 @@ class TextImport {
     return {};
   }
 
-  static bool has_mirror_token(const kicad::pcb::TypedFootprintText& form) {
+  static bool has_mirror_token(const kicad::pcb_file::TypedFootprintText& form) {
     return std::find(form.effects.justify.begin(), form.effects.justify.end(), "mirror") !=
            form.effects.justify.end();
   }
 
   // Path R: the text realization decides its glyphs.
-  ImportStatus realized(const kicad::pcb::TypedFootprintText& form, std::uint64_t index,
+  ImportStatus realized(const kicad::pcb_file::TypedFootprintText& form, std::uint64_t index,
                         pcb::PcbTextBinding binding) {
     auto result = realize_footprint_text(footprint_, form, std::move(binding), source_.board_source,
                                          placement_, source_.mirror, *source_.layers);
@@ -807,7 +808,7 @@ class TextImport {
   }
 
   // Path A: a field alias in a named font keeps its own render cache per occurrence.
-  ImportStatus alias_text(const kicad::pcb::TypedFootprintText& form, std::uint64_t index,
+  ImportStatus alias_text(const kicad::pcb_file::TypedFootprintText& form, std::uint64_t index,
                           ClassifiedText classified, bool hidden) {
     auto result =
         realize_footprint_text(footprint_, form, std::move(classified.binding),
@@ -852,7 +853,7 @@ class TextImport {
   // The glyphs of a field alias from the form's own render cache, which must show the resolved
   // value at the text's readable angle.
   ImportResult<std::vector<pcb::authoring::TextFragmentDraft>> alias_cache_fragments(
-      const kicad::pcb::TypedFootprintText& form, const std::string& value) {
+      const kicad::pcb_file::TypedFootprintText& form, const std::string& value) {
     if (!form.render_cache_span) {
       return std::unexpected(
           KicadImportError::unsupported_mapping("named alias has no existing source cache"));
@@ -897,7 +898,7 @@ class TextImport {
   }
 
   // Path C: the render cache the plotter kept for the text it resolved.
-  ImportStatus cached(const kicad::pcb::TypedFootprintText& form, std::uint64_t index,
+  ImportStatus cached(const kicad::pcb_file::TypedFootprintText& form, std::uint64_t index,
                       const ClassifiedText& classified, const PlottedText& plotted) {
     const text::PlotterTextItem& item = plotted.item;
     if (!item.cache) {
@@ -1016,7 +1017,7 @@ class TextImport {
   }
 
   // Path S: Newstroke from the plotter's resolved text.
-  ImportStatus newstroke(const kicad::pcb::TypedFootprintText& form, std::uint64_t index,
+  ImportStatus newstroke(const kicad::pcb_file::TypedFootprintText& form, std::uint64_t index,
                          const PlottedText& plotted) {
     const text::PlotterTextItem& item = plotted.item;
     if (plotted.layer != form.layer) {
@@ -1047,7 +1048,7 @@ class TextImport {
     return added;
   }
 
-  ImportStatus newstroke_text(const kicad::pcb::TypedFootprintText& form, std::uint64_t index,
+  ImportStatus newstroke_text(const kicad::pcb_file::TypedFootprintText& form, std::uint64_t index,
                               const text::PlotterTextItem& plotted) {
     auto stroke = text_source_with_effects(plotted, form.placement.x, form.placement.y,
                                            form.placement.angle - footprint_angle_, form.effects);
@@ -1092,7 +1093,7 @@ class TextImport {
     return {};
   }
 
-  ImportResult<pcb::PcbLayerKey> layer_key(const kicad::pcb::TypedFootprintText& form) {
+  ImportResult<pcb::PcbLayerKey> layer_key(const kicad::pcb_file::TypedFootprintText& form) {
     auto text = graphics::local_graphic_layer_key(form.layer, source_.mirror, *source_.layers);
     if (!text) return std::unexpected(std::move(text).error());
     auto key = pcb::PcbLayerKey::check_pattern(*text);
@@ -1102,7 +1103,7 @@ class TextImport {
 
   static ImportResult<text::PlotterTextItem> text_source_with_effects(
       const text::PlotterTextItem& item, double x, double y, double angle,
-      const kicad::pcb::TypedTextEffects& effects) {
+      const kicad::pcb_file::TypedTextEffects& effects) {
     text::PlotterTextItem out = item;
     auto nx = mm_to_nm(x);
     if (!nx) return std::unexpected(std::move(nx).error());

@@ -42,7 +42,7 @@ double readable_angle(double angle);
 // to the literal text, else Newstroke for a single line in the stroke font. An unsupported mapping
 // means the text is kept without geometry, its message the reason.
 ImportResult<AdmittedRealization> admit_render_cache(
-    const kicad::pcb::TypedFootprintText& form, std::string_view source,
+    const kicad::pcb_file::TypedFootprintText& form, std::string_view source,
     const std::optional<FootprintPlacement>& placement, bool mirror,
     const text::PlotterTextItem& item);
 
@@ -59,7 +59,7 @@ std::string footprint_text_fingerprint(const pcb::PcbLocalText& text,
 
 // Adds the text (with `binding`) and, when one is admitted, its realization to the footprint.
 ImportResult<RealizedText> realize_footprint_text(
-    pcb::authoring::PcbFootprintBuilder& footprint, const kicad::pcb::TypedFootprintText& form,
+    pcb::authoring::PcbFootprintBuilder& footprint, const kicad::pcb_file::TypedFootprintText& form,
     pcb::PcbTextBinding binding, std::string_view source,
     const std::optional<FootprintPlacement>& placement, bool mirror,
     const graphics::LocalLayerMap& layers);
@@ -99,13 +99,13 @@ struct FootprintTextImportOutcome {
 // A text imported without glyphs: a limitation and a KICAD_TEXT_REALIZATION_OMITTED diagnostic
 // (nothing for an empty text).
 void retain_authored_text_without_realization(FootprintTextImportOutcome& outcome,
-                                              const kicad::pcb::TypedFootprintText& text,
+                                              const kicad::pcb_file::TypedFootprintText& text,
                                               std::string_view item_name, std::uint64_t index,
                                               std::string reason);
 
 // A user text left out: "Footprint <footprint> user text <index>: <reason>.", counted.
 void note_user_text_limitation(FootprintTextImportOutcome& outcome,
-                               const kicad::pcb::TypedFootprintText& form, std::uint64_t index,
+                               const kicad::pcb_file::TypedFootprintText& form, std::uint64_t index,
                                std::string_view reason);
 
 // ---- The footprint's user texts ----------------------------------------------------------------
@@ -116,28 +116,28 @@ ImportResult<geom::KernelPoint> plotted_position_to_local(std::int64_t x, std::i
 
 // The binding a graphical property's name gives: the designator, value or comment field, else a
 // local parameter of that name.
-ImportResult<pcb::PcbTextBinding> property_binding(const kicad::pcb::TypedFootprintText& form);
+ImportResult<pcb::PcbTextBinding> property_binding(const kicad::pcb_file::TypedFootprintText& form);
 
 // A property's text item from its own form (position and sizes in nanometres, source
 // orientation), centred whatever its justify tokens say.
 ImportResult<text::PlotterTextItem> property_plotter_text_item(
-    const kicad::pcb::TypedFootprintText& form);
+    const kicad::pcb_file::TypedFootprintText& form);
 
 // Stores the property's own render cache in `item`, localized to the footprint, when the cache
 // provably shows the item's text; else the refusal.
-ImportStatus admit_property_source_cache(const kicad::pcb::TypedFootprintText& form,
+ImportStatus admit_property_source_cache(const kicad::pcb_file::TypedFootprintText& form,
                                          text::PlotterTextItem& item,
                                          const std::optional<FootprintPlacement>& placement,
                                          std::string_view source);
 
 struct FootprintTextSource {
-  std::span<const kicad::pcb::TypedFootprintText> texts;
+  std::span<const kicad::pcb_file::TypedFootprintText> texts;
   // The property forms and the primary field forms (Reference, Value, Description) as the
   // primary-field reader chose them, and the board file's version that names the primary fields.
-  std::span<const kicad::pcb::TypedFootprintProperty> properties;
-  std::span<const kicad::pcb::TypedFootprintText> primary_fields;
+  std::span<const kicad::pcb_file::TypedFootprintProperty> properties;
+  std::span<const kicad::pcb_file::TypedFootprintText> primary_fields;
   std::int64_t file_version = 0;
-  const kicad::pcb::TypedFootprint* footprint = nullptr;
+  const kicad::pcb_file::TypedFootprint* footprint = nullptr;
   std::string_view board_source;
   const kicad::FootprintPlotEntry* plotted = nullptr;  // none when the plotter did not draw it
   bool mirror = false;

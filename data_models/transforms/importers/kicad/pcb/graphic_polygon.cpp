@@ -1,4 +1,5 @@
 #include "data_models/transforms/importers/kicad/pcb/graphic_polygon.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <unordered_set>
 #include <vector>
@@ -14,10 +15,9 @@ namespace kicad_import::graphic_polygon {
 
 namespace {
 
-using kicad::pcb::Point2;
-using kicad::pcb::PolygonArc;
+using kicad::pcb_file::PolygonArc;
 
-Point2 mirrored(Point2 p, bool mirror) {
+geom::FloatPoint2D mirrored(geom::FloatPoint2D p, bool mirror) {
   if (mirror) p.x = -p.x;
   return p;
 }
@@ -35,11 +35,11 @@ KicadImportError invalid_input_from_message(std::string message) {
 }
 
 ImportResult<std::pair<geom::GeomPlanarRegion, geom::GeomPath2D>> polygon_from_source_points(
-    std::span<const kicad::pcb::PolygonElement> items, bool mirror) {
+    std::span<const kicad::pcb_file::PolygonElement> items, bool mirror) {
   std::vector<geom::KernelPoint> points;
   std::vector<geom::GeomPathSegment2D> segs;
-  for (const kicad::pcb::PolygonElement& item : items) {
-    if (const Point2* plain = std::get_if<Point2>(&item)) {
+  for (const kicad::pcb_file::PolygonElement& item : items) {
+    if (const geom::FloatPoint2D* plain = std::get_if<geom::FloatPoint2D>(&item)) {
       auto point = mm_point_to_nm(mirrored(*plain, mirror));
       if (!point) return std::unexpected(std::move(point).error());
       if (!points.empty() && points.back() == *point) continue;

@@ -16,7 +16,7 @@ namespace kicad_import::graphic_polygon {
 // source x is negated first. An outline that visits one vertex twice (a bridge into a hole) is
 // refused: it needs a hole decomposition this conversion does not make.
 ImportResult<std::pair<geom::GeomPlanarRegion, geom::GeomPath2D>> polygon_from_source_points(
-    std::span<const kicad::pcb::PolygonElement> items, bool mirror);
+    std::span<const kicad::pcb_file::PolygonElement> items, bool mirror);
 
 // The kernel's refusal as invalid input carrying the same text.
 KicadImportError invalid_input_from_message(std::string message);

@@ -37,20 +37,21 @@ using LocalLayerMap = import_hashmap::TextKeyedMap<std::string>;
 
 // The kind's name as messages print it ("Line", "Rect", "Arc", "Circle", "Poly", "Curve", "Text",
 // "TextBox").
-std::string_view kind_name(kicad::pcb::GraphicKind kind);
+std::string_view kind_name(kicad::pcb_file::GraphicKind kind);
 // "line", "rect", "arc", "circle" or "poly"; nothing for another kind.
-std::optional<std::string_view> kind_source_name(kicad::pcb::GraphicKind kind);
+std::optional<std::string_view> kind_source_name(kicad::pcb_file::GraphicKind kind);
 
 // ---- Geometry --------------------------------------------------------------------------------
 
 // The pieces of one graphic in production order. `plotted` is the board plotter's record of a
 // patterned board stroke; `plain` chooses the plotter's shape arc for a non-copper arc.
 ImportResult<std::vector<GraphicGeometryItem>> graphic_kind_geometry(
-    const kicad::pcb::KicadPcbGraphic& graphic, bool mirror, const kicad::BoardGraphicPlot* plotted,
-    bool plain);
+    const kicad::pcb_file::KicadPcbGraphic& graphic, bool mirror,
+    const kicad::BoardGraphicPlot* plotted, bool plain);
 
-ImportResult<bool> graphic_fill_from_source(const kicad::pcb::KicadPcbGraphic& graphic);
-ImportResult<std::string_view> graphic_source_layer(const kicad::pcb::KicadPcbGraphic& graphic);
+ImportResult<bool> graphic_fill_from_source(const kicad::pcb_file::KicadPcbGraphic& graphic);
+ImportResult<std::string_view> graphic_source_layer(
+    const kicad::pcb_file::KicadPcbGraphic& graphic);
 
 // A graphic drawn on a layer list is drawn on each listed layer: one single-layer copy per listed
 // layer, in the list's order, each keeping the source item's identity texts. A copy keeps the net
@@ -58,30 +59,31 @@ ImportResult<std::string_view> graphic_source_layer(const kicad::pcb::KicadPcbGr
 // each side (the outline grown by the margin), elsewhere the margin does not apply. A list that
 // names Edge.Cuts (outlines come from the profile) or no layer `importable` accepts is refused with
 // "plural graphic layer selection is not mapped". Single-layer graphics are not handed here.
-ImportResult<std::vector<kicad::pcb::KicadPcbGraphic>> graphic_per_listed_layer(
-    const kicad::pcb::KicadPcbGraphic& graphic,
+ImportResult<std::vector<kicad::pcb_file::KicadPcbGraphic>> graphic_per_listed_layer(
+    const kicad::pcb_file::KicadPcbGraphic& graphic,
     const std::function<bool(std::string_view)>& importable);
 
 // The record that a graphic on a layer list was imported as one graphic per listed layer, naming
 // the source item ("kicad.pcb.gr_" or "kicad.pcb.fp_" and the kind as its source kind).
-pcb::PcbImportDiagnostic layer_list_split_diagnostic(const kicad::pcb::KicadPcbGraphic& graphic,
-                                                     bool footprint, std::string_view owner);
+pcb::PcbImportDiagnostic layer_list_split_diagnostic(
+    const kicad::pcb_file::KicadPcbGraphic& graphic, bool footprint, std::string_view owner);
 
 ImportResult<std::string> local_graphic_layer_key(std::string_view name, bool mirror,
                                                   const LocalLayerMap& layers);
 
 // The one plotted record of a patterned board stroke (none for a plain stroke).
 ImportResult<const kicad::BoardGraphicPlot*> patterned_graphic_plot_record(
-    const kicad::pcb::KicadPcbGraphic& graphic, std::span<const kicad::BoardGraphicPlot> records);
+    const kicad::pcb_file::KicadPcbGraphic& graphic,
+    std::span<const kicad::BoardGraphicPlot> records);
 
 ImportResult<std::vector<GraphicGeometryItem>> patterned_stroke_geometry(
-    const kicad::pcb::KicadPcbGraphic& graphic, bool mirror,
+    const kicad::pcb_file::KicadPcbGraphic& graphic, bool mirror,
     const kicad::BoardGraphicPlot* plotted);
 
 // Whether the canonical geometry says all there is to say of the graphic.
-bool is_plain_graphic(const kicad::pcb::KicadPcbGraphic& graphic);
+bool is_plain_graphic(const kicad::pcb_file::KicadPcbGraphic& graphic);
 // Only plain vertices forming a simple ring of at least three distinct points.
-bool is_simple_source_polygon(const kicad::pcb::KicadPcbGraphic& graphic);
+bool is_simple_source_polygon(const kicad::pcb_file::KicadPcbGraphic& graphic);
 
 // A path of straight segments; consecutive repeats collapse, a closed path repeats its first point.
 ImportResult<geom::GeomPath2D> path_from_points(std::vector<geom::KernelPoint> points, bool closed);
@@ -98,7 +100,7 @@ struct GraphicSourceMaps {
   std::optional<pcb::JsonMap> passthrough{};
 };
 
-ImportResult<GraphicSourceMaps> import_graphic(const kicad::pcb::KicadPcbGraphic& graphic,
+ImportResult<GraphicSourceMaps> import_graphic(const kicad::pcb_file::KicadPcbGraphic& graphic,
                                                std::span<const GraphicGeometryItem> items,
                                                std::uint64_t index,
                                                std::optional<std::uint64_t> footprint_index,
@@ -111,35 +113,35 @@ KicadImportError area_fingerprint_error(const std::string& message);
 
 // ---- Diagnostics and cosmetic polygon tests --------------------------------------------------
 
-pcb::PcbImportDiagnostic graphic_import_diagnostic(const kicad::pcb::KicadPcbGraphic& graphic,
+pcb::PcbImportDiagnostic graphic_import_diagnostic(const kicad::pcb_file::KicadPcbGraphic& graphic,
                                                    std::uint64_t index, std::string_view layer,
                                                    std::string_view code,
                                                    pcb::PcbImportOutcome outcome,
                                                    std::string_view message);
 
 std::vector<pcb::PcbImportDiagnostic> copper_graphic_diagnostics(
-    const kicad::pcb::KicadPcbGraphic& graphic, std::uint64_t index, std::string_view layer);
+    const kicad::pcb_file::KicadPcbGraphic& graphic, std::uint64_t index, std::string_view layer);
 
 // A filled straight-edged polygon without material area: fewer than three distinct points or all on
 // one line.
-ImportResult<bool> is_degenerate_cosmetic_polygon(const kicad::pcb::KicadPcbGraphic& graphic,
+ImportResult<bool> is_degenerate_cosmetic_polygon(const kicad::pcb_file::KicadPcbGraphic& graphic,
                                                   bool mirror);
 
 pcb::PcbImportDiagnostic degenerate_cosmetic_polygon_diagnostic(
-    const kicad::pcb::KicadPcbGraphic& graphic, std::string_view source_kind,
+    const kicad::pcb_file::KicadPcbGraphic& graphic, std::string_view source_kind,
     std::string_view owner, std::string_view layer);
 // A circle drawn with no radius (a dot of its stroke) that the canonical circle cannot carry.
 pcb::PcbImportDiagnostic degenerate_cosmetic_circle_diagnostic(
-    const kicad::pcb::KicadPcbGraphic& graphic, std::string_view source_kind,
+    const kicad::pcb_file::KicadPcbGraphic& graphic, std::string_view source_kind,
     std::string_view owner, std::string_view layer);
 bool is_zero_radius_refusal(const KicadImportError& error);
 
 pcb::PcbImportDiagnostic invalid_cosmetic_polygon_diagnostic(
-    const kicad::pcb::KicadPcbGraphic& graphic, std::string_view source_kind,
+    const kicad::pcb_file::KicadPcbGraphic& graphic, std::string_view source_kind,
     std::string_view owner, std::string_view layer);
 
 // Whether a copper footprint polygon needs no source evidence.
-ImportResult<bool> is_plain_simple_copper_polygon(const kicad::pcb::KicadPcbGraphic& graphic,
+ImportResult<bool> is_plain_simple_copper_polygon(const kicad::pcb_file::KicadPcbGraphic& graphic,
                                                   std::span<const GraphicGeometryItem> items);
 
 // Whether an error of the geometry builder is the bridged-polygon builder's refusal of a
@@ -153,6 +155,6 @@ namespace kicad_import::graphic_polygon {
 // A closed millimetre polygon whose bridge edges join outlines and holes (already mirrored where
 // needed) as canonical regions; the builder's refusal is invalid input with its own text.
 ImportResult<std::vector<geom::GeomArea2D>> bridged_areas_from_points(
-    std::span<const kicad::pcb::Point2> points);
+    std::span<const geom::FloatPoint2D> points);
 
 }  // namespace kicad_import::graphic_polygon

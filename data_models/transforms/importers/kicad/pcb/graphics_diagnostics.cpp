@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <set>
 #include <utility>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "data_models/model_ops/geom/ring_topology/ring_topology.hpp"
 #include "data_models/transforms/importers/kicad/pcb/graphics.hpp"
@@ -11,9 +12,8 @@ namespace kicad_import::graphics {
 
 namespace {
 
-using kicad::pcb::GraphicKind;
-using kicad::pcb::KicadPcbGraphic;
-using kicad::pcb::Point2;
+using kicad::pcb_file::GraphicKind;
+using kicad::pcb_file::KicadPcbGraphic;
 
 bool patterned(const KicadPcbGraphic& graphic) {
   return graphic.stroke_type && *graphic.stroke_type != "default" &&
@@ -94,11 +94,11 @@ ImportResult<bool> is_degenerate_cosmetic_polygon(const KicadPcbGraphic& graphic
   if (!*filled) return false;
   std::vector<geom::KernelPoint> points;
   points.reserve(graphic.elements.size());
-  for (const kicad::pcb::PolygonElement& element : graphic.elements) {
-    if (!std::holds_alternative<Point2>(element)) return false;
+  for (const kicad::pcb_file::PolygonElement& element : graphic.elements) {
+    if (!std::holds_alternative<geom::FloatPoint2D>(element)) return false;
   }
-  for (const kicad::pcb::PolygonElement& element : graphic.elements) {
-    const Point2 p = std::get<Point2>(element);
+  for (const kicad::pcb_file::PolygonElement& element : graphic.elements) {
+    const geom::FloatPoint2D p = std::get<geom::FloatPoint2D>(element);
     auto point = mm_point_to_nm(mirror ? -p.x : p.x, p.y);
     if (!point) return std::unexpected(std::move(point).error());
     if (points.empty() || points.back() != *point) points.push_back(*point);
@@ -171,9 +171,9 @@ ImportResult<bool> is_plain_simple_copper_polygon(const KicadPcbGraphic& graphic
       graphic.border || graphic.text || graphic.at || !graphic.unsupported_members.empty()) {
     return false;
   }
-  std::vector<Point2> plain;
-  for (const kicad::pcb::PolygonElement& element : graphic.elements) {
-    const auto* point = std::get_if<Point2>(&element);
+  std::vector<geom::FloatPoint2D> plain;
+  for (const kicad::pcb_file::PolygonElement& element : graphic.elements) {
+    const auto* point = std::get_if<geom::FloatPoint2D>(&element);
     if (!point) return false;
     plain.push_back(*point);
   }

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <utility>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "base/json_write.hpp"
 #include "base/sha256.hpp"
@@ -12,8 +13,7 @@ namespace kicad_import::graphics {
 
 namespace {
 
-using kicad::pcb::KicadPcbGraphic;
-using kicad::pcb::Point2;
+using kicad::pcb_file::KicadPcbGraphic;
 
 bool patterned(const KicadPcbGraphic& graphic) {
   return graphic.stroke_type && *graphic.stroke_type != "default" &&
@@ -28,7 +28,7 @@ base::JsonValue value_form(const T& geometry) {
   return std::move(*value);
 }
 
-ImportResult<base::JsonValue> canonical_point(Point2 p, bool mirror) {
+ImportResult<base::JsonValue> canonical_point(geom::FloatPoint2D p, bool mirror) {
   auto point = mm_point_to_nm(mirror ? -p.x : p.x, p.y);
   if (!point) return std::unexpected(std::move(point).error());
   return base::JsonValue::array(
@@ -122,11 +122,11 @@ ImportResult<GraphicSourceMaps> import_graphic(const KicadPcbGraphic& graphic,
   }
   auto filled = graphic_fill_from_source(graphic);
   if (!filled) return std::unexpected(std::move(filled).error());
-  if (graphic.kind == kicad::pcb::GraphicKind::Poly && *filled) {
+  if (graphic.kind == kicad::pcb_file::GraphicKind::Poly && *filled) {
     bool plain = true;
     base::JsonArray points;
-    for (const kicad::pcb::PolygonElement& element : graphic.elements) {
-      const auto* point = std::get_if<Point2>(&element);
+    for (const kicad::pcb_file::PolygonElement& element : graphic.elements) {
+      const auto* point = std::get_if<geom::FloatPoint2D>(&element);
       if (!point) {
         plain = false;
         break;
@@ -134,8 +134,8 @@ ImportResult<GraphicSourceMaps> import_graphic(const KicadPcbGraphic& graphic,
     }
     if (plain) {
       points.reserve(graphic.elements.size());
-      for (const kicad::pcb::PolygonElement& element : graphic.elements) {
-        auto point = canonical_point(std::get<Point2>(element), mirror);
+      for (const kicad::pcb_file::PolygonElement& element : graphic.elements) {
+        auto point = canonical_point(std::get<geom::FloatPoint2D>(element), mirror);
         if (!point) return std::unexpected(std::move(point).error());
         points.push_back(std::move(*point));
       }

@@ -3,6 +3,7 @@
 #include <limits>
 #include <set>
 #include <utility>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "data_models/model_ops/geom/ring_topology/ring_topology.hpp"
 #include "data_models/model_ops/pcb/bridged_polygon.hpp"
@@ -16,9 +17,8 @@ namespace kicad_import::graphics {
 
 namespace {
 
-using kicad::pcb::GraphicKind;
-using kicad::pcb::KicadPcbGraphic;
-using kicad::pcb::Point2;
+using kicad::pcb_file::GraphicKind;
+using kicad::pcb_file::KicadPcbGraphic;
 
 KicadImportError invalid(std::string text) {
   return KicadImportError::invalid_input(std::move(text));
@@ -32,7 +32,9 @@ bool patterned(const KicadPcbGraphic& graphic) {
          *graphic.stroke_type != "solid";
 }
 
-Point2 mirrored(Point2 p, bool mirror) { return mirror ? Point2{-p.x, p.y} : p; }
+geom::FloatPoint2D mirrored(geom::FloatPoint2D p, bool mirror) {
+  return mirror ? geom::FloatPoint2D{-p.x, p.y} : p;
+}
 
 geom::GeomSweptPath2D stroke_of(geom::GeomPath2D path, std::int64_t width) {
   return {.cap = geom::GeomSweptPathCap::round,
@@ -43,12 +45,12 @@ geom::GeomSweptPath2D stroke_of(geom::GeomPath2D path, std::int64_t width) {
 
 KicadImportError missing_point() { return invalid("graphic is missing a required point"); }
 
-ImportResult<geom::KernelPoint> convert(Point2 p, bool mirror) {
+ImportResult<geom::KernelPoint> convert(geom::FloatPoint2D p, bool mirror) {
   return mm_point_to_nm(mirrored(p, mirror));
 }
 
 // A Rect or all-plain Poly: the bridged regions when filled, then the closed outline as a stroke.
-ImportStatus outline_rule(std::vector<Point2> points, bool filled, std::int64_t width,
+ImportStatus outline_rule(std::vector<geom::FloatPoint2D> points, bool filled, std::int64_t width,
                           std::vector<GraphicGeometryItem>& items) {
   if (filled) {
     auto areas = graphic_polygon::bridged_areas_from_points(points);
@@ -118,8 +120,8 @@ ImportStatus arc_items(const KicadPcbGraphic& g, bool mirror, bool filled, bool 
 ImportStatus circle_items(const KicadPcbGraphic& g, bool mirror, bool filled, std::int64_t width,
                           std::vector<GraphicGeometryItem>& items) {
   if (!g.center || !g.end) return std::unexpected(missing_point());
-  const Point2 c = mirrored(*g.center, mirror);
-  const Point2 e = mirrored(*g.end, mirror);
+  const geom::FloatPoint2D c = mirrored(*g.center, mirror);
+  const geom::FloatPoint2D e = mirrored(*g.end, mirror);
   auto radius = mm_to_nm(std::hypot(e.x - c.x, e.y - c.y));
   if (!radius) return std::unexpected(std::move(radius).error());
   if (*radius < 1) return std::unexpected(invalid("graphic circle radius is not positive"));
@@ -136,16 +138,17 @@ ImportStatus circle_items(const KicadPcbGraphic& g, bool mirror, bool filled, st
 }
 
 bool all_plain(const KicadPcbGraphic& g) {
-  return std::all_of(g.elements.begin(), g.elements.end(), [](const kicad::pcb::PolygonElement& e) {
-    return std::holds_alternative<Point2>(e);
-  });
+  return std::all_of(g.elements.begin(), g.elements.end(),
+                     [](const kicad::pcb_file::PolygonElement& e) {
+                       return std::holds_alternative<geom::FloatPoint2D>(e);
+                     });
 }
 
-std::vector<Point2> plain_points(const KicadPcbGraphic& g, bool mirror) {
-  std::vector<Point2> points;
+std::vector<geom::FloatPoint2D> plain_points(const KicadPcbGraphic& g, bool mirror) {
+  std::vector<geom::FloatPoint2D> points;
   points.reserve(g.elements.size());
-  for (const kicad::pcb::PolygonElement& element : g.elements) {
-    points.push_back(mirrored(std::get<Point2>(element), mirror));
+  for (const kicad::pcb_file::PolygonElement& element : g.elements) {
+    points.push_back(mirrored(std::get<geom::FloatPoint2D>(element), mirror));
   }
   return points;
 }
@@ -366,8 +369,8 @@ ImportResult<std::vector<GraphicGeometryItem>> graphic_kind_geometry(
       break;
     case GraphicKind::Rect: {
       if (!graphic.start || !graphic.end) return std::unexpected(missing_point());
-      const Point2 s = *graphic.start;
-      const Point2 e = *graphic.end;
+      const geom::FloatPoint2D s = *graphic.start;
+      const geom::FloatPoint2D e = *graphic.end;
       // An open rectangle of no width or no height is drawn as its stroke alone: the stroked
       // segment between its corners (or a dot), as a line graphic over the same two points.
       if (!*filled && *width > 0 && (s.x == e.x || s.y == e.y)) {
@@ -472,7 +475,7 @@ bool is_polygon_boundary_refusal(const KicadImportError& error) {
 namespace kicad_import::graphic_polygon {
 
 ImportResult<std::vector<geom::GeomArea2D>> bridged_areas_from_points(
-    std::span<const kicad::pcb::Point2> points) {
+    std::span<const geom::FloatPoint2D> points) {
   auto converted = mm_points_to_nm(points);
   if (!converted) return std::unexpected(std::move(converted).error());
   auto regions = pcb::bridged_polygon::build_bridged_polygons(*converted);

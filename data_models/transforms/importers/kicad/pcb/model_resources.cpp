@@ -61,9 +61,9 @@ std::string_view after_last_dot(std::string_view name) {
 
 bool is_embedded_locator(std::string_view locator) { return locator.starts_with(kEmbedPrefix); }
 
-ImportResult<kicad::pcb::KicadFootprintModel> read_form(
+ImportResult<kicad::pcb_file::KicadFootprintModel> read_form(
     const kicad::TypedPcbDocument& document, const kicad::PcbFootprintChildEntry& entry) {
-  auto form = kicad::pcb::read_footprint_model_form(document.source, entry, document.limits);
+  auto form = kicad::pcb_file::read_footprint_model_form(document.source, entry, document.limits);
   if (!form) return std::unexpected(located(form.error()));
   return std::move(*form);
 }
@@ -450,7 +450,7 @@ ImportResult<std::vector<std::vector<EmbeddedFileRecord>>> import_board_model_re
 }
 
 ImportResult<pcb::authoring::ModelPlacement> model_placement_from_form(
-    const kicad::pcb::KicadFootprintModel& form, bool bottom) {
+    const kicad::pcb_file::KicadFootprintModel& form, bool bottom) {
   for (double value : {form.offset.x, form.offset.y, form.offset.z, form.rotate.x, form.rotate.y,
                        form.rotate.z, form.scale.x, form.scale.y, form.scale.z}) {
     if (!std::isfinite(value)) return std::unexpected(invalid("nonfinite model placement"));

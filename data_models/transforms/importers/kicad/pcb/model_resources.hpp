@@ -124,7 +124,7 @@ ImportResult<std::vector<std::vector<EmbeddedFileRecord>>> import_board_model_re
 
 // A model form's placement in its footprint's frame.
 ImportResult<pcb::authoring::ModelPlacement> model_placement_from_form(
-    const kicad::pcb::KicadFootprintModel& form, bool bottom);
+    const kicad::pcb_file::KicadFootprintModel& form, bool bottom);
 
 // One list of model placement objects per footprint, in model form order.
 ImportResult<std::vector<std::vector<base::JsonValue>>> import_footprint_models(

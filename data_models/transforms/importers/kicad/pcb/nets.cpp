@@ -58,36 +58,36 @@ ImportStatus register_referenced_nets(pcb::authoring::PcbBoardBuilder& board,
     return kicad::resolve_pcb_net_ref(document.net_table, reference);
   };
   for (const auto& pads : facts.pads_by_footprint) {
-    for (const kicad::pcb::TypedPad& pad : pads) ensure(pad.net);
+    for (const kicad::pcb_file::TypedPad& pad : pads) ensure(pad.net);
   }
   if (family::has(document.selection, family::kSegments)) {
     for (const kicad::ProjectedForm& form : document.segments) {
-      auto segment = read(kicad::pcb::read_pcb_segment_form(source, form, limits));
+      auto segment = read(kicad::pcb_file::read_pcb_segment_form(source, form, limits));
       if (!segment) return std::unexpected(std::move(segment).error());
       ensure(completed(segment->net));
     }
   }
   if (family::has(document.selection, family::kArcs)) {
     for (const kicad::ProjectedForm& form : document.arcs) {
-      auto arc = read(kicad::pcb::read_pcb_arc_track_form(source, form, limits));
+      auto arc = read(kicad::pcb_file::read_pcb_arc_track_form(source, form, limits));
       if (!arc) return std::unexpected(std::move(arc).error());
       ensure(completed(arc->net));
     }
   }
   // The source facts already hold every via read from its form with its net completed.
   if (family::has(document.selection, family::kVias)) {
-    for (const kicad::pcb::TypedVia& via : facts.vias) ensure(via.net);
+    for (const kicad::pcb_file::TypedVia& via : facts.vias) ensure(via.net);
   }
   if (family::has(document.selection, family::kZones)) {
     for (const kicad::ProjectedForm& form : document.zones) {
-      auto zone = read(kicad::pcb::read_pcb_zone_form(source, form, limits));
+      auto zone = read(kicad::pcb_file::read_pcb_zone_form(source, form, limits));
       if (!zone) return std::unexpected(std::move(zone).error());
       ensure(completed(zone->net));
     }
   }
   if (family::has(document.selection, family::kGraphics)) {
     for (const kicad::ProjectedForm& form : document.graphics) {
-      auto graphic = read(kicad::pcb::read_pcb_graphic_form(source, form, limits));
+      auto graphic = read(kicad::pcb_file::read_pcb_graphic_form(source, form, limits));
       if (!graphic) return std::unexpected(std::move(graphic).error());
       if (graphic->net) ensure(*graphic->net);
     }
@@ -99,12 +99,12 @@ ImportStatus add_solder_mask_rule(pcb::authoring::PcbBoardBuilder& board,
                                   const SourceFacts& facts) {
   auto clearance = mm_to_nm(facts.general.pad_to_mask_clearance);
   if (!clearance) return std::unexpected(std::move(clearance).error());
-  auto tenting = read(kicad::pcb::setup::read_setup_tenting(facts.document));
+  auto tenting = read(kicad::pcb_file::setup::read_setup_tenting(facts.document));
   if (!tenting) return std::unexpected(std::move(tenting).error());
   if (*clearance == 0 && !*tenting) return {};
-  const auto flag = [](kicad::pcb::setup::PcbTentingSide side) -> std::optional<bool> {
-    if (side == kicad::pcb::setup::PcbTentingSide::Unspecified) return std::nullopt;
-    return side == kicad::pcb::setup::PcbTentingSide::Yes;
+  const auto flag = [](kicad::pcb_file::setup::PcbTentingSide side) -> std::optional<bool> {
+    if (side == kicad::pcb_file::setup::PcbTentingSide::Unspecified) return std::nullopt;
+    return side == kicad::pcb_file::setup::PcbTentingSide::Yes;
   };
   pcb::PcbRuleConstraint constraint{};
   constraint.constraint_kind = pcb::PcbConstraintKind::solderMaskExpansion;

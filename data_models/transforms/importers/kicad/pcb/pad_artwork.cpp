@@ -1,4 +1,5 @@
 #include "data_models/transforms/importers/kicad/pcb/pad_artwork.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,7 @@ using geom::GeomAffine2D;
 
 bool blank(const std::optional<std::string>& text) { return !text || base::is_blank(*text); }
 
-bool mask_only_candidate(const kicad::pcb::TypedPad& pad) {
+bool mask_only_candidate(const kicad::pcb_file::TypedPad& pad) {
   if (pad.kind != "smd" || pad.shape != "custom" || !base::is_blank(pad.number)) return false;
   if (pad.net.code || !blank(pad.net.name) || !blank(pad.pinfunction) || !blank(pad.pintype)) {
     return false;
@@ -51,16 +52,17 @@ ImportResult<GeomAffine2D> aperture_transform(const PadPlacement& placement, boo
 }
 
 // The points of a primitive that the mask aperture carries, or nothing when it does not qualify.
-std::optional<std::vector<kicad::pcb::Point2>> aperture_points(
-    const kicad::pcb::TypedPadPrimitive& primitive) {
+std::optional<std::vector<geom::FloatPoint2D>> aperture_points(
+    const kicad::pcb_file::TypedPadPrimitive& primitive) {
   if (primitive.head != "gr_poly" || !primitive.fill) return std::nullopt;
   if (*primitive.fill != "solid" && *primitive.fill != "yes") return std::nullopt;
   if (!primitive.width) return std::nullopt;
-  const auto* polygon = std::get_if<kicad::pcb::primitive::Polygon>(&primitive.geometry.geometry);
+  const auto* polygon =
+      std::get_if<kicad::pcb_file::primitive::Polygon>(&primitive.geometry.geometry);
   if (!polygon) return std::nullopt;
-  std::vector<kicad::pcb::Point2> points;
-  for (const kicad::pcb::PolygonElement& element : polygon->elements) {
-    const auto* point = std::get_if<kicad::pcb::Point2>(&element);
+  std::vector<geom::FloatPoint2D> points;
+  for (const kicad::pcb_file::PolygonElement& element : polygon->elements) {
+    const auto* point = std::get_if<geom::FloatPoint2D>(&element);
     if (!point) return std::nullopt;
     points.push_back(*point);
   }
@@ -82,16 +84,16 @@ std::vector<std::string> expand_pad_mask_layers(const std::vector<std::string>& 
   return expanded;
 }
 
-KicadImportError mask_only_pad_primitive_error(const kicad::pcb::TypedPad& pad, std::size_t index,
-                                               KicadImportError cause) {
+KicadImportError mask_only_pad_primitive_error(const kicad::pcb_file::TypedPad& pad,
+                                               std::size_t index, KicadImportError cause) {
   return KicadImportError::located("mask-only custom pad UUID " + debug_optional(pad.uuid) +
                                        ", primitive " + std::to_string(index),
                                    std::move(cause));
 }
 
 ImportResult<ArtworkOutcome> import_mask_only_custom_pad(
-    pcb::authoring::PcbFootprintBuilder& footprint, const kicad::pcb::TypedPad& pad,
-    const kicad::pcb::TypedFootprint& source, bool mirrored,
+    pcb::authoring::PcbFootprintBuilder& footprint, const kicad::pcb_file::TypedPad& pad,
+    const kicad::pcb_file::TypedFootprint& source, bool mirrored,
     const graphics::LocalLayerMap& layers) {
   if (!mask_only_candidate(pad)) return ArtworkOutcome();
   auto placement = pad_placement_from_source(pad, source.at_angle.value_or(0.0), mirrored);
@@ -108,8 +110,8 @@ ImportResult<ArtworkOutcome> import_mask_only_custom_pad(
   }
   std::vector<geom::GeomArea2D> areas;
   for (std::size_t i = 0; i < pad.custom.primitives.size(); ++i) {
-    const kicad::pcb::TypedPadPrimitive& primitive = pad.custom.primitives[i];
-    const std::optional<std::vector<kicad::pcb::Point2>> points = aperture_points(primitive);
+    const kicad::pcb_file::TypedPadPrimitive& primitive = pad.custom.primitives[i];
+    const std::optional<std::vector<geom::FloatPoint2D>> points = aperture_points(primitive);
     if (!points) return ArtworkOutcome();
     auto width = mm_to_nm(*primitive.width);
     if (!width) return std::unexpected(std::move(width).error());
@@ -136,15 +138,15 @@ ImportResult<ArtworkOutcome> import_mask_only_custom_pad(
 }
 
 ImportResult<ArtworkOutcome> retain_mask_only_custom_pad(
-    pcb::authoring::PcbFootprintBuilder& footprint, const kicad::pcb::TypedPad& pad,
-    const kicad::pcb::TypedFootprint& source, bool mirrored,
+    pcb::authoring::PcbFootprintBuilder& footprint, const kicad::pcb_file::TypedPad& pad,
+    const kicad::pcb_file::TypedFootprint& source, bool mirrored,
     const graphics::LocalLayerMap& layers) {
   return import_mask_only_custom_pad(footprint, pad, source, mirrored, layers);
 }
 
 ImportResult<ArtworkOutcome> retain_drawing_only_pad(pcb::authoring::PcbFootprintBuilder& footprint,
-                                                     const kicad::pcb::TypedPad& pad,
-                                                     const kicad::pcb::TypedFootprint& source,
+                                                     const kicad::pcb_file::TypedPad& pad,
+                                                     const kicad::pcb_file::TypedFootprint& source,
                                                      bool mirrored,
                                                      const graphics::LocalLayerMap& layers) {
   const bool drawing_layers =
@@ -246,12 +248,12 @@ constexpr std::string_view kArtworkLayers[] = {
 
 }  // namespace
 
-bool is_drawing_only(const kicad::pcb::TypedPad& pad) {
+bool is_drawing_only(const kicad::pcb_file::TypedPad& pad) {
   return base::is_blank(pad.number) && !pad.net.code && blank(pad.net.name) &&
          blank(pad.pinfunction) && blank(pad.pintype) && !pad.die_length;
 }
 
-ImportStatus check_machining_qualifiers(const kicad::pcb::TypedPad& pad) {
+ImportStatus check_machining_qualifiers(const kicad::pcb_file::TypedPad& pad) {
   const bool qualified =
       pad.solder_mask_margin || pad.solder_paste_margin || pad.solder_paste_margin_ratio ||
       pad.clearance || pad.thermal_bridge_width || pad.thermal_bridge_angle || pad.thermal_gap ||
@@ -264,7 +266,7 @@ ImportStatus check_machining_qualifiers(const kicad::pcb::TypedPad& pad) {
 }
 
 ImportResult<std::vector<pcb::PcbLayerKey>> artwork_layer_keys(
-    const kicad::pcb::TypedPad& pad, bool mirrored, const graphics::LocalLayerMap& layers) {
+    const kicad::pcb_file::TypedPad& pad, bool mirrored, const graphics::LocalLayerMap& layers) {
   std::vector<pcb::PcbLayerKey> keys;
   for (const std::string& name : pad.layers) {
     if (std::find(std::begin(kArtworkLayers), std::end(kArtworkLayers), name) ==

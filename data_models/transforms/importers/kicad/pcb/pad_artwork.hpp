@@ -22,24 +22,26 @@ namespace kicad_import::pads {
 using ArtworkOutcome = std::optional<std::uint64_t>;
 
 ImportResult<ArtworkOutcome> import_mask_only_custom_pad(
-    pcb::authoring::PcbFootprintBuilder& footprint, const kicad::pcb::TypedPad& pad,
-    const kicad::pcb::TypedFootprint& source, bool mirrored, const graphics::LocalLayerMap& layers);
+    pcb::authoring::PcbFootprintBuilder& footprint, const kicad::pcb_file::TypedPad& pad,
+    const kicad::pcb_file::TypedFootprint& source, bool mirrored,
+    const graphics::LocalLayerMap& layers);
 
 // The pad's layer names with "*.Mask" read as "F.Mask" then "B.Mask".
 std::vector<std::string> expand_pad_mask_layers(const std::vector<std::string>& layers);
 
 // The located error of a mask-only pad primitive whose points make no area.
-KicadImportError mask_only_pad_primitive_error(const kicad::pcb::TypedPad& pad, std::size_t index,
-                                               KicadImportError cause);
+KicadImportError mask_only_pad_primitive_error(const kicad::pcb_file::TypedPad& pad,
+                                               std::size_t index, KicadImportError cause);
 
 ImportResult<ArtworkOutcome> retain_mask_only_custom_pad(
-    pcb::authoring::PcbFootprintBuilder& footprint, const kicad::pcb::TypedPad& pad,
-    const kicad::pcb::TypedFootprint& source, bool mirrored, const graphics::LocalLayerMap& layers);
+    pcb::authoring::PcbFootprintBuilder& footprint, const kicad::pcb_file::TypedPad& pad,
+    const kicad::pcb_file::TypedFootprint& source, bool mirrored,
+    const graphics::LocalLayerMap& layers);
 
 // A drawing-only pad's shape, placed by its pose, as one graphic area per drawing layer.
 ImportResult<ArtworkOutcome> retain_drawing_only_pad(pcb::authoring::PcbFootprintBuilder& footprint,
-                                                     const kicad::pcb::TypedPad& pad,
-                                                     const kicad::pcb::TypedFootprint& source,
+                                                     const kicad::pcb_file::TypedPad& pad,
+                                                     const kicad::pcb_file::TypedFootprint& source,
                                                      bool mirrored,
                                                      const graphics::LocalLayerMap& layers);
 
@@ -53,15 +55,15 @@ ImportResult<pcb::authoring::PadHandle> author_imported_pad(
 namespace kicad_import::drawing_pad {
 
 // No pad number, net, pin function, pin type or die length.
-bool is_drawing_only(const kicad::pcb::TypedPad& pad);
+bool is_drawing_only(const kicad::pcb_file::TypedPad& pad);
 
 // "drawing pad carries unmapped physical or machining qualifiers" for a pad with any setting that
 // artwork could not carry.
-ImportStatus check_machining_qualifiers(const kicad::pcb::TypedPad& pad);
+ImportStatus check_machining_qualifiers(const kicad::pcb_file::TypedPad& pad);
 
 // The distinct canonical keys of the pad's drawing layers, in first-seen order.
 ImportResult<std::vector<pcb::PcbLayerKey>> artwork_layer_keys(
-    const kicad::pcb::TypedPad& pad, bool mirrored, const graphics::LocalLayerMap& layers);
+    const kicad::pcb_file::TypedPad& pad, bool mirrored, const graphics::LocalLayerMap& layers);
 
 ImportResult<geom::GeomArea2D> map_area(geom::GeomArea2D area, const geom::GeomAffine2D& transform);
 ImportResult<geom::GeomPlanarRegion> map_region(geom::GeomPlanarRegion region,

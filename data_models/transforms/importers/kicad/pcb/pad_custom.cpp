@@ -1,4 +1,5 @@
 #include "data_models/transforms/importers/kicad/pcb/pad_custom.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <cmath>
 #include <string>
@@ -11,10 +12,10 @@
 
 namespace kicad_import {
 
-ImportStatus kicad_points_to_nm(std::span<const kicad::pcb::Point2> points,
+ImportStatus kicad_points_to_nm(std::span<const geom::FloatPoint2D> points,
                                 std::vector<geom::KernelPoint>& out) {
   out.reserve(out.size() + points.size());
-  for (const kicad::pcb::Point2& point : points) {
+  for (const geom::FloatPoint2D& point : points) {
     auto converted = mm_point_to_nm(point);
     if (!converted) return std::unexpected(std::move(converted).error());
     out.push_back(*converted);
@@ -23,7 +24,7 @@ ImportStatus kicad_points_to_nm(std::span<const kicad::pcb::Point2> points,
 }
 
 ImportResult<std::vector<geom::KernelPoint>> collect_kicad_points_nm(
-    std::span<const kicad::pcb::Point2> points) {
+    std::span<const geom::FloatPoint2D> points) {
   std::vector<geom::KernelPoint> out;
   TARN_TRY_STATUS(kicad_points_to_nm(points, out));
   return out;
@@ -45,7 +46,7 @@ geom::GeomRing2D line_ring(std::vector<KernelPoint> points) {
   return pcb::geom_ring::straight_ring_from_points(std::move(points));
 }
 
-ImportResult<geom::GeomRing2D> anchor_ring(const kicad::pcb::TypedPad& pad) {
+ImportResult<geom::GeomRing2D> anchor_ring(const kicad::pcb_file::TypedPad& pad) {
   const std::optional<std::string>& anchor =
       pad.custom.options ? pad.custom.options->anchor : std::nullopt;
   const std::string shape = anchor.value_or("circle");
@@ -81,20 +82,21 @@ struct PrimitiveShapes {
   std::vector<geom::GeomSweptPath2D> strokes;
 };
 
-ImportStatus add_primitive(const kicad::pcb::TypedPadPrimitive& primitive,
+ImportStatus add_primitive(const kicad::pcb_file::TypedPadPrimitive& primitive,
                            PrimitiveShapes& shapes) {
   if (primitive.head != "gr_poly") {
     return std::unexpected(unsupported("custom-pad primitive " + debug_quoted(primitive.head) +
                                        " has no public typed geometry"));
   }
-  const auto* polygon = std::get_if<kicad::pcb::primitive::Polygon>(&primitive.geometry.geometry);
+  const auto* polygon =
+      std::get_if<kicad::pcb_file::primitive::Polygon>(&primitive.geometry.geometry);
   if (!polygon) {
     return std::unexpected(unsupported("custom polygon has incomplete typed source geometry"));
   }
-  std::vector<kicad::pcb::Point2> plain;
+  std::vector<geom::FloatPoint2D> plain;
   plain.reserve(polygon->elements.size());
-  for (const kicad::pcb::PolygonElement& element : polygon->elements) {
-    const auto* point = std::get_if<kicad::pcb::Point2>(&element);
+  for (const kicad::pcb_file::PolygonElement& element : polygon->elements) {
+    const auto* point = std::get_if<geom::FloatPoint2D>(&element);
     if (!point) {
       return std::unexpected(unsupported(
           "custom polygon arc mapping is not implemented; refusing chord-only geometry"));
@@ -152,12 +154,12 @@ ImportStatus add_primitive(const kicad::pcb::TypedPadPrimitive& primitive,
 
 }  // namespace
 
-ImportResult<geom::GeomArea2D> import_custom_pad_primitives(const kicad::pcb::TypedPad& pad) {
+ImportResult<geom::GeomArea2D> import_custom_pad_primitives(const kicad::pcb_file::TypedPad& pad) {
   auto anchor = anchor_ring(pad);
   if (!anchor) return std::unexpected(std::move(anchor).error());
   PrimitiveShapes shapes;
   shapes.rings.push_back(std::move(*anchor));
-  for (const kicad::pcb::TypedPadPrimitive& primitive : pad.custom.primitives) {
+  for (const kicad::pcb_file::TypedPadPrimitive& primitive : pad.custom.primitives) {
     TARN_TRY_STATUS(add_primitive(primitive, shapes));
   }
   auto regions = geom::planar_composition::compose_union(shapes.rings, shapes.strokes, 1);

@@ -12,7 +12,7 @@
 // canonical land cannot carry is refused as an unsupported mapping, never approximated.
 namespace kicad_import::pad_custom {
 
-ImportResult<geom::GeomArea2D> import_custom_pad_primitives(const kicad::pcb::TypedPad& pad);
+ImportResult<geom::GeomArea2D> import_custom_pad_primitives(const kicad::pcb_file::TypedPad& pad);
 
 }  // namespace kicad_import::pad_custom
 
@@ -20,11 +20,11 @@ namespace kicad_import {
 
 // KiCad points (millimetres, Y down) as canonical points in place, in order, stopping at the first
 // that fails; `out` holds the points converted before it.
-ImportStatus kicad_points_to_nm(std::span<const kicad::pcb::Point2> points,
+ImportStatus kicad_points_to_nm(std::span<const geom::FloatPoint2D> points,
                                 std::vector<geom::KernelPoint>& out);
 
 // The same into a new list; nothing on failure.
 ImportResult<std::vector<geom::KernelPoint>> collect_kicad_points_nm(
-    std::span<const kicad::pcb::Point2> points);
+    std::span<const geom::FloatPoint2D> points);
 
 }  // namespace kicad_import

@@ -8,11 +8,11 @@ namespace kicad_import::footprint_pads {
 
 namespace {
 
-std::string pad_locator(const kicad::pcb::TypedPad& pad) {
+std::string pad_locator(const kicad::pcb_file::TypedPad& pad) {
   return "kicad.pcb.pad@byte:" + std::to_string(pad.span.start);
 }
 
-std::string joined_layers(const kicad::pcb::TypedPad& pad) {
+std::string joined_layers(const kicad::pcb_file::TypedPad& pad) {
   std::string text;
   for (const std::string& layer : pad.layers) {
     if (!text.empty()) text.push_back(',');
@@ -34,9 +34,9 @@ std::string cut_at_char_boundary(std::string text, std::size_t bound) {
   return text;
 }
 
-pcb::PcbImportDiagnostic pad_diagnostic(const kicad::pcb::TypedPad& pad,
-                                        const kicad::pcb::TypedFootprint& footprint, bool retained,
-                                        std::string_view reason) {
+pcb::PcbImportDiagnostic pad_diagnostic(const kicad::pcb_file::TypedPad& pad,
+                                        const kicad::pcb_file::TypedFootprint& footprint,
+                                        bool retained, std::string_view reason) {
   pcb::PcbImportDiagnostic diagnostic;
   diagnostic.code =
       retained ? "KICAD_DRAWING_PAD_RETAINED_AS_ARTWORK" : "KICAD_UNSUPPORTED_PAD_OMITTED";
@@ -60,7 +60,7 @@ pcb::PcbImportDiagnostic pad_diagnostic(const kicad::pcb::TypedPad& pad,
 }
 
 pcb::PcbImportDiagnostic mask_only_custom_pad_diagnostic(
-    const kicad::pcb::TypedPad& pad, const kicad::pcb::TypedFootprint& footprint) {
+    const kicad::pcb_file::TypedPad& pad, const kicad::pcb_file::TypedFootprint& footprint) {
   pcb::PcbImportDiagnostic diagnostic;
   diagnostic.code = "KICAD_MASK_ONLY_CUSTOM_PAD_RETAINED_AS_ARTWORK";
   diagnostic.severity = pcb::PcbImportSeverity::Info;

@@ -19,12 +19,12 @@ inline constexpr std::string_view kDrawingPadReason =
 
 // "KICAD_DRAWING_PAD_RETAINED_AS_ARTWORK" when `retained`, else "KICAD_UNSUPPORTED_PAD_OMITTED",
 // with the message "Pad NUMBER: REASON" and bounded identity fields.
-pcb::PcbImportDiagnostic pad_diagnostic(const kicad::pcb::TypedPad& pad,
-                                        const kicad::pcb::TypedFootprint& footprint, bool retained,
-                                        std::string_view reason);
+pcb::PcbImportDiagnostic pad_diagnostic(const kicad::pcb_file::TypedPad& pad,
+                                        const kicad::pcb_file::TypedFootprint& footprint,
+                                        bool retained, std::string_view reason);
 
 pcb::PcbImportDiagnostic mask_only_custom_pad_diagnostic(
-    const kicad::pcb::TypedPad& pad, const kicad::pcb::TypedFootprint& footprint);
+    const kicad::pcb_file::TypedPad& pad, const kicad::pcb_file::TypedFootprint& footprint);
 
 // The longest prefix of at most `bound` bytes that ends on a character boundary.
 std::string cut_at_char_boundary(std::string text, std::size_t bound);
@@ -34,13 +34,13 @@ std::string cut_at_char_boundary(std::string text, std::size_t bound);
 namespace kicad_import::pad_import {
 
 inline pcb::PcbImportDiagnostic pad_omission_diagnostics(
-    const kicad::pcb::TypedPad& pad, const kicad::pcb::TypedFootprint& footprint, bool retained,
-    std::string_view message) {
+    const kicad::pcb_file::TypedPad& pad, const kicad::pcb_file::TypedFootprint& footprint,
+    bool retained, std::string_view message) {
   return footprint_pads::pad_diagnostic(pad, footprint, retained, message);
 }
 
 inline pcb::PcbImportDiagnostic mask_only_pad_diagnostic(
-    const kicad::pcb::TypedPad& pad, const kicad::pcb::TypedFootprint& footprint) {
+    const kicad::pcb_file::TypedPad& pad, const kicad::pcb_file::TypedFootprint& footprint) {
   return footprint_pads::mask_only_custom_pad_diagnostic(pad, footprint);
 }
 

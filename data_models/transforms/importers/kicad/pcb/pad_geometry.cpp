@@ -1,4 +1,5 @@
 #include "data_models/transforms/importers/kicad/pcb/pad_geometry.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,7 @@ bool opposite_corners_present(const std::vector<std::string>& corners) {
   return true;
 }
 
-double symmetry_period(const kicad::pcb::TypedPad& pad) {
+double symmetry_period(const kicad::pcb_file::TypedPad& pad) {
   if (pad.custom.padstack) return 360;
   if (pad.drill && (pad.drill->offset.x != 0.0 || pad.drill->offset.y != 0.0)) return 360;
   const std::string& shape = pad.shape;
@@ -119,7 +120,7 @@ struct ShapedArea {
   double theta = 0;
 };
 
-ImportResult<ShapedArea> roundrect_area(const kicad::pcb::TypedPad& pad, std::int64_t w,
+ImportResult<ShapedArea> roundrect_area(const kicad::pcb_file::TypedPad& pad, std::int64_t w,
                                         std::int64_t h) {
   auto radius = corner_size(pad.roundrect_rratio.value_or(0.25), w, h);
   if (!radius) return std::unexpected(std::move(radius).error());
@@ -162,9 +163,9 @@ ImportResult<ShapedArea> roundrect_area(const kicad::pcb::TypedPad& pad, std::in
   return ShapedArea{rectangle};
 }
 
-ImportResult<ShapedArea> trapezoid_area(const kicad::pcb::TypedPad& pad, std::int64_t w,
+ImportResult<ShapedArea> trapezoid_area(const kicad::pcb_file::TypedPad& pad, std::int64_t w,
                                         std::int64_t h) {
-  const kicad::pcb::Point2 delta = pad.rect_delta.value_or(kicad::pcb::Point2{});
+  const geom::FloatPoint2D delta = pad.rect_delta.value_or(geom::FloatPoint2D{});
   auto dy = mm_to_nm(delta.y);
   if (!dy) return std::unexpected(std::move(dy).error());
   auto dx = mm_to_nm(delta.x);
@@ -178,7 +179,7 @@ ImportResult<ShapedArea> trapezoid_area(const kicad::pcb::TypedPad& pad, std::in
       geom::GeomTrapezoid2D{.center = {}, .delta_x = *dy, .delta_y = *dx, .height = h, .width = w}};
 }
 
-ImportResult<ShapedArea> shaped_area(const kicad::pcb::TypedPad& pad, std::int64_t w,
+ImportResult<ShapedArea> shaped_area(const kicad::pcb_file::TypedPad& pad, std::int64_t w,
                                      std::int64_t h) {
   const std::string& shape = pad.shape;
   if (shape == "rect")
@@ -206,7 +207,7 @@ ImportResult<ShapedArea> shaped_area(const kicad::pcb::TypedPad& pad, std::int64
 
 }  // namespace
 
-ImportResult<PadPlacement> pad_placement_from_source(const kicad::pcb::TypedPad& pad,
+ImportResult<PadPlacement> pad_placement_from_source(const kicad::pcb_file::TypedPad& pad,
                                                      double footprint_angle_deg, bool mirrored) {
   if (!std::isfinite(pad.at.angle) || !std::isfinite(footprint_angle_deg)) {
     return std::unexpected(invalid("pad or footprint angle is not finite"));
@@ -230,7 +231,7 @@ ImportResult<PadPlacement> pad_placement_from_source(const kicad::pcb::TypedPad&
   return placement;
 }
 
-ImportResult<PadLandShape> pad_land_shape(const kicad::pcb::TypedPad& pad, double offset_x_mm,
+ImportResult<PadLandShape> pad_land_shape(const kicad::pcb_file::TypedPad& pad, double offset_x_mm,
                                           double offset_y_mm, bool mirrored) {
   auto w = mm_to_positive_nm(pad.size.x, "pad width");
   if (!w) return std::unexpected(std::move(w).error());
@@ -275,11 +276,11 @@ ImportResult<PadLandShape> pad_land_shape(const kicad::pcb::TypedPad& pad, doubl
   return land;
 }
 
-ImportResult<PadGeometry> pad_geometry_from_source(const kicad::pcb::TypedPad& pad,
+ImportResult<PadGeometry> pad_geometry_from_source(const kicad::pcb_file::TypedPad& pad,
                                                    double footprint_angle_deg, bool mirrored) {
   auto placement = pad_placement_from_source(pad, footprint_angle_deg, mirrored);
   if (!placement) return std::unexpected(std::move(placement).error());
-  const kicad::pcb::Point2 offset = pad.drill ? pad.drill->offset : kicad::pcb::Point2{};
+  const geom::FloatPoint2D offset = pad.drill ? pad.drill->offset : geom::FloatPoint2D{};
   auto land = pad_land_shape(pad, offset.x, offset.y, mirrored);
   if (!land) return std::unexpected(std::move(land).error());
   PadGeometry geometry{.xform = land->xform,
@@ -290,7 +291,7 @@ ImportResult<PadGeometry> pad_geometry_from_source(const kicad::pcb::TypedPad& p
                        .area = std::move(land->area),
                        .placement = *placement};
   if (!pad.drill) return geometry;
-  const kicad::pcb::TypedDrill& drill = *pad.drill;
+  const kicad::pcb_file::TypedDrill& drill = *pad.drill;
   auto dw = mm_to_positive_nm(drill.diameter, "drill width");
   if (!dw) return std::unexpected(std::move(dw).error());
   auto dh = mm_to_positive_nm(drill.second_diameter.value_or(drill.diameter), "drill height");

@@ -46,15 +46,15 @@ struct PadGeometry {
   PadPlacement placement{};
 };
 
-ImportResult<PadGeometry> pad_geometry_from_source(const kicad::pcb::TypedPad& pad,
+ImportResult<PadGeometry> pad_geometry_from_source(const kicad::pcb_file::TypedPad& pad,
                                                    double footprint_angle_deg, bool mirrored);
 
-ImportResult<PadPlacement> pad_placement_from_source(const kicad::pcb::TypedPad& pad,
+ImportResult<PadPlacement> pad_placement_from_source(const kicad::pcb_file::TypedPad& pad,
                                                      double footprint_angle_deg, bool mirrored);
 
 // The land of the pad's shape fields moved by the offset (millimetres, the drill's for an ordinary
 // pad, the layer definition's for a per-layer padstack).
-ImportResult<PadLandShape> pad_land_shape(const kicad::pcb::TypedPad& pad, double offset_x_mm,
+ImportResult<PadLandShape> pad_land_shape(const kicad::pcb_file::TypedPad& pad, double offset_x_mm,
                                           double offset_y_mm, bool mirrored);
 
 }  // namespace kicad_import::pads

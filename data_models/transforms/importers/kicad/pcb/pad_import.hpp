@@ -38,7 +38,7 @@ ImportResult<BoardConstructionImport> import_board_construction(
 // The reference points of the setup: the placement origin ((0, 0) without a setup), then the grid
 // origin when the setup has one.
 ImportStatus setup_reference_points(pcb::authoring::PcbBoardBuilder& board,
-                                    const kicad::pcb::setup::TypedPcbSetup* setup);
+                                    const kicad::pcb_file::setup::TypedPcbSetup* setup);
 
 struct NetsImport {
   std::map<std::int64_t, pcb::UuidV7> net_ids_by_code;

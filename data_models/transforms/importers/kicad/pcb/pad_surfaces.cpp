@@ -2,6 +2,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/padstack_shape.hpp"
 #include "data_models/transforms/importers/kicad/pcb/import_iter.hpp"
@@ -40,7 +41,7 @@ ImportStatus check_surface_names(const std::vector<std::string>& normalized) {
 }  // namespace
 
 ImportResult<std::vector<pcb::PcbPadstackOuterLayer>> pad_outer_layers(
-    const kicad::pcb::TypedPad& pad, const kicad::pcb::TypedFootprint& footprint,
+    const kicad::pcb_file::TypedPad& pad, const kicad::pcb_file::TypedFootprint& footprint,
     const std::optional<BoardPasteSetup>& setup, bool mirrored) {
   if (pad.layers.empty() && !(pad.has_layers && pad.kind == "np_thru_hole" && pad.drill)) {
     return std::unexpected(
@@ -73,9 +74,9 @@ ImportResult<std::vector<pcb::PcbPadstackOuterLayer>> pad_outer_layers(
   for (const pcb::PcbSurfaceSide side : {pcb::PcbSurfaceSide::top, pcb::PcbSurfaceSide::bottom}) {
     // The top surface takes the source front, the bottom the back; a back-side footprint swaps.
     const bool source_front = (side == pcb::PcbSurfaceSide::top) != mirrored;
-    kicad::pcb::Point2 size = pad.size;
+    geom::FloatPoint2D size = pad.size;
     if (pad.custom.padstack) {
-      auto row = kicad::pcb::read_padstack_mode_rows(pad, source_front ? "F.Cu" : "B.Cu");
+      auto row = kicad::pcb_file::read_padstack_mode_rows(pad, source_front ? "F.Cu" : "B.Cu");
       if (!row) {
         return std::unexpected(KicadImportError::unsupported_mapping("pad surface geometry: " +
                                                                      row.error().to_string()));
@@ -117,7 +118,7 @@ ImportResult<std::vector<pcb::PcbPadstackOuterLayer>> pad_outer_layers(
   return layers;
 }
 
-ImportResult<bool> source_layers_implied(const kicad::pcb::TypedPad& pad,
+ImportResult<bool> source_layers_implied(const kicad::pcb_file::TypedPad& pad,
                                          const PadstackDraft& draft, bool mirrored,
                                          const BoardCopperLayerTable& table) {
   if (pad.custom.padstack) return false;

@@ -30,7 +30,7 @@ ImportResult<std::optional<std::int64_t>> optional_nm(const std::optional<double
 }
 
 // The facts of the source pad that no canonical member holds.
-ImportResult<pcb::JsonMap> source_context(const kicad::pcb::TypedPad& pad) {
+ImportResult<pcb::JsonMap> source_context(const kicad::pcb_file::TypedPad& pad) {
   pcb::JsonMap context;
   context.emplace("source_cad", base::JsonValue::string("kicad"));
   context.emplace("pad_type", base::JsonValue::string(pad.kind));
@@ -79,8 +79,8 @@ ImportResult<pcb::JsonMap> source_context(const kicad::pcb::TypedPad& pad) {
   return context;
 }
 
-ImportResult<PadLandSettings> land_settings(const kicad::pcb::TypedPad& pad,
-                                            const kicad::pcb::TypedFootprint& footprint) {
+ImportResult<PadLandSettings> land_settings(const kicad::pcb_file::TypedPad& pad,
+                                            const kicad::pcb_file::TypedFootprint& footprint) {
   PadLandSettings settings;
   auto clearance = optional_nm(pad.clearance ? pad.clearance : footprint.clearance);
   if (!clearance) return std::unexpected(std::move(clearance).error());
@@ -97,7 +97,7 @@ ImportResult<PadLandSettings> land_settings(const kicad::pcb::TypedPad& pad,
 
 // The lands' selectors when the pad has no copper selector: a pure paste recipe for an undrilled
 // pad, none for a bare hole.
-ImportResult<std::vector<std::string>> non_copper_selectors(const kicad::pcb::TypedPad& pad,
+ImportResult<std::vector<std::string>> non_copper_selectors(const kicad::pcb_file::TypedPad& pad,
                                                             bool drilled, bool mirrored) {
   std::vector<std::string> selectors;
   if (drilled) {
@@ -169,8 +169,8 @@ ImportResult<std::vector<std::string>> pad_copper_selectors(std::span<const std:
   return selectors;
 }
 
-ImportResult<PadImportResult> import_pad(const kicad::pcb::TypedPad& pad,
-                                         const kicad::pcb::TypedFootprint& footprint,
+ImportResult<PadImportResult> import_pad(const kicad::pcb_file::TypedPad& pad,
+                                         const kicad::pcb_file::TypedFootprint& footprint,
                                          const PadImportContext& context, bool mirrored) {
   if (pad.backdrill || pad.tertiary_drill || pad.front_post_machining || pad.back_post_machining) {
     return std::unexpected(unsupported("advanced pad machining"));

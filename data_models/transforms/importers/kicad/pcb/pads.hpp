@@ -60,8 +60,8 @@ struct PadImportResult {
 };
 
 // Imports the pad; its padstack draft has passed the admission checks.
-ImportResult<PadImportResult> import_pad(const kicad::pcb::TypedPad& pad,
-                                         const kicad::pcb::TypedFootprint& footprint,
+ImportResult<PadImportResult> import_pad(const kicad::pcb_file::TypedPad& pad,
+                                         const kicad::pcb_file::TypedFootprint& footprint,
                                          const PadImportContext& context, bool mirrored);
 
 // Writes the pad's content text unless it has one.
@@ -74,11 +74,11 @@ ImportResult<std::vector<std::string>> pad_copper_selectors(std::span<const std:
 
 // The top, then the bottom outer layer of the pad's padstack.
 ImportResult<std::vector<pcb::PcbPadstackOuterLayer>> pad_outer_layers(
-    const kicad::pcb::TypedPad& pad, const kicad::pcb::TypedFootprint& footprint,
+    const kicad::pcb_file::TypedPad& pad, const kicad::pcb_file::TypedFootprint& footprint,
     const std::optional<BoardPasteSetup>& setup, bool mirrored);
 
 // Whether the pad's source layer list can be rebuilt from the padstack draft alone.
-ImportResult<bool> source_layers_implied(const kicad::pcb::TypedPad& pad,
+ImportResult<bool> source_layers_implied(const kicad::pcb_file::TypedPad& pad,
                                          const PadstackDraft& draft, bool mirrored,
                                          const BoardCopperLayerTable& table);
 
@@ -94,15 +94,16 @@ struct LandRow {
 
 // The lands of a pad with a per-layer padstack form, in copper stack order.
 ImportResult<std::vector<pcb::PcbPadstackLayer>> padstack_lands_for_layers(
-    const kicad::pcb::TypedPad& pad, const kicad::pcb::TypedFootprint& footprint, bool mirrored,
-    const pads::BoardCopperLayerTable& table, std::span<const std::string> selectors);
+    const kicad::pcb_file::TypedPad& pad, const kicad::pcb_file::TypedFootprint& footprint,
+    bool mirrored, const pads::BoardCopperLayerTable& table,
+    std::span<const std::string> selectors);
 
 // Stable sort by the copper order of the rows' layer keys.
 void sort_land_rows(std::vector<LandRow>& rows);
 
 // A land or no-land for one row.
-ImportResult<pcb::PcbPadstackLayer> land_for_layer_row(const kicad::pcb::TypedPad& pad,
-                                                       const kicad::pcb::TypedFootprint& footprint,
-                                                       bool mirrored, const LandRow& row);
+ImportResult<pcb::PcbPadstackLayer> land_for_layer_row(
+    const kicad::pcb_file::TypedPad& pad, const kicad::pcb_file::TypedFootprint& footprint,
+    bool mirrored, const LandRow& row);
 
 }  // namespace kicad_import::padstack_lands

@@ -37,15 +37,15 @@ void sort_land_rows(std::vector<LandRow>& rows) {
       rows, [](const LandRow& row) -> std::string_view { return row.layer_key; });
 }
 
-ImportResult<pcb::PcbPadstackLayer> land_for_layer_row(const kicad::pcb::TypedPad& pad,
-                                                       const kicad::pcb::TypedFootprint& footprint,
-                                                       bool mirrored, const LandRow& row) {
-  auto definition = kicad::pcb::read_padstack_mode_rows(pad, row.layer);
+ImportResult<pcb::PcbPadstackLayer> land_for_layer_row(
+    const kicad::pcb_file::TypedPad& pad, const kicad::pcb_file::TypedFootprint& footprint,
+    bool mirrored, const LandRow& row) {
+  auto definition = kicad::pcb_file::read_padstack_mode_rows(pad, row.layer);
   if (!definition) {
     return std::unexpected(
         unsupported("padstack " + row.layer + ": " + definition.error().to_string()));
   }
-  const kicad::pcb::PadLayerShape& def = *definition;
+  const kicad::pcb_file::PadLayerShape& def = *definition;
   if (def.size.x == 0.0 && def.size.y == 0.0 && def.shape != "custom") {
     auto key = checked_key(row.layer_key);
     if (!key) return std::unexpected(std::move(key).error());
@@ -56,7 +56,7 @@ ImportResult<pcb::PcbPadstackLayer> land_for_layer_row(const kicad::pcb::TypedPa
     return std::unexpected(
         unsupported("padstack " + row.layer + ": explicit layer-local zone connection"));
   }
-  kicad::pcb::TypedPad effective = pad;
+  kicad::pcb_file::TypedPad effective = pad;
   effective.shape = std::string(def.shape);
   effective.size = def.size;
   effective.rect_delta = def.rect_delta;
@@ -64,9 +64,9 @@ ImportResult<pcb::PcbPadstackLayer> land_for_layer_row(const kicad::pcb::TypedPa
   effective.chamfer_ratio = def.chamfer_ratio;
   effective.chamfer = def.chamfer ? *def.chamfer : std::vector<std::string>();
   effective.custom.options =
-      def.options ? std::optional<kicad::pcb::TypedPadOptions>(*def.options) : std::nullopt;
+      def.options ? std::optional<kicad::pcb_file::TypedPadOptions>(*def.options) : std::nullopt;
   effective.custom.primitives =
-      def.primitives ? *def.primitives : std::vector<kicad::pcb::TypedPadPrimitive>();
+      def.primitives ? *def.primitives : std::vector<kicad::pcb_file::TypedPadPrimitive>();
   auto land = pads::pad_land_shape(effective, def.offset.x, def.offset.y, mirrored);
   if (!land) return std::unexpected(std::move(land).error());
   auto key = checked_key(row.layer_key);
@@ -88,8 +88,9 @@ ImportResult<pcb::PcbPadstackLayer> land_for_layer_row(const kicad::pcb::TypedPa
 }
 
 ImportResult<std::vector<pcb::PcbPadstackLayer>> padstack_lands_for_layers(
-    const kicad::pcb::TypedPad& pad, const kicad::pcb::TypedFootprint& footprint, bool mirrored,
-    const pads::BoardCopperLayerTable& table, std::span<const std::string> selectors) {
+    const kicad::pcb_file::TypedPad& pad, const kicad::pcb_file::TypedFootprint& footprint,
+    bool mirrored, const pads::BoardCopperLayerTable& table,
+    std::span<const std::string> selectors) {
   if (!pad.custom.padstack) pcb::authoring::authoring_invariant_failure("per-layer caller");
   if (selectors.size() != 1 || selectors.front() != "copper.all") {
     return std::unexpected(unsupported("per-layer padstack with restricted copper membership"));
@@ -102,7 +103,7 @@ ImportResult<std::vector<pcb::PcbPadstackLayer>> padstack_lands_for_layers(
     rows = {{"F.Cu", top}, {"In1.Cu", "copper.inner.all"}, {"B.Cu", bottom}};
   } else if (mode == "custom") {
     rows.push_back({"F.Cu", "copper.all"});
-    for (const kicad::pcb::TypedPadstackRow& entry : pad.custom.padstack->rows) {
+    for (const kicad::pcb_file::TypedPadstackRow& entry : pad.custom.padstack->rows) {
       if (entry.layer == "F.Cu") {
         rows.push_back({entry.layer, top});
       } else if (entry.layer == "B.Cu") {

@@ -11,7 +11,7 @@ namespace kicad_import::profile {
 namespace {
 
 namespace family = kicad::family;
-using kicad::pcb::FootprintSheetAttrs;
+using kicad::pcb_file::FootprintSheetAttrs;
 
 // Footprint placements by footprint index; read only when the placements were acquired.
 ImportResult<std::vector<std::optional<FootprintSheetAttrs>>> footprint_placements(
@@ -19,7 +19,7 @@ ImportResult<std::vector<std::optional<FootprintSheetAttrs>>> footprint_placemen
   std::vector<std::optional<FootprintSheetAttrs>> placements(document.footprints.size());
   if (!family::has(document.selection, family::kFootprintTransforms)) return placements;
   for (std::size_t i = 0; i < document.footprints.size(); ++i) {
-    auto attrs = kicad::pcb::read_footprint_sheet_attrs(
+    auto attrs = kicad::pcb_file::read_footprint_sheet_attrs(
         document.source, document.footprints[i].form, i, document.limits);
     if (!attrs)
       return std::unexpected(KicadImportError::from_source_error(std::move(attrs).error()));
@@ -65,7 +65,7 @@ class Extraction {
       placement = &*placements_[index];
     }
     result_.source_edge_cuts.push_back(edge_cuts_evidence(item, placement));
-    kicad::pcb::KicadPcbGraphic graphic = std::move(item.graphic);
+    kicad::pcb_file::KicadPcbGraphic graphic = std::move(item.graphic);
     if (placement) {
       auto placed = footprint_edge_cuts_transform(std::move(graphic), *placement);
       if (!placed) return std::unexpected(std::move(placed).error());
@@ -143,8 +143,8 @@ ImportResult<BoardProfileExtraction> build_board_profile(const kicad::TypedPcbDo
     const auto read = [&](const kicad::ProjectedForm& form, std::uint8_t owner_tag,
                           std::uint64_t index,
                           std::optional<std::uint64_t> footprint) -> ImportStatus {
-      auto item = kicad::pcb::read_pcb_graphic_from_span(document.source, form, owner_tag, index,
-                                                         document.limits);
+      auto item = kicad::pcb_file::read_pcb_graphic_from_span(document.source, form, owner_tag,
+                                                              index, document.limits);
       if (!item)
         return std::unexpected(KicadImportError::from_source_error(std::move(item).error()));
       if (!*item) return {};

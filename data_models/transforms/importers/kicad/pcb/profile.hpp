@@ -23,7 +23,7 @@ namespace kicad_import::profile {
 // One Edge.Cuts item as read: its owner (the board, or a footprint by index) and its record.
 struct EdgeCutsSourceGraphic {
   std::optional<std::uint64_t> footprint_index;
-  kicad::pcb::KicadPcbGraphic graphic;
+  kicad::pcb_file::KicadPcbGraphic graphic;
 };
 
 struct BoardProfileExtraction {
@@ -53,20 +53,21 @@ inline bool is_writeback_canonical(const BoardProfileExtraction& extraction) {
 // ---- One item -----------------------------------------------------------------------------
 
 // The item as one topology-first path in canonical nanometres; nothing is flattened.
-ImportResult<geom::GeomPath2D> read_edge_cuts_primitives(kicad::pcb::KicadPcbGraphic graphic);
+ImportResult<geom::GeomPath2D> read_edge_cuts_primitives(kicad::pcb_file::KicadPcbGraphic graphic);
 
 // A footprint item moved into board coordinates with its footprint's placement (rotation, then
 // translation; no mirroring); a rectangle becomes a four-point polygon.
-ImportResult<kicad::pcb::KicadPcbGraphic> footprint_edge_cuts_transform(
-    kicad::pcb::KicadPcbGraphic graphic, const kicad::pcb::FootprintSheetAttrs& placement);
+ImportResult<kicad::pcb_file::KicadPcbGraphic> footprint_edge_cuts_transform(
+    kicad::pcb_file::KicadPcbGraphic graphic,
+    const kicad::pcb_file::FootprintSheetAttrs& placement);
 
 // Evidence of one item in the source's own terms; `placement` is given for a footprint item.
 base::JsonValue edge_cuts_evidence(const EdgeCutsSourceGraphic& item,
-                                   const kicad::pcb::FootprintSheetAttrs* placement);
-base::JsonValue polygon_points_evidence(std::span<const kicad::pcb::PolygonElement> items);
+                                   const kicad::pcb_file::FootprintSheetAttrs* placement);
+base::JsonValue polygon_points_evidence(std::span<const kicad::pcb_file::PolygonElement> items);
 // The diagnostic of a locked item (the canonical profile has no edit lock).
 pcb::PcbImportDiagnostic edge_cuts_lock_diagnostic(const EdgeCutsSourceGraphic& item);
-bool is_plain_edge_cuts_item(const kicad::pcb::KicadPcbGraphic& graphic);
+bool is_plain_edge_cuts_item(const kicad::pcb_file::KicadPcbGraphic& graphic);
 
 // ---- Chaining and healing ----------------------------------------------------------------
 

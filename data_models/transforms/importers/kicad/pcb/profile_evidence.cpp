@@ -1,4 +1,5 @@
 #include <string>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "data_models/transforms/importers/kicad/pcb/profile.hpp"
 
@@ -10,8 +11,7 @@ namespace kicad_import::profile {
 namespace {
 
 using base::JsonValue;
-using kicad::pcb::GraphicKind;
-using kicad::pcb::Point2;
+using kicad::pcb_file::GraphicKind;
 
 std::string_view kind_text(GraphicKind kind) {
   switch (kind) {
@@ -55,12 +55,12 @@ std::string_view form_name(GraphicKind kind) {
 }
 
 // [x, y] as read; a number that is not finite is null.
-JsonValue point_array(const Point2& p) {
+JsonValue point_array(const geom::FloatPoint2D& p) {
   return JsonValue::array({JsonValue::floating(p.x), JsonValue::floating(p.y)});
 }
 
 JsonValue owner_object(const EdgeCutsSourceGraphic& item,
-                       const kicad::pcb::FootprintSheetAttrs* placement) {
+                       const kicad::pcb_file::FootprintSheetAttrs* placement) {
   JsonValue owner = JsonValue::object();
   if (!item.footprint_index) {
     owner.append_member("kind", JsonValue::string("board"));
@@ -76,15 +76,15 @@ JsonValue owner_object(const EdgeCutsSourceGraphic& item,
 
 }  // namespace
 
-JsonValue polygon_points_evidence(std::span<const kicad::pcb::PolygonElement> items) {
+JsonValue polygon_points_evidence(std::span<const kicad::pcb_file::PolygonElement> items) {
   JsonValue list = JsonValue::array();
-  for (const kicad::pcb::PolygonElement& element : items) {
+  for (const kicad::pcb_file::PolygonElement& element : items) {
     JsonValue entry = JsonValue::object();
-    if (const Point2* point = std::get_if<Point2>(&element)) {
+    if (const geom::FloatPoint2D* point = std::get_if<geom::FloatPoint2D>(&element)) {
       entry.append_member("kind", JsonValue::string("xy"));
       entry.append_member("point", point_array(*point));
     } else {
-      const auto& arc = std::get<kicad::pcb::PolygonArc>(element);
+      const auto& arc = std::get<kicad::pcb_file::PolygonArc>(element);
       entry.append_member("kind", JsonValue::string("arc"));
       entry.append_member("start", point_array(arc.start));
       entry.append_member("mid", point_array(arc.mid));
@@ -96,19 +96,19 @@ JsonValue polygon_points_evidence(std::span<const kicad::pcb::PolygonElement> it
 }
 
 JsonValue edge_cuts_evidence(const EdgeCutsSourceGraphic& item,
-                             const kicad::pcb::FootprintSheetAttrs* placement) {
-  const kicad::pcb::KicadPcbGraphic& g = item.graphic;
+                             const kicad::pcb_file::FootprintSheetAttrs* placement) {
+  const kicad::pcb_file::KicadPcbGraphic& g = item.graphic;
   JsonValue evidence = JsonValue::object();
   evidence.append_member("owner", owner_object(item, placement));
   evidence.append_member("kind", JsonValue::string(std::string(kind_text(g.kind))));
-  const std::pair<std::string_view, const std::optional<Point2>*> points[] = {
+  const std::pair<std::string_view, const std::optional<geom::FloatPoint2D>*> points[] = {
       {"at", &g.at}, {"start", &g.start}, {"mid", &g.mid}, {"end", &g.end}, {"center", &g.center}};
   for (const auto& [name, point] : points) {
     if (*point) evidence.append_member(std::string(name), point_array(**point));
   }
   if (!g.points.empty()) {
     JsonValue list = JsonValue::array();
-    for (const Point2& p : g.points) list.push_back(point_array(p));
+    for (const geom::FloatPoint2D& p : g.points) list.push_back(point_array(p));
     evidence.append_member("points", std::move(list));
   }
   if (!g.elements.empty()) {
@@ -127,7 +127,7 @@ JsonValue edge_cuts_evidence(const EdgeCutsSourceGraphic& item,
 }
 
 pcb::PcbImportDiagnostic edge_cuts_lock_diagnostic(const EdgeCutsSourceGraphic& item) {
-  const kicad::pcb::KicadPcbGraphic& g = item.graphic;
+  const kicad::pcb_file::KicadPcbGraphic& g = item.graphic;
   pcb::PcbImportDiagnostic diagnostic;
   diagnostic.code = "KICAD_PROFILE_LOCK_OMITTED";
   diagnostic.severity = pcb::PcbImportSeverity::Warning;
@@ -148,11 +148,11 @@ pcb::PcbImportDiagnostic edge_cuts_lock_diagnostic(const EdgeCutsSourceGraphic& 
   return diagnostic;
 }
 
-bool is_plain_edge_cuts_item(const kicad::pcb::KicadPcbGraphic& g) {
+bool is_plain_edge_cuts_item(const kicad::pcb_file::KicadPcbGraphic& g) {
   if (g.stroke_type && *g.stroke_type != "default" && *g.stroke_type != "solid") return false;
   if (g.fill && *g.fill != "none" && *g.fill != "no") return false;
-  for (const kicad::pcb::PolygonElement& element : g.elements) {
-    if (std::holds_alternative<kicad::pcb::PolygonArc>(element)) return false;
+  for (const kicad::pcb_file::PolygonElement& element : g.elements) {
+    if (std::holds_alternative<kicad::pcb_file::PolygonArc>(element)) return false;
   }
   if (g.at || g.radius || g.solder_mask_margin || g.net || g.layers || g.border) return false;
   return !g.text && g.unsupported_members.empty();

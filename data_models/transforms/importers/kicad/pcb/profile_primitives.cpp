@@ -3,6 +3,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/point_conversion.hpp"
 #include "data_models/model_ops/geom/affine.hpp"
@@ -17,9 +18,8 @@ namespace kicad_import::profile {
 
 namespace {
 
-using kicad::pcb::GraphicKind;
-using kicad::pcb::KicadPcbGraphic;
-using kicad::pcb::Point2;
+using kicad::pcb_file::GraphicKind;
+using kicad::pcb_file::KicadPcbGraphic;
 
 KicadImportError missing_point() {
   return KicadImportError::invalid_input("Edge.Cuts primitive is missing a required point");
@@ -31,18 +31,17 @@ bool rounded(const std::optional<double>& radius) { return radius && !(*radius =
 // A rectangle with rounded corners as polygon items (millimetres, Y down): four edges and four
 // quarter arcs, each arc by its start, mid and end point. Nothing when the radius is not positive
 // or does not fit the rectangle.
-std::optional<std::vector<kicad::pcb::PolygonElement>> rounded_rectangle_items(const Point2& a,
-                                                                               const Point2& b,
-                                                                               double r) {
+std::optional<std::vector<kicad::pcb_file::PolygonElement>> rounded_rectangle_items(
+    const geom::FloatPoint2D& a, const geom::FloatPoint2D& b, double r) {
   const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
   const double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
   if (!(r > 0) || !std::isfinite(r) || !(2 * r <= x1 - x0) || !(2 * r <= y1 - y0)) {
     return std::nullopt;
   }
   const double d = r - r * std::numbers::sqrt2 / 2;  // from a corner to its arc's mid point
-  using kicad::pcb::PolygonArc;
-  return std::vector<kicad::pcb::PolygonElement>{
-      Point2{x0 + r, y0},
+  using kicad::pcb_file::PolygonArc;
+  return std::vector<kicad::pcb_file::PolygonElement>{
+      geom::FloatPoint2D{x0 + r, y0},
       PolygonArc{{x1 - r, y0}, {x1 - d, y0 + d}, {x1, y0 + r}},
       PolygonArc{{x1, y1 - r}, {x1 - d, y1 - d}, {x1 - r, y1}},
       PolygonArc{{x0 + r, y1}, {x0 + d, y1 - d}, {x0, y1 - r}},
@@ -50,7 +49,7 @@ std::optional<std::vector<kicad::pcb::PolygonElement>> rounded_rectangle_items(c
   };
 }
 
-ImportResult<geom::KernelPoint> required(const std::optional<Point2>& point) {
+ImportResult<geom::KernelPoint> required(const std::optional<geom::FloatPoint2D>& point) {
   if (!point) return std::unexpected(missing_point());
   return mm_point_to_nm(*point);
 }
@@ -166,7 +165,7 @@ ImportResult<geom::GeomPath2D> read_edge_cuts_primitives(KicadPcbGraphic graphic
 }
 
 ImportResult<KicadPcbGraphic> footprint_edge_cuts_transform(
-    KicadPcbGraphic graphic, const kicad::pcb::FootprintSheetAttrs& placement) {
+    KicadPcbGraphic graphic, const kicad::pcb_file::FootprintSheetAttrs& placement) {
   switch (graphic.kind) {
     case GraphicKind::Line:
     case GraphicKind::Rect:
@@ -212,14 +211,14 @@ ImportResult<KicadPcbGraphic> footprint_edge_cuts_transform(
       graphic.start.reset();
       graphic.end.reset();
       graphic.elements = *items;
-      graphic.points = {std::get<Point2>(items->front())};
+      graphic.points = {std::get<geom::FloatPoint2D>(items->front())};
     } else {
       if (!graphic.start || !graphic.end) {
         return std::unexpected(KicadImportError::invalid_input(
             "footprint Edge.Cuts rectangle is missing a required corner"));
       }
-      const Point2 s = *graphic.start;
-      const Point2 e = *graphic.end;
+      const geom::FloatPoint2D s = *graphic.start;
+      const geom::FloatPoint2D e = *graphic.end;
       graphic.kind = GraphicKind::Poly;
       graphic.start.reset();
       graphic.end.reset();
@@ -228,7 +227,7 @@ ImportResult<KicadPcbGraphic> footprint_edge_cuts_transform(
     }
   }
 
-  const auto move = [&](Point2& p) -> ImportStatus {
+  const auto move = [&](geom::FloatPoint2D& p) -> ImportStatus {
     auto moved = geom::affine::transform_float_point(m, {p.x, p.y});
     if (!moved) {
       return std::unexpected(placement_error(geom::fmt_affine_error(moved.error())));
@@ -236,16 +235,16 @@ ImportResult<KicadPcbGraphic> footprint_edge_cuts_transform(
     p = {moved->x, moved->y};
     return {};
   };
-  for (std::optional<Point2>* point :
+  for (std::optional<geom::FloatPoint2D>* point :
        {&graphic.at, &graphic.start, &graphic.mid, &graphic.end, &graphic.center}) {
     if (*point) TARN_TRY_STATUS(move(**point));
   }
-  for (Point2& p : graphic.points) TARN_TRY_STATUS(move(p));
-  for (kicad::pcb::PolygonElement& element : graphic.elements) {
-    if (Point2* p = std::get_if<Point2>(&element)) {
+  for (geom::FloatPoint2D& p : graphic.points) TARN_TRY_STATUS(move(p));
+  for (kicad::pcb_file::PolygonElement& element : graphic.elements) {
+    if (geom::FloatPoint2D* p = std::get_if<geom::FloatPoint2D>(&element)) {
       TARN_TRY_STATUS(move(*p));
     } else {
-      kicad::pcb::PolygonArc& arc = std::get<kicad::pcb::PolygonArc>(element);
+      kicad::pcb_file::PolygonArc& arc = std::get<kicad::pcb_file::PolygonArc>(element);
       TARN_TRY_STATUS(move(arc.start));
       TARN_TRY_STATUS(move(arc.mid));
       TARN_TRY_STATUS(move(arc.end));

@@ -18,7 +18,7 @@ using pcb::authoring::PcbBoardBuilder;
 // The mask policy of a route that names a solder-mask layer: a manual expansion of its own margin,
 // else the board's.
 ImportResult<std::optional<pcb::PcbPrimitiveMaskPastePolicy>> mask_policy(
-    const ResolvedRouteLayer& layer, const kicad::pcb::KicadPcbSegment& route,
+    const ResolvedRouteLayer& layer, const kicad::pcb_file::KicadPcbSegment& route,
     double board_margin_mm) {
   if (!layer.mask_layer) return std::optional<pcb::PcbPrimitiveMaskPastePolicy>();
   auto margin = mm_to_nm(route.solder_mask_margin.value_or(board_margin_mm));
@@ -40,7 +40,7 @@ pcb::PcbImportDiagnostic point_route_diagnostic(const RouteIdentity& route, bool
 }
 
 // The lock and margin notes of a retained route.
-void retained_notes(const RouteIdentity& route, const kicad::pcb::KicadPcbSegment& form,
+void retained_notes(const RouteIdentity& route, const kicad::pcb_file::KicadPcbSegment& form,
                     const ResolvedRouteLayer& layer, std::vector<pcb::PcbImportDiagnostic>& out) {
   if (!layer.mask_layer && form.solder_mask_margin) {
     out.push_back(route_mask_margin_omitted_diagnostic(route));
@@ -58,9 +58,9 @@ struct RouteContext {
 };
 
 ImportStatus import_segment(RouteContext& c, const kicad::ProjectedForm& form, std::uint64_t i) {
-  auto read = kicad::pcb::read_pcb_segment_form(c.document.source, form, c.document.limits);
+  auto read = kicad::pcb_file::read_pcb_segment_form(c.document.source, form, c.document.limits);
   if (!read) return std::unexpected(KicadImportError::from_source_error(std::move(read).error()));
-  kicad::pcb::KicadPcbSegment& segment = *read;
+  kicad::pcb_file::KicadPcbSegment& segment = *read;
   segment.net = kicad::resolve_pcb_net_ref(c.document.net_table, segment.net);
   const RouteIdentity route{"segment", &segment.uuid, i, &segment.layer};
   auto layer = resolve_route_layers(segment.layer, segment.layers, c.layers);
@@ -117,9 +117,9 @@ ImportStatus import_segment(RouteContext& c, const kicad::ProjectedForm& form, s
 }
 
 ImportStatus import_arc(RouteContext& c, const kicad::ProjectedForm& form, std::uint64_t i) {
-  auto read = kicad::pcb::read_pcb_arc_track_form(c.document.source, form, c.document.limits);
+  auto read = kicad::pcb_file::read_pcb_arc_track_form(c.document.source, form, c.document.limits);
   if (!read) return std::unexpected(KicadImportError::from_source_error(std::move(read).error()));
-  kicad::pcb::KicadPcbArcTrack& arc = *read;
+  kicad::pcb_file::KicadPcbArcTrack& arc = *read;
   arc.net = kicad::resolve_pcb_net_ref(c.document.net_table, arc.net);
   const RouteIdentity route{"arc", &arc.uuid, i, &arc.layer};
   auto layer = resolve_route_layers(arc.layer, arc.layers, c.layers);

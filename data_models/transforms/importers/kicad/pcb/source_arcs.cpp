@@ -13,8 +13,6 @@ namespace {
 
 using geom::KernelPoint;
 
-geom::FloatPoint2D arc_point(const kicad::pcb::Point2& p) { return {p.x, p.y}; }
-
 bool collinear(const geom::KernelPoint& start, const geom::KernelPoint& mid,
                const geom::KernelPoint& end) {
   if (start == end) return false;
@@ -47,12 +45,11 @@ geom::GeomArc2D canonical_arc(const geom::KernelPoint& centre, double start_angl
 
 }  // namespace
 
-ImportResult<geom::GeomArc2D> three_point_arc_from_source(const kicad::pcb::Point2& start,
-                                                          const kicad::pcb::Point2& mid,
-                                                          const kicad::pcb::Point2& end,
+ImportResult<geom::GeomArc2D> three_point_arc_from_source(const geom::FloatPoint2D& start,
+                                                          const geom::FloatPoint2D& mid,
+                                                          const geom::FloatPoint2D& end,
                                                           bool mirror) {
-  auto effective =
-      kicad::effective_pcb_arc_orientation(arc_point(start), arc_point(mid), arc_point(end));
+  auto effective = kicad::effective_pcb_arc_orientation(start, mid, end);
   if (!effective) return std::unexpected(KicadImportError::from_source_error(effective.error()));
   TARN_TRY_STATUS(require_not_collinear(effective->start, effective->mid, effective->end));
   const double rounded = std::isnan(effective->radius) ? 0 : std::round(effective->radius);
@@ -65,14 +62,14 @@ ImportResult<geom::GeomArc2D> three_point_arc_from_source(const kicad::pcb::Poin
                        static_cast<std::int64_t>(rounded), mirror);
 }
 
-ImportResult<geom::GeomArc2D> pcb_owner_arc_from_source(const kicad::pcb::Point2& start,
-                                                        const kicad::pcb::Point2& mid,
-                                                        const kicad::pcb::Point2& end,
+ImportResult<geom::GeomArc2D> pcb_owner_arc_from_source(const geom::FloatPoint2D& start,
+                                                        const geom::FloatPoint2D& mid,
+                                                        const geom::FloatPoint2D& end,
                                                         bool mirror) {
-  auto points = kicad::source_integer_arc_points(arc_point(start), arc_point(mid), arc_point(end));
+  auto points = kicad::source_integer_arc_points(start, mid, end);
   if (!points) return std::unexpected(KicadImportError::from_source_error(points.error()));
   TARN_TRY_STATUS(require_not_collinear((*points)[0], (*points)[1], (*points)[2]));
-  auto shape = kicad::compute_pcb_shape_arc(arc_point(start), arc_point(mid), arc_point(end));
+  auto shape = kicad::compute_pcb_shape_arc(start, mid, end);
   if (!shape) return std::unexpected(KicadImportError::from_source_error(shape.error()));
   if (!(shape->sweep > 0 && shape->sweep <= 360) || shape->radius <= 0) {
     return std::unexpected(

@@ -10,15 +10,15 @@
 namespace kicad_import {
 
 // The plotter's effective arc: direction of travel from the order start, mid, end.
-ImportResult<geom::GeomArc2D> three_point_arc_from_source(const kicad::pcb::Point2& start,
-                                                          const kicad::pcb::Point2& mid,
-                                                          const kicad::pcb::Point2& end,
+ImportResult<geom::GeomArc2D> three_point_arc_from_source(const geom::FloatPoint2D& start,
+                                                          const geom::FloatPoint2D& mid,
+                                                          const geom::FloatPoint2D& end,
                                                           bool mirror);
 
 // The plotter's shape arc: integer arithmetic, always running upwards from the start angle in the
 // source frame.
-ImportResult<geom::GeomArc2D> pcb_owner_arc_from_source(const kicad::pcb::Point2& start,
-                                                        const kicad::pcb::Point2& mid,
-                                                        const kicad::pcb::Point2& end, bool mirror);
+ImportResult<geom::GeomArc2D> pcb_owner_arc_from_source(const geom::FloatPoint2D& start,
+                                                        const geom::FloatPoint2D& mid,
+                                                        const geom::FloatPoint2D& end, bool mirror);
 
 }  // namespace kicad_import

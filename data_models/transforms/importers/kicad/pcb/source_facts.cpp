@@ -16,7 +16,7 @@ namespace kicad_import::pad_import {
 
 namespace {
 
-namespace primary = kicad::pcb::primary;
+namespace primary = kicad::pcb_file::primary;
 
 template <class T>
 ImportResult<T> read(std::expected<T, kicad::KicadSourceError> value) {
@@ -67,7 +67,7 @@ ImportStatus read_primary_fields(SourceFacts& facts, std::size_t index,
   if (!events) return std::unexpected(std::move(events).error());
 
   std::map<std::string, std::string> scalars;
-  std::vector<kicad::pcb::TypedFootprintText> texts;
+  std::vector<kicad::pcb_file::TypedFootprintText> texts;
   constexpr std::array<primary::PrimaryRole, 3> kRoles = {primary::PrimaryRole::Reference,
                                                           primary::PrimaryRole::Value,
                                                           primary::PrimaryRole::Description};
@@ -92,7 +92,7 @@ ImportStatus read_primary_fields(SourceFacts& facts, std::size_t index,
     if (*outcome) texts.push_back(std::move(**outcome));
   }
 
-  kicad::pcb::TypedFootprint& footprint = facts.footprints[index];
+  kicad::pcb_file::TypedFootprint& footprint = facts.footprints[index];
   const auto reference = scalars.find("Reference");
   footprint.reference =
       reference == scalars.end() ? std::nullopt : std::optional<std::string>(reference->second);
@@ -116,13 +116,13 @@ ImportResult<SourceFacts> acquire_source_facts(std::string_view source,
   facts.document = std::move(*document);
   const kicad::TypedPcbDocument& doc = facts.document;
 
-  auto general = read(kicad::pcb::read_pcb_general_settings(doc));
+  auto general = read(kicad::pcb_file::read_pcb_general_settings(doc));
   if (!general) return std::unexpected(std::move(general).error());
   facts.general = std::move(*general);
 
   facts.footprints.reserve(doc.footprints.size());
   for (const kicad::PcbFootprintEntry& entry : doc.footprints) {
-    auto footprint = read(kicad::pcb::read_footprint_form(doc.source, entry, doc.limits));
+    auto footprint = read(kicad::pcb_file::read_footprint_form(doc.source, entry, doc.limits));
     if (!footprint) return std::unexpected(std::move(footprint).error());
     facts.footprints.push_back(std::move(*footprint));
   }
@@ -134,27 +134,27 @@ ImportResult<SourceFacts> acquire_source_facts(std::string_view source,
 
   TARN_TRY_STATUS(group_by_owner(doc.pads, facts.pads_by_footprint, "pad owner absent",
                                  [&](const kicad::PcbFootprintChildEntry& entry) {
-                                   auto pad =
-                                       kicad::pcb::read_pcb_pad_form(doc.source, entry, doc.limits);
+                                   auto pad = kicad::pcb_file::read_pcb_pad_form(doc.source, entry,
+                                                                                 doc.limits);
                                    if (pad) {
                                      pad->net = kicad::resolve_pcb_net_ref(doc.net_table, pad->net);
                                    }
                                    return pad;
                                  }));
-  TARN_TRY_STATUS(
-      group_by_owner(doc.footprint_graphics, facts.graphics_by_footprint, "graphic owner absent",
-                     [&](const kicad::PcbFootprintChildEntry& entry) {
-                       return kicad::pcb::read_pcb_graphic_form(doc.source, entry.form, doc.limits);
-                     }));
+  TARN_TRY_STATUS(group_by_owner(
+      doc.footprint_graphics, facts.graphics_by_footprint, "graphic owner absent",
+      [&](const kicad::PcbFootprintChildEntry& entry) {
+        return kicad::pcb_file::read_pcb_graphic_form(doc.source, entry.form, doc.limits);
+      }));
   TARN_TRY_STATUS(group_by_owner(doc.footprint_texts, facts.texts_by_footprint, "text owner absent",
                                  [&](const kicad::PcbFootprintChildEntry& entry) {
-                                   return kicad::pcb::read_footprint_text_form(doc.source, entry,
-                                                                               doc.limits);
+                                   return kicad::pcb_file::read_footprint_text_form(
+                                       doc.source, entry, doc.limits);
                                  }));
   TARN_TRY_STATUS(group_by_owner(
       doc.footprint_properties, facts.properties_by_footprint, "property owner absent",
       [&](const kicad::PcbFootprintChildEntry& entry) {
-        return kicad::pcb::read_footprint_property_form(doc.source, entry, doc.limits);
+        return kicad::pcb_file::read_footprint_property_form(doc.source, entry, doc.limits);
       }));
 
   facts.primary_scalars_by_footprint.reserve(owners);
@@ -166,7 +166,7 @@ ImportResult<SourceFacts> acquire_source_facts(std::string_view source,
 
   facts.vias.reserve(doc.vias.size());
   for (const kicad::ProjectedForm& form : doc.vias) {
-    auto via = read(kicad::pcb::read_pcb_via_form(doc.source, form, doc.limits));
+    auto via = read(kicad::pcb_file::read_pcb_via_form(doc.source, form, doc.limits));
     if (!via) return std::unexpected(std::move(via).error());
     via->net = kicad::resolve_pcb_net_ref(doc.net_table, via->net);
     facts.vias.push_back(std::move(*via));

@@ -37,17 +37,17 @@ struct PrimaryMark {
 // of a family. The typed document borrows the board text, which outlives the import.
 struct SourceFacts {
   kicad::TypedPcbDocument document;
-  kicad::pcb::PcbGeneralSettings general;
+  kicad::pcb_file::PcbGeneralSettings general;
   // In footprint form order; `reference` and `value` set from the primary fields.
-  std::vector<kicad::pcb::TypedFootprint> footprints;
-  std::vector<std::vector<kicad::pcb::TypedPad>> pads_by_footprint;  // nets completed
-  std::vector<std::vector<kicad::pcb::KicadPcbGraphic>> graphics_by_footprint;
-  std::vector<std::vector<kicad::pcb::TypedFootprintText>> texts_by_footprint;
-  std::vector<std::vector<kicad::pcb::TypedFootprintProperty>> properties_by_footprint;
+  std::vector<kicad::pcb_file::TypedFootprint> footprints;
+  std::vector<std::vector<kicad::pcb_file::TypedPad>> pads_by_footprint;  // nets completed
+  std::vector<std::vector<kicad::pcb_file::KicadPcbGraphic>> graphics_by_footprint;
+  std::vector<std::vector<kicad::pcb_file::TypedFootprintText>> texts_by_footprint;
+  std::vector<std::vector<kicad::pcb_file::TypedFootprintProperty>> properties_by_footprint;
   std::vector<std::map<std::string, std::string>> primary_scalars_by_footprint;
-  std::vector<std::vector<kicad::pcb::TypedFootprintText>> primary_texts_by_footprint;
+  std::vector<std::vector<kicad::pcb_file::TypedFootprintText>> primary_texts_by_footprint;
   std::vector<std::vector<PrimaryMark>> primary_marks_by_footprint;
-  std::vector<kicad::pcb::TypedVia> vias;  // nets completed
+  std::vector<kicad::pcb_file::TypedVia> vias;  // nets completed
   RetentionPolicy retention_policy;
 };
 

@@ -133,9 +133,9 @@ void note_cached_multiline_limitation(std::vector<std::string>& limitations,
   }
 }
 
-bool qualifies_for_pcb_multiline(const kicad::pcb::KicadBoardText& form,
+bool qualifies_for_pcb_multiline(const kicad::pcb_file::KicadBoardText& form,
                                  const PlotterTextItem& item,
-                                 const kicad::pcb::KicadPcbGraphic& graphic) {
+                                 const kicad::pcb_file::KicadPcbGraphic& graphic) {
   const std::string& text = form.text;
   if (text.find('\n') == std::string::npos || text.find('\r') != std::string::npos) return false;
   if (contains_text_variable(text) || text.starts_with("$")) return false;
@@ -147,7 +147,7 @@ bool qualifies_for_pcb_multiline(const kicad::pcb::KicadBoardText& form,
       graphic.solder_mask_margin) {
     return false;
   }
-  const kicad::pcb::TypedFont& font = form.effects.font;
+  const kicad::pcb_file::TypedFont& font = form.effects.font;
   if (font.line_spacing || font.color || form.effects.href) return false;
   if (!(font.width > 0) || !(font.height > 0)) return false;
   return font.thickness && *font.thickness > 0;

@@ -82,9 +82,9 @@ void note_cached_multiline_limitation(std::vector<std::string>& limitations,
                                       const PlotterTextItem& item);
 
 // Whether a board text may be bound as authored multiline text in the stroke font.
-bool qualifies_for_pcb_multiline(const kicad::pcb::KicadBoardText& form,
+bool qualifies_for_pcb_multiline(const kicad::pcb_file::KicadBoardText& form,
                                  const PlotterTextItem& item,
-                                 const kicad::pcb::KicadPcbGraphic& graphic);
+                                 const kicad::pcb_file::KicadPcbGraphic& graphic);
 
 // The members of an evidence object as a record's map.
 pcb::JsonMap evidence_object_to_metadata(base::JsonValue value);

@@ -1,4 +1,5 @@
 #include "data_models/transforms/importers/kicad/pcb/three_point_arc.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -13,7 +14,6 @@ namespace kicad_import {
 
 namespace {
 
-using kicad::pcb::Point2;
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kNmPerMm = 1'000'000.0;
@@ -66,8 +66,9 @@ double resolved_error(const ThreePointCircle& c, const geom::KernelPoint& from,
 
 }  // namespace
 
-ImportResult<ThreePointCircle> three_point_circle(const Point2& start, const Point2& mid,
-                                                  const Point2& end) {
+ImportResult<ThreePointCircle> three_point_circle(const geom::FloatPoint2D& start,
+                                                  const geom::FloatPoint2D& mid,
+                                                  const geom::FloatPoint2D& end) {
   const double bx = mid.x - start.x;
   const double by = mid.y - start.y;
   const double cx = end.x - start.x;
@@ -107,13 +108,14 @@ ImportResult<ThreePointCircle> three_point_circle(const Point2& start, const Poi
   return out;
 }
 
-ImportResult<geom::GeomArc2D> routed_arc_from_three_points(const Point2& start, const Point2& mid,
-                                                           const Point2& end) {
+ImportResult<geom::GeomArc2D> routed_arc_from_three_points(const geom::FloatPoint2D& start,
+                                                           const geom::FloatPoint2D& mid,
+                                                           const geom::FloatPoint2D& end) {
   auto circle = three_point_circle(start, mid, end);
   if (!circle) return std::unexpected(std::move(circle).error());
   const ThreePointCircle& c = *circle;
-  const Point2& sv = c.start_vector;
-  const Point2& ev = c.end_vector;
+  const geom::FloatPoint2D& sv = c.start_vector;
+  const geom::FloatPoint2D& ev = c.end_vector;
   const double theta_start = positive_angle(std::atan2(sv.y, sv.x));
   const double alpha = std::fabs(std::atan2(sv.x * ev.y - sv.y * ev.x, sv.x * ev.x + sv.y * ev.y));
   const double sigma = c.major ? kTwoPi - alpha : alpha;
@@ -142,7 +144,7 @@ ImportResult<geom::GeomArc2D> routed_arc_from_three_points(const Point2& start, 
         fixed3(span_change) + " nm"));
   }
 
-  const auto near = [&](double angle_deg, const Point2& source) {
+  const auto near = [&](double angle_deg, const geom::FloatPoint2D& source) {
     const double angle = angle_deg * kPi / 180;
     const double x =
         static_cast<double>(c.center.x) + static_cast<double>(c.radius) * std::cos(angle);
@@ -172,9 +174,9 @@ ImportResult<geom::GeomArc2D> routed_arc_from_three_points(const Point2& start, 
                          .x_rot = 0};
 }
 
-ImportResult<geom::GeomPath2D> graphic_arc_path_from_three_points(const Point2& start,
-                                                                  const Point2& mid,
-                                                                  const Point2& end) {
+ImportResult<geom::GeomPath2D> graphic_arc_path_from_three_points(const geom::FloatPoint2D& start,
+                                                                  const geom::FloatPoint2D& mid,
+                                                                  const geom::FloatPoint2D& end) {
   auto mid_nm = mm_point_to_nm(mid);
   if (!mid_nm) return std::unexpected(std::move(mid_nm).error());
   auto circle = three_point_circle(start, mid, end);
@@ -219,8 +221,8 @@ ImportResult<geom::GeomPath2D> graphic_arc_path_from_three_points(const Point2& 
   struct Half {
     geom::KernelPoint from;
     geom::KernelPoint to;
-    Point2 from_vector;
-    Point2 to_vector;
+    geom::FloatPoint2D from_vector;
+    geom::FloatPoint2D to_vector;
   };
   const Half halves[2] = {{c.start, *mid_nm, c.start_vector, c.mid_vector},
                           {*mid_nm, c.end, c.mid_vector, c.end_vector}};

@@ -17,9 +17,9 @@ struct ThreePointCircle {
   geom::KernelPoint center;
   double exact_center_x = 0;  // nanometres, Y up, before rounding
   double exact_center_y = 0;
-  kicad::pcb::Point2 start_vector;  // point minus exact centre, millimetres, Y up
-  kicad::pcb::Point2 mid_vector;
-  kicad::pcb::Point2 end_vector;
+  geom::FloatPoint2D start_vector;  // point minus exact centre, millimetres, Y up
+  geom::FloatPoint2D mid_vector;
+  geom::FloatPoint2D end_vector;
   std::int64_t radius = 0;
   double exact_radius = 0;  // nanometres
   bool counter_clockwise = false;
@@ -28,19 +28,19 @@ struct ThreePointCircle {
 
 // The circle through the three points; "source arc points are collinear or nonfinite" or the range
 // error.
-ImportResult<ThreePointCircle> three_point_circle(const kicad::pcb::Point2& start,
-                                                  const kicad::pcb::Point2& mid,
-                                                  const kicad::pcb::Point2& end);
+ImportResult<ThreePointCircle> three_point_circle(const geom::FloatPoint2D& start,
+                                                  const geom::FloatPoint2D& mid,
+                                                  const geom::FloatPoint2D& end);
 
 // A routed copper arc as a centre-parametric arc.
-ImportResult<geom::GeomArc2D> routed_arc_from_three_points(const kicad::pcb::Point2& start,
-                                                           const kicad::pcb::Point2& mid,
-                                                           const kicad::pcb::Point2& end);
+ImportResult<geom::GeomArc2D> routed_arc_from_three_points(const geom::FloatPoint2D& start,
+                                                           const geom::FloatPoint2D& mid,
+                                                           const geom::FloatPoint2D& end);
 
 // A graphic or outline arc as a path: one centre-authored arc, else one radius-authored arc, else
 // two radius-authored halves split at the mid point.
-ImportResult<geom::GeomPath2D> graphic_arc_path_from_three_points(const kicad::pcb::Point2& start,
-                                                                  const kicad::pcb::Point2& mid,
-                                                                  const kicad::pcb::Point2& end);
+ImportResult<geom::GeomPath2D> graphic_arc_path_from_three_points(const geom::FloatPoint2D& start,
+                                                                  const geom::FloatPoint2D& mid,
+                                                                  const geom::FloatPoint2D& end);
 
 }  // namespace kicad_import

@@ -1,4 +1,5 @@
 #include "data_models/transforms/importers/kicad/pcb/units.hpp"
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/point_conversion.hpp"
 
@@ -38,10 +39,10 @@ ImportResult<geom::KernelPoint> mm_point_to_nm(double x, double y) {
 }
 
 ImportResult<std::vector<geom::KernelPoint>> mm_points_to_nm(
-    std::span<const kicad::pcb::Point2> points) {
+    std::span<const geom::FloatPoint2D> points) {
   std::vector<geom::KernelPoint> out;
   out.reserve(points.size());
-  for (const kicad::pcb::Point2& point : points) {
+  for (const geom::FloatPoint2D& point : points) {
     auto converted = mm_point_to_nm(point);
     if (!converted) return std::unexpected(std::move(converted).error());
     out.push_back(*converted);

@@ -24,13 +24,13 @@ ImportResult<std::int64_t> mm_to_positive_nm(double millimetres, std::string_vie
 
 // One source point: x times 1,000,000 and y times -1,000,000, x tested first.
 ImportResult<geom::KernelPoint> mm_point_to_nm(double x, double y);
-inline ImportResult<geom::KernelPoint> mm_point_to_nm(const kicad::pcb::Point2& point) {
+inline ImportResult<geom::KernelPoint> mm_point_to_nm(const geom::FloatPoint2D& point) {
   return mm_point_to_nm(point.x, point.y);
 }
 
 // A whole point list in order, all or nothing.
 ImportResult<std::vector<geom::KernelPoint>> mm_points_to_nm(
-    std::span<const kicad::pcb::Point2> points);
+    std::span<const geom::FloatPoint2D> points);
 
 // One render-cache contour (integer nanometres, Y down): (x, -y), or (-x, -y) mirrored; a
 // coordinate outside -2^53..2^53 fails the whole contour with "text cache coordinate exceeds

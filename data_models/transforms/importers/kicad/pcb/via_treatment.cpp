@@ -19,9 +19,9 @@ std::optional<pcb::PcbSurfaceSide> side_of(bool top, bool bottom) {
 }  // namespace
 
 std::optional<pcb::PcbImportDiagnostic> non_surface_treatment_diagnostic(
-    const kicad::pcb::TypedVia& via, std::uint64_t index, SurfaceReach reach) {
+    const kicad::pcb_file::TypedVia& via, std::uint64_t index, SurfaceReach reach) {
   std::vector<std::string> fields;
-  const std::pair<const char*, const std::optional<kicad::pcb::TypedViaTreatment>*> sided[] = {
+  const std::pair<const char*, const std::optional<kicad::pcb_file::TypedViaTreatment>*> sided[] = {
       {"tenting", &via.tenting}, {"covering", &via.covering}, {"plugging", &via.plugging}};
   for (const auto& [name, form] : sided) {
     if (!*form) continue;

@@ -37,7 +37,7 @@ struct ViaTreatmentFlags {
 // The warning for treatment fields the source sets on surfaces the span does not reach (they are
 // not mapped); nothing when there are none. `index` is the via's position among the board's vias.
 std::optional<pcb::PcbImportDiagnostic> non_surface_treatment_diagnostic(
-    const kicad::pcb::TypedVia& via, std::uint64_t index, SurfaceReach reach);
+    const kicad::pcb_file::TypedVia& via, std::uint64_t index, SurfaceReach reach);
 
 struct ViaSurfaceTreatment {
   std::vector<pcb::PcbPadstackOuterLayer> outer_layers;

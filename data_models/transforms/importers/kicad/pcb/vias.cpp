@@ -65,14 +65,14 @@ ImportResult<std::vector<UuidV7>> physical_copper_order(const pcb::PcbConstructi
 }
 
 // The value of a tenting side: the via's own when given, else the board default.
-bool tent_value(const std::optional<kicad::pcb::TypedViaTreatment>& tenting, bool front,
+bool tent_value(const std::optional<kicad::pcb_file::TypedViaTreatment>& tenting, bool front,
                 bool board_default) {
   if (!tenting) return board_default;
   const std::optional<bool>& side = front ? tenting->front : tenting->back;
   return side ? *side : board_default;
 }
 
-bool said_yes(const std::optional<kicad::pcb::TypedViaTreatment>& form, bool front) {
+bool said_yes(const std::optional<kicad::pcb_file::TypedViaTreatment>& form, bool front) {
   return form && (front ? form->front : form->back) == true;
 }
 
@@ -112,7 +112,7 @@ ImportResult<ViaImport> import_vias(pcb::authoring::PcbBoardBuilder& board,
                                     const import_hashmap::TextKeyedMap<UuidV7>& layers,
                                     const pad_import::AffectedLayerMap& affected,
                                     const NetMaps& nets) {
-  auto setup = kicad::pcb::read_board_setup(facts.document);
+  auto setup = kicad::pcb_file::read_board_setup(facts.document);
   if (!setup) return std::unexpected(KicadImportError::from_source_error(std::move(setup).error()));
   const bool tent_front_default = *setup && (*setup)->tenting_front;
   const bool tent_back_default = *setup && (*setup)->tenting_back;
@@ -121,7 +121,7 @@ ImportResult<ViaImport> import_vias(pcb::authoring::PcbBoardBuilder& board,
 
   ViaImport result;
   std::set<std::array<std::uint8_t, 16>> qualified;
-  for (const kicad::pcb::TypedVia& via : facts.vias) {
+  for (const kicad::pcb_file::TypedVia& via : facts.vias) {
     if (!via.uuid) continue;
     const auto parsed = parse_any_uuid(*via.uuid);
     if (!parsed) continue;
@@ -144,7 +144,7 @@ ImportResult<ViaImport> import_vias(pcb::authoring::PcbBoardBuilder& board,
                      pcb::authoring::ViaRecipeKeyHash>
       recipes;
   for (std::size_t i = 0; i < facts.vias.size(); ++i) {
-    const kicad::pcb::TypedVia& via = facts.vias[i];
+    const kicad::pcb_file::TypedVia& via = facts.vias[i];
     if (via.padstack) {
       return std::unexpected(
           unsupported("per-layer source via-stack mapping is not implemented yet"));

@@ -41,7 +41,7 @@ std::expected<std::string, std::string> artwork_fingerprint(
   return base::sha256_hex(text);
 }
 
-ArtworkEvidence write_zone_artwork_metadata(const kicad::pcb::TypedZone& zone,
+ArtworkEvidence write_zone_artwork_metadata(const kicad::pcb_file::TypedZone& zone,
                                             std::uint64_t zone_index, std::uint64_t fill_index,
                                             std::string_view layer,
                                             std::span<const geom::KernelPoint> points_nm,
@@ -75,7 +75,7 @@ ArtworkEvidence write_zone_artwork_metadata(const kicad::pcb::TypedZone& zone,
 }
 
 ImportResult<ZoneArtworkResult> import_zone_artwork(
-    pcb::authoring::PcbBoardBuilder& board, const kicad::pcb::TypedZone& zone,
+    pcb::authoring::PcbBoardBuilder& board, const kicad::pcb_file::TypedZone& zone,
     std::uint64_t zone_index, const import_hashmap::TextKeyedMap<pcb::UuidV7>& layers) {
   const std::string prefix = "zone " + std::to_string(zone_index) + ": ";
   bool registered = !zone.layers.empty() && !layers.empty();
@@ -92,7 +92,7 @@ ImportResult<ZoneArtworkResult> import_zone_artwork(
   std::vector<std::unique_ptr<ArtworkEvidence>> evidence;
   std::vector<QueuedGraphic> queue;
   for (std::size_t fill = 0; fill < zone.filled_polygons.size(); ++fill) {
-    const kicad::pcb::TypedZoneFilledPolygon& polygon = zone.filled_polygons[fill];
+    const kicad::pcb_file::TypedZoneFilledPolygon& polygon = zone.filled_polygons[fill];
     std::string layer = polygon.layer;
     if (layer.empty() && zone.layers.size() == 1) layer = zone.layers.front();
     if (std::find(zone.layers.begin(), zone.layers.end(), layer) == zone.layers.end()) {
@@ -144,7 +144,7 @@ ImportResult<ZoneArtworkOutcome> import_zone_artwork_items(
     const import_hashmap::TextKeyedMap<pcb::UuidV7>& layers, const NetMaps& nets) {
   ZoneArtworkOutcome outcome;
   for (const ZoneArtworkCandidate& candidate : candidates) {
-    const kicad::pcb::TypedZone& zone = candidate.zone;
+    const kicad::pcb_file::TypedZone& zone = candidate.zone;
     const std::uint64_t index = candidate.zone_index;
     auto net = resolve_item_net(zone.net, nets);
     if (!net) return std::unexpected(std::move(net).error());

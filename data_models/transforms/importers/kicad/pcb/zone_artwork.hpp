@@ -22,7 +22,7 @@ struct ZoneArtworkResult {
 // One artwork zone's fills as graphic areas on its registered non-copper layers; a fill whose
 // polygon the geometry rules refuse is skipped and listed.
 ImportResult<ZoneArtworkResult> import_zone_artwork(
-    pcb::authoring::PcbBoardBuilder& board, const kicad::pcb::TypedZone& zone,
+    pcb::authoring::PcbBoardBuilder& board, const kicad::pcb_file::TypedZone& zone,
     std::uint64_t zone_index, const import_hashmap::TextKeyedMap<pcb::UuidV7>& layers);
 
 // The SHA-256 (lower-case hexadecimal) of the compact JSON array of the fill's area pieces; the
@@ -36,7 +36,7 @@ struct ArtworkEvidence {
 };
 
 // The evidence of the graphics of one fill.
-ArtworkEvidence write_zone_artwork_metadata(const kicad::pcb::TypedZone& zone,
+ArtworkEvidence write_zone_artwork_metadata(const kicad::pcb_file::TypedZone& zone,
                                             std::uint64_t zone_index, std::uint64_t fill_index,
                                             std::string_view layer,
                                             std::span<const geom::KernelPoint> points_nm,

@@ -70,7 +70,7 @@ ImportResult<std::vector<std::string>> resolve_zone_copper_layers(
   return result;
 }
 
-ImportResult<JsonValue> pour_policy_object(const kicad::pcb::TypedZone& zone) {
+ImportResult<JsonValue> pour_policy_object(const kicad::pcb_file::TypedZone& zone) {
   base::JsonObject policy;
   policy.emplace_back("fill_enabled", JsonValue::boolean(zone.fill_enabled));
   policy.emplace_back("hatch_style", JsonValue::string(zone.hatch_style));
@@ -102,10 +102,10 @@ ImportResult<JsonValue> pour_policy_object(const kicad::pcb::TypedZone& zone) {
 }
 
 ImportResult<JsonValue> zone_layer_properties_to_json(
-    const std::vector<kicad::pcb::TypedZoneLayerProperty>& properties) {
+    const std::vector<kicad::pcb_file::TypedZoneLayerProperty>& properties) {
   base::JsonArray entries;
   entries.reserve(properties.size());
-  for (const kicad::pcb::TypedZoneLayerProperty& property : properties) {
+  for (const kicad::pcb_file::TypedZoneLayerProperty& property : properties) {
     auto x = mm_to_nm(property.hatch_position.x);
     if (!x) return std::unexpected(std::move(x).error());
     auto y = mm_to_nm(property.hatch_position.y);
@@ -118,7 +118,7 @@ ImportResult<JsonValue> zone_layer_properties_to_json(
   return JsonValue::array(std::move(entries));
 }
 
-ImportResult<ZoneEvidence> build_zone_evidence_object(const kicad::pcb::TypedZone& zone,
+ImportResult<ZoneEvidence> build_zone_evidence_object(const kicad::pcb_file::TypedZone& zone,
                                                       std::uint64_t zone_index) {
   base::JsonArray layer_names;
   for (const std::string& name : zone.layers) layer_names.push_back(JsonValue::string(name));

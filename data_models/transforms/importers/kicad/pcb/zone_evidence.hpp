@@ -21,7 +21,7 @@ ImportResult<std::vector<std::string>> resolve_zone_copper_layers(
 
 // The pour policy: fill flag, hatch, priority, clearances and thicknesses in nanometres, then the
 // island removal mode, pad connection mode and island area when the zone gives them.
-ImportResult<base::JsonValue> pour_policy_object(const kicad::pcb::TypedZone& zone);
+ImportResult<base::JsonValue> pour_policy_object(const kicad::pcb_file::TypedZone& zone);
 
 struct ZoneEvidence {
   base::JsonValue metadata;
@@ -31,7 +31,7 @@ struct ZoneEvidence {
 
 // The zone's settings the canonical model does not model, where it came from, and its lock and
 // per-layer hatch positions.
-ImportResult<ZoneEvidence> build_zone_evidence_object(const kicad::pcb::TypedZone& zone,
+ImportResult<ZoneEvidence> build_zone_evidence_object(const kicad::pcb_file::TypedZone& zone,
                                                       std::uint64_t zone_index);
 
 // The members of an evidence object as a record's map; a later member of a name replaces an
@@ -42,6 +42,6 @@ pcb::JsonMap evidence_map_into_object(base::JsonValue object);
 // One object per layer-properties entry: "layer" and "hatch_position_nm" ([x, y] in nanometres,
 // Y as written).
 ImportResult<base::JsonValue> zone_layer_properties_to_json(
-    const std::vector<kicad::pcb::TypedZoneLayerProperty>& properties);
+    const std::vector<kicad::pcb_file::TypedZoneLayerProperty>& properties);
 
 }  // namespace kicad_import::zones

@@ -12,7 +12,7 @@
 namespace kicad_import::zone_keepout {
 
 ImportStatus import_keepouts(pcb::authoring::PcbBoardBuilder& board,
-                             const kicad::pcb::TypedZone& zone, std::uint64_t zone_index,
+                             const kicad::pcb_file::TypedZone& zone, std::uint64_t zone_index,
                              const import_hashmap::TextKeyedMap<pcb::UuidV7>& layers) {
   const std::string prefix = "keepout zone " + std::to_string(zone_index) + ": ";
   if (zone.placement && !(zone.placement->has_enabled && !zone.placement->enabled)) {
@@ -23,7 +23,7 @@ ImportStatus import_keepouts(pcb::authoring::PcbBoardBuilder& board,
     return std::unexpected(KicadImportError::unsupported_mapping(
         prefix + "keepout has unexpected cached copper fills"));
   }
-  const kicad::pcb::TypedZoneKeepout& keepout = *zone.keepout;
+  const kicad::pcb_file::TypedZoneKeepout& keepout = *zone.keepout;
   using T = pcb::PcbKeepoutTarget;
   const struct {
     const char* name;

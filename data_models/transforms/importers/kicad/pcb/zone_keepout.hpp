@@ -13,7 +13,7 @@ namespace kicad_import::zone_keepout {
 // restricted targets, its concrete copper layers as scope, its outline as area and its evidence.
 // An active or undecided placement rule and cached fills are refused.
 ImportStatus import_keepouts(pcb::authoring::PcbBoardBuilder& board,
-                             const kicad::pcb::TypedZone& zone, std::uint64_t zone_index,
+                             const kicad::pcb_file::TypedZone& zone, std::uint64_t zone_index,
                              const import_hashmap::TextKeyedMap<pcb::UuidV7>& layers);
 
 }  // namespace kicad_import::zone_keepout

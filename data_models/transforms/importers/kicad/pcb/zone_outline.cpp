@@ -40,13 +40,13 @@ ImportResult<geom::GeomRing2D> oriented_ring(std::vector<geom::KernelPoint> poin
 
 }  // namespace
 
-ImportResult<geom::GeomPlanarRegion> checked_zone_outline(const kicad::pcb::TypedZone& zone) {
+ImportResult<geom::GeomPlanarRegion> checked_zone_outline(const kicad::pcb_file::TypedZone& zone) {
   if (zone.polygons.empty()) {
     return std::unexpected(KicadImportError::invalid_input("zone has no authored outline"));
   }
   std::vector<std::vector<geom::KernelPoint>> polygons;
   polygons.reserve(zone.polygons.size());
-  for (const kicad::pcb::TypedZonePolygon& polygon : zone.polygons) {
+  for (const kicad::pcb_file::TypedZonePolygon& polygon : zone.polygons) {
     auto points = mm_points_to_nm(polygon.points);
     if (!points) return std::unexpected(std::move(points).error());
     polygons.push_back(cleaned(std::move(*points)));

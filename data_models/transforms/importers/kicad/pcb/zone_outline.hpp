@@ -11,6 +11,6 @@ namespace kicad_import::zone_outline {
 // only, consecutive repeats and a closing repeat removed. Self-intersections are not looked for;
 // a ring the kernel refuses (too few points, no area) is invalid input "authored zone outline:"
 // with the kernel's text.
-ImportResult<geom::GeomPlanarRegion> checked_zone_outline(const kicad::pcb::TypedZone& zone);
+ImportResult<geom::GeomPlanarRegion> checked_zone_outline(const kicad::pcb_file::TypedZone& zone);
 
 }  // namespace kicad_import::zone_outline

@@ -17,7 +17,7 @@ namespace {
 
 using base::JsonValue;
 
-bool allows_everything(const kicad::pcb::TypedZoneKeepout& keepout) {
+bool allows_everything(const kicad::pcb_file::TypedZoneKeepout& keepout) {
   for (const std::string* value :
        {&keepout.tracks, &keepout.vias, &keepout.pads, &keepout.copperpour, &keepout.footprints}) {
     if (*value != "allowed") return false;
@@ -25,14 +25,14 @@ bool allows_everything(const kicad::pcb::TypedZoneKeepout& keepout) {
   return true;
 }
 
-bool on_copper_only(const kicad::pcb::TypedZone& zone) {
+bool on_copper_only(const kicad::pcb_file::TypedZone& zone) {
   for (const std::string& name : zone.layers) {
     if (name.size() < 3 || !name.ends_with(".Cu")) return false;
   }
   return true;
 }
 
-std::string zone_label(const kicad::pcb::TypedZone& zone, std::uint64_t zone_index) {
+std::string zone_label(const kicad::pcb_file::TypedZone& zone, std::uint64_t zone_index) {
   return "zone " + std::to_string(zone_index) + " (" + debug_optional(zone.uuid) + ")";
 }
 
@@ -59,11 +59,11 @@ class ZoneStage {
             const import_hashmap::TextKeyedMap<pcb::UuidV7>& layers, const NetMaps& nets)
       : board_(board), document_(document), layers_(layers), nets_(nets) {}
 
-  ImportStatus zone(kicad::pcb::TypedZone zone, std::uint64_t index);
+  ImportStatus zone(kicad::pcb_file::TypedZone zone, std::uint64_t index);
   ZoneImportOutcome finish();
 
  private:
-  ImportStatus copper(const kicad::pcb::TypedZone& zone, std::uint64_t index);
+  ImportStatus copper(const kicad::pcb_file::TypedZone& zone, std::uint64_t index);
 
   pcb::authoring::PcbBoardBuilder& board_;
   const kicad::TypedPcbDocument& document_;
@@ -72,7 +72,7 @@ class ZoneStage {
   ZoneImportOutcome outcome_;
 };
 
-ImportStatus ZoneStage::zone(kicad::pcb::TypedZone zone, std::uint64_t index) {
+ImportStatus ZoneStage::zone(kicad::pcb_file::TypedZone zone, std::uint64_t index) {
   zone.net = kicad::resolve_pcb_net_ref(document_.net_table, zone.net);
   if (is_placement_only_rule_area(zone)) {
     outcome_.limitations.push_back(
@@ -110,7 +110,7 @@ ImportStatus ZoneStage::zone(kicad::pcb::TypedZone zone, std::uint64_t index) {
   return {};
 }
 
-ImportStatus ZoneStage::copper(const kicad::pcb::TypedZone& zone, std::uint64_t index) {
+ImportStatus ZoneStage::copper(const kicad::pcb_file::TypedZone& zone, std::uint64_t index) {
   auto layer_names = resolve_zone_copper_layers(zone.layers, layers_);
   if (!layer_names) return std::unexpected(std::move(layer_names).error());
   auto net = resolve_item_net(zone.net, nets_);
@@ -146,7 +146,7 @@ ImportStatus ZoneStage::copper(const kicad::pcb::TypedZone& zone, std::uint64_t 
 
   std::map<std::string, std::vector<pcb::pours::PourFragmentRequest>> fragments;
   for (std::size_t fill = 0; fill < zone.filled_polygons.size(); ++fill) {
-    const kicad::pcb::TypedZoneFilledPolygon& polygon = zone.filled_polygons[fill];
+    const kicad::pcb_file::TypedZoneFilledPolygon& polygon = zone.filled_polygons[fill];
     std::string layer = polygon.layer;
     if (layer.empty() && layer_names->size() == 1) layer = layer_names->front();
     if (!pours.contains(layer)) {
@@ -243,12 +243,12 @@ ZoneImportOutcome ZoneStage::finish() {
 
 }  // namespace
 
-bool is_placement_only_rule_area(const kicad::pcb::TypedZone& zone) {
+bool is_placement_only_rule_area(const kicad::pcb_file::TypedZone& zone) {
   return zone.placement && zone.placement->enabled && zone.placement->has_enabled &&
          zone.filled_polygons.empty() && zone.keepout && allows_everything(*zone.keepout);
 }
 
-pcb::PcbImportDiagnostic fill_cache_omitted_diagnostic(const kicad::pcb::TypedZone& zone,
+pcb::PcbImportDiagnostic fill_cache_omitted_diagnostic(const kicad::pcb_file::TypedZone& zone,
                                                        std::uint64_t zone_index,
                                                        std::uint64_t fill_index,
                                                        std::string_view layer) {
@@ -273,7 +273,8 @@ ImportResult<ZoneImportOutcome> import_zones(
     const import_hashmap::TextKeyedMap<pcb::UuidV7>& layers, const NetMaps& nets) {
   ZoneStage stage(board, document, layers, nets);
   for (std::size_t i = 0; i < document.zones.size(); ++i) {
-    auto zone = kicad::pcb::read_pcb_zone_form(document.source, document.zones[i], document.limits);
+    auto zone =
+        kicad::pcb_file::read_pcb_zone_form(document.source, document.zones[i], document.limits);
     if (!zone) return std::unexpected(KicadImportError::from_source_error(std::move(zone).error()));
     TARN_TRY_STATUS(stage.zone(std::move(*zone), i));
   }

@@ -25,7 +25,7 @@ struct RealizedZoneFill {
 // A netless zone on non-copper layers, mapped later as board artwork.
 struct ZoneArtworkCandidate {
   std::uint64_t zone_index = 0;
-  kicad::pcb::TypedZone zone;
+  kicad::pcb_file::TypedZone zone;
 };
 
 struct ZoneCounts {
@@ -52,10 +52,10 @@ ImportResult<ZoneImportOutcome> import_zones(
 
 // A rule area that only restricts placement: an enabled placement rule, no cached fill and a
 // keepout that allows everything.
-bool is_placement_only_rule_area(const kicad::pcb::TypedZone& zone);
+bool is_placement_only_rule_area(const kicad::pcb_file::TypedZone& zone);
 
 // The omission of one cached fill ("zones[Z].filled_polygons[F]"), owned by the zone.
-pcb::PcbImportDiagnostic fill_cache_omitted_diagnostic(const kicad::pcb::TypedZone& zone,
+pcb::PcbImportDiagnostic fill_cache_omitted_diagnostic(const kicad::pcb_file::TypedZone& zone,
                                                        std::uint64_t zone_index,
                                                        std::uint64_t fill_index,
                                                        std::string_view layer);

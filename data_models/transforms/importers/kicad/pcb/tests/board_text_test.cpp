@@ -243,7 +243,7 @@ TEST(TextPlotIndex, OneRecordPerSourceUuid) {
 }
 
 TEST(RenderCacheDiagnostic, IdentityOfTheText) {
-  kicad::pcb::KicadBoardText text;
+  kicad::pcb_file::KicadBoardText text;
   const auto anonymous = render_cache_omitted_diagnostic(text, 3, "F.SilkS");
   EXPECT_EQ(anonymous.authored_locator, "board_texts[3].render_cache");
   EXPECT_EQ(anonymous.owner, "text-index:3");

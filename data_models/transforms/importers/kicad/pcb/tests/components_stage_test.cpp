@@ -332,7 +332,7 @@ TEST(ComponentFields, AttributesPropertiesAndDescription) {
 TEST(FootprintPlacement, SideRotationAndNanometres) {
   const auto place = [](std::optional<std::string> layer, std::optional<double> x,
                         std::optional<double> y, std::optional<double> angle) {
-    kicad::pcb::TypedFootprint footprint;
+    kicad::pcb_file::TypedFootprint footprint;
     footprint.layer = std::move(layer);
     footprint.at_x = x;
     footprint.at_y = y;
@@ -403,10 +403,10 @@ TEST(OccurrenceBinding, SharedReuseKeysShareOneDefinition) {
     }
   };
   add_nets(board);
-  std::vector<kicad::pcb::TypedFootprint> footprints(2);
+  std::vector<kicad::pcb_file::TypedFootprint> footprints(2);
   footprints[0].layer = footprints[1].layer = "F.Cu";
   footprints[0].reference = "U1";
-  std::vector<std::vector<kicad::pcb::TypedPad>> pads(2);
+  std::vector<std::vector<kicad::pcb_file::TypedPad>> pads(2);
   for (auto& list : pads) {
     list.resize(2);
     list[0].number = "1";
@@ -415,7 +415,7 @@ TEST(OccurrenceBinding, SharedReuseKeysShareOneDefinition) {
   pads[0][0].net.name = "GND";
   pads[1][0].net.name = "VCC";
   pads[1][1].uuid = "second-2";
-  const std::vector<std::vector<kicad::pcb::TypedFootprintProperty>> properties(2);
+  const std::vector<std::vector<kicad::pcb_file::TypedFootprintProperty>> properties(2);
   const std::vector<std::map<std::string, std::string>> maps(2);
   const std::vector<std::uint8_t> sides = {0, 0};
   std::vector<pcb::PcbImportDiagnostic> diagnostics;

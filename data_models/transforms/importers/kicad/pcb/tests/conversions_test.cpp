@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <array>
 #include <cmath>
@@ -16,9 +17,8 @@ namespace kicad_import {
 namespace {
 
 using geom::KernelPoint;
-using kicad::pcb::Point2;
-using kicad::pcb::PolygonArc;
-using kicad::pcb::PolygonElement;
+using kicad::pcb_file::PolygonArc;
+using kicad::pcb_file::PolygonElement;
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -57,7 +57,7 @@ TEST(MillimetreConversion, RoundsHalvesAwayFromZeroWithinTwoToTheFiftyThird) {
 TEST(MillimetreConversion, PointsFlipYAndFailAsAWhole) {
   EXPECT_EQ(*mm_point_to_nm(1, 2), (KernelPoint{1'000'000, -2'000'000}));
   EXPECT_EQ(*mm_point_to_nm(0, -0.5), (KernelPoint{0, 500'000}));
-  const std::vector<Point2> list = {{1, 1}, {2, 2}, {kNan, 0}};
+  const std::vector<geom::FloatPoint2D> list = {{1, 1}, {2, 2}, {kNan, 0}};
   EXPECT_EQ(error_text(mm_points_to_nm(list)), kRange);
   EXPECT_TRUE(mm_points_to_nm({})->empty());
 
@@ -118,7 +118,7 @@ TEST(ThreePointArc, GraphicArcsOffTheIntegerGridStayWithinTenNanometres) {
   // arcs between the converted end points (and the mid point when split), each radius within
   // 10 nm of the exact one.
   const double third = 1.0 / 3;
-  const std::vector<std::array<Point2, 3>> arcs = {
+  const std::vector<std::array<geom::FloatPoint2D, 3>> arcs = {
       {{{0, 0}, {third, third}, {2 * third, 0}}},
       {{{0, 0}, {third, 0.1}, {2 * third, third}}},
       {{{0.1234567, 0}, {1, 0.7654321}, {2.2, 0.3}}},
@@ -234,7 +234,7 @@ TEST(LayerRoles, Refusals) {
   }
 }
 
-std::vector<PolygonElement> points(std::initializer_list<Point2> list) {
+std::vector<PolygonElement> points(std::initializer_list<geom::FloatPoint2D> list) {
   return std::vector<PolygonElement>(list.begin(), list.end());
 }
 
@@ -266,11 +266,13 @@ TEST(SourcePolygon, ClosesOnceAndOrientsTheRegion) {
 }
 
 TEST(SourcePolygon, ArcsJoinWithALineOnlyWhenTheirStartDiffers) {
-  const std::vector<PolygonElement> joined = {Point2{0, 0}, PolygonArc{{0, 0}, {1, 1}, {2, 0}}};
+  const std::vector<PolygonElement> joined = {geom::FloatPoint2D{0, 0},
+                                              PolygonArc{{0, 0}, {1, 1}, {2, 0}}};
   const auto j = graphic_polygon::polygon_from_source_points(joined, false);
   ASSERT_TRUE(j) << j.error().to_string();
   EXPECT_EQ(j->second.points.size(), 3u);  // start, arc end, closing copy
-  const std::vector<PolygonElement> apart = {Point2{0, -1}, PolygonArc{{0, 0}, {1, 1}, {2, 0}}};
+  const std::vector<PolygonElement> apart = {geom::FloatPoint2D{0, -1},
+                                             PolygonArc{{0, 0}, {1, 1}, {2, 0}}};
   const auto a = graphic_polygon::polygon_from_source_points(apart, false);
   ASSERT_TRUE(a) << a.error().to_string();
   EXPECT_EQ(a->second.points.size(), 4u);

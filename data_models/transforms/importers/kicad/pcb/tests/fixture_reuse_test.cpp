@@ -139,17 +139,19 @@ TEST(FixtureBoards, ReuseFingerprintsAndSharingStayAsRecorded) {
       auto value = serialization::to_json_value(definition);
       ASSERT_TRUE(value);
       std::vector<std::string> path;
-      const auto form =
-          footprint_reuse::fingerprint_value(*value, &footprint_reuse::role_tree(), path);
+      const auto form = footprint_reuse::fingerprint_value(
+          *value, &footprint_reuse::footprint_declaration_once(), path);
       ASSERT_TRUE(form);
       std::string canonical;
       footprint_reuse::append_canonical_json(canonical, *form);
-      EXPECT_EQ(footprint_reuse::fingerprint_text(*value, &footprint_reuse::role_tree(), path,
-                                                  footprint_reuse::FormText::Compact),
-                base::json_compact_text(*form));
-      EXPECT_EQ(footprint_reuse::fingerprint_text(*value, &footprint_reuse::role_tree(), path,
-                                                  footprint_reuse::FormText::Canonical),
-                canonical);
+      EXPECT_EQ(
+          footprint_reuse::fingerprint_text(*value, &footprint_reuse::footprint_declaration_once(),
+                                            path, footprint_reuse::FormText::Compact),
+          base::json_compact_text(*form));
+      EXPECT_EQ(
+          footprint_reuse::fingerprint_text(*value, &footprint_reuse::footprint_declaration_once(),
+                                            path, footprint_reuse::FormText::Canonical),
+          canonical);
     }
 
     const Expected& expected = kExpected[b];

@@ -128,8 +128,8 @@ struct Walked {
 Walked walk(const std::string& json) {
   Walked out;
   std::vector<std::string> path;
-  const ImportStatus status =
-      collect_identity_graph(parsed(json), &role_tree(), path, std::nullopt, out.graph);
+  const ImportStatus status = collect_identity_graph(parsed(json), &footprint_declaration_once(),
+                                                     path, std::nullopt, out.graph);
   out.error = status ? "ok" : status.error().to_string();
   return out;
 }

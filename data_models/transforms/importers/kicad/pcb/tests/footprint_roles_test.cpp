@@ -93,7 +93,7 @@ TEST(FootprintRoles, TheProgramCatalogGivesTheFootprintRoles) {
   std::set<std::string> role_paths;
   for (const RoleEntry& entry : walk->roles) role_paths.insert(joined(entry.path));
   EXPECT_EQ(role_paths.size(), expected.size());
-  const FootprintRoleNode& tree = role_tree();
+  const FootprintRoleNode& tree = footprint_declaration_once();
   for (const auto& [path, role] : expected) EXPECT_EQ(role_at(tree, path), role) << path;
 
   // Every "passthrough", "metadata" and "native_ctx" member of a walked record is opaque: 39 paths

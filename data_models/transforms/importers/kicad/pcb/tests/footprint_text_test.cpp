@@ -12,8 +12,8 @@
 namespace kicad_import::footprint_text {
 namespace {
 
-kicad::pcb::TypedFootprintText form(std::string value) {
-  kicad::pcb::TypedFootprintText f;
+kicad::pcb_file::TypedFootprintText form(std::string value) {
+  kicad::pcb_file::TypedFootprintText f;
   f.name = "user";
   f.value = std::move(value);
   f.placement = {.x = 1, .y = 2, .angle = 0, .unlocked = false};
@@ -34,7 +34,7 @@ struct Realized {
   pcb::PcbFootprintDefinition definition;
 };
 
-Realized realize(const kicad::pcb::TypedFootprintText& f, std::string_view source = "",
+Realized realize(const kicad::pcb_file::TypedFootprintText& f, std::string_view source = "",
                  std::optional<FootprintPlacement> placement = std::nullopt, bool mirror = false) {
   pcb::authoring::UuidV7Allocator allocator;
   pcb::authoring::PcbFootprintBuilder builder(pcb::PcbFootprintDefinition{.id = allocator.next()},
@@ -53,19 +53,19 @@ const pcb::PcbLocalText& only_text(const Realized& r) { return r.definition.text
 TEST(FootprintTextRealization, GlyphsOrTheReasonThereAreNone) {
   struct Case {
     const char* name;
-    kicad::pcb::TypedFootprintText form;
+    kicad::pcb_file::TypedFootprintText form;
     bool realized;
     std::optional<std::string> reason;
   };
-  kicad::pcb::TypedFootprintText hidden = form("AB");
+  kicad::pcb_file::TypedFootprintText hidden = form("AB");
   hidden.hide = true;
-  kicad::pcb::TypedFootprintText effects_hidden = form("AB");
+  kicad::pcb_file::TypedFootprintText effects_hidden = form("AB");
   effects_hidden.effects.hide = true;
-  kicad::pcb::TypedFootprintText arial = form("AB");
+  kicad::pcb_file::TypedFootprintText arial = form("AB");
   arial.effects.font.face = "Arial";
-  kicad::pcb::TypedFootprintText lines = form("A\nB");
+  kicad::pcb_file::TypedFootprintText lines = form("A\nB");
   lines.effects.font.face = "KiCad Font";
-  kicad::pcb::TypedFootprintText knockout = form("AB");
+  kicad::pcb_file::TypedFootprintText knockout = form("AB");
   knockout.knockout = true;
   const std::vector<Case> cases = {
       {"one line in the stroke font", form("AB"), true, std::nullopt},
@@ -150,7 +150,7 @@ TEST(FootprintTextRealization, PlacementAnchorAndMirror) {
        false},
   };
   for (const Case& c : cases) {
-    kicad::pcb::TypedFootprintText f = form("A");
+    kicad::pcb_file::TypedFootprintText f = form("A");
     f.placement.angle = c.angle;
     f.placement.unlocked = c.unlocked;
     f.effects.justify = c.justify;
@@ -173,7 +173,7 @@ TEST(FootprintTextRealization, PlacementAnchorAndMirror) {
 // A source holding one render cache form, and the text form pointing at it.
 struct Cached {
   std::string source;
-  kicad::pcb::TypedFootprintText form;
+  kicad::pcb_file::TypedFootprintText form;
 };
 
 Cached cached(const std::string& cache_text, double cache_angle, const std::string& form_text,
@@ -269,7 +269,7 @@ TEST(AuthoredText, ClassificationAndFieldAliases) {
 
 TEST(AuthoredText, RetentionNotesAndUserTextLimitations) {
   FootprintTextImportOutcome outcome;
-  kicad::pcb::TypedFootprintText text = form("AB");
+  kicad::pcb_file::TypedFootprintText text = form("AB");
   text.span = {120, 180};
   text.footprint_index = 3;
   std::string long_reason;
@@ -326,7 +326,7 @@ TEST(FootprintProperties, BindingsByName) {
        "retained as an unambiguous local parameter"},
   };
   for (const Case& c : cases) {
-    kicad::pcb::TypedFootprintText f = form("x");
+    kicad::pcb_file::TypedFootprintText f = form("x");
     f.name = c.name;
     auto binding = property_binding(f);
     std::string got;
@@ -371,7 +371,7 @@ TEST(FootprintProperties, OwnRenderCacheAdmission) {
        "invalid native KiCad input: footprint property cache range is outside source"},
   };
   for (const Case& c : cases) {
-    kicad::pcb::TypedFootprintText f = form(c.value);
+    kicad::pcb_file::TypedFootprintText f = form(c.value);
     f.name = "Reference";
     f.render_cache_span = c.span;
     f.knockout = c.knockout;

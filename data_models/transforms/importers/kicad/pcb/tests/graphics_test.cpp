@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <functional>
 #include <string>
@@ -12,9 +13,8 @@
 namespace kicad_import::graphics {
 namespace {
 
-using kicad::pcb::GraphicKind;
-using kicad::pcb::KicadPcbGraphic;
-using kicad::pcb::Point2;
+using kicad::pcb_file::GraphicKind;
+using kicad::pcb_file::KicadPcbGraphic;
 
 KicadPcbGraphic graphic(GraphicKind kind, std::string layer = "F.SilkS") {
   KicadPcbGraphic g;
@@ -23,7 +23,7 @@ KicadPcbGraphic graphic(GraphicKind kind, std::string layer = "F.SilkS") {
   return g;
 }
 
-KicadPcbGraphic line(Point2 a, Point2 b, std::optional<double> width) {
+KicadPcbGraphic line(geom::FloatPoint2D a, geom::FloatPoint2D b, std::optional<double> width) {
   KicadPcbGraphic g = graphic(GraphicKind::Line);
   g.start = a;
   g.end = b;
@@ -32,10 +32,10 @@ KicadPcbGraphic line(Point2 a, Point2 b, std::optional<double> width) {
   return g;
 }
 
-KicadPcbGraphic poly(std::vector<Point2> points, std::optional<std::string> fill,
+KicadPcbGraphic poly(std::vector<geom::FloatPoint2D> points, std::optional<std::string> fill,
                      std::string layer = "F.SilkS") {
   KicadPcbGraphic g = graphic(GraphicKind::Poly, std::move(layer));
-  for (const Point2& p : points) g.elements.emplace_back(p);
+  for (const geom::FloatPoint2D& p : points) g.elements.emplace_back(p);
   g.points = points;
   g.fill = std::move(fill);
   return g;
@@ -66,25 +66,26 @@ TEST(GraphicGeometry, PiecesByKindAndRefusals) {
   };
   const auto rect = [](std::optional<std::string> fill, std::optional<double> width) {
     KicadPcbGraphic g = graphic(GraphicKind::Rect);
-    g.start = Point2{0, 0};
-    g.end = Point2{10, 5};
+    g.start = geom::FloatPoint2D{0, 0};
+    g.end = geom::FloatPoint2D{10, 5};
     g.fill = std::move(fill);
     g.width_present = width.has_value();
     g.width = width.value_or(0);
     return g;
   };
-  const auto circle = [](std::optional<std::string> fill, std::optional<double> width, Point2 end) {
+  const auto circle = [](std::optional<std::string> fill, std::optional<double> width,
+                         geom::FloatPoint2D end) {
     KicadPcbGraphic g = graphic(GraphicKind::Circle);
-    g.center = Point2{0, 0};
+    g.center = geom::FloatPoint2D{0, 0};
     g.end = end;
     g.fill = std::move(fill);
     g.width_present = width.has_value();
     g.width = width.value_or(0);
     return g;
   };
-  const auto arc = [](std::string layer, Point2 mid, Point2 end) {
+  const auto arc = [](std::string layer, geom::FloatPoint2D mid, geom::FloatPoint2D end) {
     KicadPcbGraphic g = graphic(GraphicKind::Arc, std::move(layer));
-    g.start = Point2{1, 0};
+    g.start = geom::FloatPoint2D{1, 0};
     g.mid = mid;
     g.end = end;
     g.width_present = true;
@@ -121,14 +122,14 @@ TEST(GraphicGeometry, PiecesByKindAndRefusals) {
       {"open rect of zero width is its stroked side",
        [&] {
          KicadPcbGraphic g = rect("none", 0.1);
-         g.end = Point2{0, 5};
+         g.end = geom::FloatPoint2D{0, 5};
          return g;
        },
        "stroke:2"},
       {"filled rect of zero width",
        [&] {
          KicadPcbGraphic g = rect("solid", 0.1);
-         g.end = Point2{0, 5};
+         g.end = geom::FloatPoint2D{0, 5};
          return g;
        },
        "invalid native KiCad input: source polygon requires at least three vertices"},
@@ -323,7 +324,7 @@ TEST(GraphicGeometry, PathsLayersAndSimplePolygons) {
   EXPECT_FALSE(is_simple_source_polygon(poly({{0, 0}, {1, 1}, {1, 0}, {0, 1}}, "yes")));
   EXPECT_FALSE(is_simple_source_polygon(poly({{0, 0}, {1, 0}, {0, 0}, {0, 1}}, "yes")));
   KicadPcbGraphic curved = poly({{0, 0}, {1, 0}, {1, 1}}, "yes");
-  curved.elements.emplace_back(kicad::pcb::PolygonArc{{1, 1}, {0.5, 1.5}, {0, 1}});
+  curved.elements.emplace_back(kicad::pcb_file::PolygonArc{{1, 1}, {0.5, 1.5}, {0, 1}});
   EXPECT_FALSE(is_simple_source_polygon(curved));
   EXPECT_TRUE(is_plain_graphic(line({0, 0}, {1, 0}, 0.1)));
   KicadPcbGraphic locked = line({0, 0}, {1, 0}, 0.1);
@@ -379,7 +380,7 @@ TEST(GraphicEvidence, NativeContextAndMetadata) {
             "invalid native KiCad input: patterned graphic source start is absent");
 
   KicadPcbGraphic arc = graphic(GraphicKind::Arc);
-  arc.mid = Point2{1.5, -2.25};
+  arc.mid = geom::FloatPoint2D{1.5, -2.25};
   EXPECT_EQ(base::json_compact_text(import_graphic(arc, {}, 0, 1, GraphicOwner::Footprint, true)
                                         ->native_ctx->at("mid_point_mm")),
             R"({"x":1.5,"y":-2.25})");
@@ -422,7 +423,7 @@ TEST(GraphicDiagnostics, LocksPatternsAndCosmeticPolygons) {
     bool degenerate;
   };
   KicadPcbGraphic curved = poly({{0, 0}, {1, 1}}, "yes");
-  curved.elements.emplace_back(kicad::pcb::PolygonArc{{1, 1}, {2, 2}, {3, 3}});
+  curved.elements.emplace_back(kicad::pcb_file::PolygonArc{{1, 1}, {2, 2}, {3, 3}});
   const std::vector<Case> cases = {
       {poly({{0, 0}, {1, 1}, {2, 2}, {0, 0}}, "yes"), true},
       {poly({{0, 0}, {1, 0}, {1, 1}}, "yes"), false},

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <cmath>
 #include <limits>
@@ -193,22 +194,22 @@ TEST(ConversionSupport, PointsOutlinesAndEvidence) {
   EXPECT_EQ((*footprint_text::localize_cache_polygons({{{{1.5, -2.0}}}}, std::nullopt))[0][0][0],
             (geom::KernelPoint{1'500'000, -2'000'000}));
 
-  const kicad::pcb::Point2 stroke[] = {{1.0, 2.0}};
+  const geom::FloatPoint2D stroke[] = {{1.0, 2.0}};
   EXPECT_EQ(stroke_text::stroke_points_to_nm(stroke, false)->front(),
             (geom::KernelPoint{1'000'000, -2'000'000}));
   EXPECT_EQ(stroke_text::stroke_points_to_nm(stroke, true)->front(),
             (geom::KernelPoint{-1'000'000, -2'000'000}));
-  const kicad::pcb::PolygonElement plain[] = {kicad::pcb::Point2{0.25, 0.5}};
+  const kicad::pcb_file::PolygonElement plain[] = {geom::FloatPoint2D{0.25, 0.5}};
   EXPECT_EQ(graphics::plain_polygon_points_to_nm(plain, true)->front(),
             (geom::KernelPoint{-250'000, -500'000}));
-  const kicad::pcb::PolygonElement mirror_me[] = {kicad::pcb::Point2{1.5, 2.5}};
+  const kicad::pcb_file::PolygonElement mirror_me[] = {geom::FloatPoint2D{1.5, 2.5}};
   EXPECT_EQ(graphics::mirror_plain_polygon_points(mirror_me, true).front(),
-            (kicad::pcb::Point2{-1.5, 2.5}));
+            (geom::FloatPoint2D{-1.5, 2.5}));
 
   const double limit = 9007199254.740992;
-  const kicad::pcb::Point2 edge[] = {{limit, 0}};
+  const geom::FloatPoint2D edge[] = {{limit, 0}};
   EXPECT_TRUE(stroke_text::stroke_points_to_nm(edge, false));
-  const kicad::pcb::Point2 beyond[] = {{std::nextafter(limit, kInf), kInf}};
+  const geom::FloatPoint2D beyond[] = {{std::nextafter(limit, kInf), kInf}};
   EXPECT_EQ(stroke_text::stroke_points_to_nm(beyond, false).error().to_string(),
             "invalid native KiCad input: coordinate exceeds supported nm range");
 
@@ -218,7 +219,7 @@ TEST(ConversionSupport, PointsOutlinesAndEvidence) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"B.Cu", "F.Cu", "In1.Cu"}));
 
-  std::vector<kicad::pcb::TypedZoneLayerProperty> hatches(1);
+  std::vector<kicad::pcb_file::TypedZoneLayerProperty> hatches(1);
   hatches[0].layer = "F.Cu";
   hatches[0].hatch_position = {1.0, -2.5};
   EXPECT_EQ(text(JsonValue::array(*zones::hatch_position_evidence(hatches))),

@@ -84,7 +84,7 @@ TEST(ModelResources, MediaTypesByCategoryAndName) {
 }
 
 TEST(ModelResources, PlacementsBySide) {
-  kicad::pcb::KicadFootprintModel form;
+  kicad::pcb_file::KicadFootprintModel form;
   form.offset = {1, 2, 3};
   form.rotate = {0, 0, 90};
   struct Case {

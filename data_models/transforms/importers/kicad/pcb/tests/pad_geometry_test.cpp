@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <cmath>
 #include <functional>
@@ -14,7 +15,7 @@
 namespace kicad_import::pads {
 namespace {
 
-using kicad::pcb::TypedPad;
+using kicad::pcb_file::TypedPad;
 using test::smd_pad;
 using test::thru_pad;
 
@@ -78,7 +79,7 @@ TEST(PadPlacement, RotationIsReducedBySymmetryAndMirroring) {
   tilted.at.angle = 30;
   TypedPad trapezoid = smd_pad("trapezoid", 1, 1);
   trapezoid.at.angle = 200;
-  trapezoid.rect_delta = kicad::pcb::Point2{0.1, 0};
+  trapezoid.rect_delta = geom::FloatPoint2D{0.1, 0};
   TypedPad opposite = smd_pad("roundrect", 1, 1);
   opposite.at.angle = 200;
   opposite.chamfer = {"top_left", "bottom_right"};
@@ -162,19 +163,19 @@ TEST(PadLand, ShapesTransformsAndRefusals) {
       {"trapezoid delta",
        [](TypedPad& p) {
          p.shape = "trapezoid";
-         p.rect_delta = kicad::pcb::Point2{0.2, 0};
+         p.rect_delta = geom::FloatPoint2D{0.2, 0};
        },
        false, "trapezoid dx0 dy200000", "-"},
       {"mirrored trapezoid",
        [](TypedPad& p) {
          p.shape = "trapezoid";
-         p.rect_delta = kicad::pcb::Point2{0, 0.2};
+         p.rect_delta = geom::FloatPoint2D{0, 0.2};
        },
        true, "trapezoid dx200000 dy0", "-1,0,0,1,0,0"},
       {"two deltas",
        [](TypedPad& p) {
          p.shape = "trapezoid";
-         p.rect_delta = kicad::pcb::Point2{0.1, 0.1};
+         p.rect_delta = geom::FloatPoint2D{0.1, 0.1};
        },
        false, "unsupported native KiCad mapping: trapezoid pad with two nonzero deltas", ""},
       {"chamfer on a rect", [](TypedPad& p) { p.chamfer = {"top_left"}; }, false,
@@ -252,8 +253,8 @@ TEST(PadDrill, CutsHolesAndPlating) {
 
 TEST(CustomPadLand, AnchorAndPrimitivesUniteIntoOneRegion) {
   using test::polygon;
-  const std::vector<kicad::pcb::Point2> overlapping = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  const std::vector<kicad::pcb::Point2> far = {{5, 5}, {6, 5}, {6, 6}, {5, 6}};
+  const std::vector<geom::FloatPoint2D> overlapping = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const std::vector<geom::FloatPoint2D> far = {{5, 5}, {6, 5}, {6, 6}, {5, 6}};
   struct Case {
     const char* name;
     std::function<void(TypedPad&)> edit;
@@ -265,17 +266,17 @@ TEST(CustomPadLand, AnchorAndPrimitivesUniteIntoOneRegion) {
       p.custom.options->anchor = a;
     };
   };
-  const auto add = [](kicad::pcb::TypedPadPrimitive primitive) {
+  const auto add = [](kicad::pcb_file::TypedPadPrimitive primitive) {
     return [=](TypedPad& p) { p.custom.primitives.push_back(primitive); };
   };
-  kicad::pcb::TypedPadPrimitive line = polygon(overlapping, 0, "yes");
+  kicad::pcb_file::TypedPadPrimitive line = polygon(overlapping, 0, "yes");
   line.head = "gr_line";
-  kicad::pcb::TypedPadPrimitive arc = polygon(overlapping, 0, "yes");
-  std::get<kicad::pcb::primitive::Polygon>(arc.geometry.geometry)
-      .elements.push_back(kicad::pcb::PolygonArc{{0, 0}, {1e300, 0}, {2, 2}});
-  kicad::pcb::TypedPadPrimitive incomplete = polygon(overlapping, 0, "yes");
-  incomplete.geometry.geometry = kicad::pcb::primitive::Unsupported{};
-  std::vector<kicad::pcb::Point2> closed = overlapping;
+  kicad::pcb_file::TypedPadPrimitive arc = polygon(overlapping, 0, "yes");
+  std::get<kicad::pcb_file::primitive::Polygon>(arc.geometry.geometry)
+      .elements.push_back(kicad::pcb_file::PolygonArc{{0, 0}, {1e300, 0}, {2, 2}});
+  kicad::pcb_file::TypedPadPrimitive incomplete = polygon(overlapping, 0, "yes");
+  incomplete.geometry.geometry = kicad::pcb_file::primitive::Unsupported{};
+  std::vector<geom::FloatPoint2D> closed = overlapping;
   closed.push_back(closed.front());
   const std::vector<Case> cases = {
       {"bare circular anchor", [](TypedPad&) {}, "region"},

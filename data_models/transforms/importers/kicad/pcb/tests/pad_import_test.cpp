@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <cmath>
 #include <functional>
@@ -14,7 +15,7 @@
 namespace kicad_import::pads {
 namespace {
 
-using kicad::pcb::TypedPad;
+using kicad::pcb_file::TypedPad;
 using test::smd_pad;
 using test::thru_pad;
 
@@ -175,7 +176,7 @@ TEST(PadImport, RecipesContextAndRefusals) {
       {"drilled pad on the mask only",
        [](TypedPad& p) {
          p.layers = {"*.Mask"};
-         p.drill = kicad::pcb::TypedDrill{.oval = false, .diameter = 0.5};
+         p.drill = kicad::pcb_file::TypedDrill{.oval = false, .diameter = 0.5};
        },
        false,
        "unsupported native KiCad mapping: drilled pad with mask/paste membership requires "
@@ -183,7 +184,7 @@ TEST(PadImport, RecipesContextAndRefusals) {
       {"backdrill before an unknown layer",
        [](TypedPad& p) {
          p.layers = {"In7.Cu"};
-         p.backdrill = kicad::pcb::TypedSecondaryDrill{};
+         p.backdrill = kicad::pcb_file::TypedSecondaryDrill{};
        },
        false, "unsupported native KiCad mapping: advanced pad machining"},
       {"huge die length", [](TypedPad& p) { p.die_length = 1e300; }, false,
@@ -208,7 +209,7 @@ TEST(PadImport, RecipesContextAndRefusals) {
 }
 
 TEST(PadImport, LandSettingsNameAndSourceContext) {
-  kicad::pcb::TypedFootprint footprint;
+  kicad::pcb_file::TypedFootprint footprint;
   footprint.clearance = 0.2;
   TypedPad pad = smd_pad("rect", 1, 1);
   pad.uuid = "u-1";
@@ -296,10 +297,10 @@ TEST(PerLayerPadstack, RowsByModeInStackOrder) {
     pad.custom.padstack.emplace();
     pad.custom.padstack->mode = mode;
     for (const std::string& layer : rows) {
-      kicad::pcb::TypedPadstackRow row;
+      kicad::pcb_file::TypedPadstackRow row;
       row.layer = layer;
       row.shape = "circle";
-      row.size = kicad::pcb::Point2{0.8, 0.8};
+      row.size = geom::FloatPoint2D{0.8, 0.8};
       pad.custom.padstack->rows.push_back(row);
     }
     return pad;
@@ -311,7 +312,7 @@ TEST(PerLayerPadstack, RowsByModeInStackOrder) {
     std::string expected;
   };
   TypedPad empty_inner = padstack_pad("custom", {"In1.Cu"});
-  empty_inner.custom.padstack->rows[0].size = kicad::pcb::Point2{0, 0};
+  empty_inner.custom.padstack->rows[0].size = geom::FloatPoint2D{0, 0};
   TypedPad zoned = padstack_pad("front_inner_back", {"Inner"});
   zoned.custom.padstack->rows[0].zone_connect = 1;
   TypedPad restricted = padstack_pad("front_inner_back", {});
@@ -344,7 +345,7 @@ TEST(PerLayerPadstack, RowsByModeInStackOrder) {
 
   // On a mirrored footprint "copper.top" is built from the back definition.
   TypedPad sized = padstack_pad("front_inner_back", {"Inner", "B.Cu"});
-  sized.custom.padstack->rows[1].size = kicad::pcb::Point2{0.6, 0.6};
+  sized.custom.padstack->rows[1].size = geom::FloatPoint2D{0.6, 0.6};
   const auto mirrored = import_pad(sized, {}, kContext, true);
   ASSERT_TRUE(mirrored);
   const auto radius = [&](std::size_t i) {
@@ -355,10 +356,10 @@ TEST(PerLayerPadstack, RowsByModeInStackOrder) {
   EXPECT_EQ(radius(2), 500'000);
 
   // A row without clearance takes the footprint's; an offset row gets a translation.
-  kicad::pcb::TypedFootprint footprint;
+  kicad::pcb_file::TypedFootprint footprint;
   footprint.clearance = 0.25;
   TypedPad offset = padstack_pad("custom", {"In1.Cu"});
-  offset.custom.padstack->rows[0].offset = kicad::pcb::Point2{0.2, 0};
+  offset.custom.padstack->rows[0].offset = geom::FloatPoint2D{0.2, 0};
   const auto row =
       padstack_lands::land_for_layer_row(offset, footprint, false, {"In1.Cu", "copper.inner.1"});
   ASSERT_TRUE(row);

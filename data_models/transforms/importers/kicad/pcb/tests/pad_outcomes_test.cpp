@@ -16,7 +16,7 @@
 namespace kicad_import {
 namespace {
 
-using kicad::pcb::TypedPad;
+using kicad::pcb_file::TypedPad;
 
 TypedPad npth(double size, double drill) {
   TypedPad pad = test::thru_pad("circle", size, drill);
@@ -132,22 +132,22 @@ TEST(AffectedPads, FlashLayersOfAffectedPadsOnly) {
 }
 
 TEST(AffectedPads, ViasAndLandPresenceRequests) {
-  kicad::pcb::TypedVia kept;
+  kicad::pcb_file::TypedVia kept;
   kept.uuid = "v-1";
   kept.keep_end_layers = false;
   kept.span = {5, 9};
-  const kicad::pcb::TypedVia plain;
+  const kicad::pcb_file::TypedVia plain;
   const std::vector<kicad::ViaLayerSet> via_facts = {{.layers = {"F.Cu", "B.Cu"},
                                                       .via_uuid = "v-1",
                                                       .source_span_start = 5,
                                                       .source_span_end = 9}};
   EXPECT_EQ(map_text(pad_import::map_affected_source_vias(
-                via_facts, std::vector<kicad::pcb::TypedVia>{kept, plain})),
+                via_facts, std::vector<kicad::pcb_file::TypedVia>{kept, plain})),
             "v-1:F.Cu,B.Cu,");
-  EXPECT_EQ(
-      map_text(pad_import::map_affected_source_vias({}, std::vector<kicad::pcb::TypedVia>{kept})),
-      "unsupported native KiCad mapping: source facts supplied no resolved via record for "
-      "affected via v-1");
+  EXPECT_EQ(map_text(pad_import::map_affected_source_vias(
+                {}, std::vector<kicad::pcb_file::TypedVia>{kept})),
+            "unsupported native KiCad mapping: source facts supplied no resolved via record for "
+            "affected via v-1");
 
   const pcb::UuidV7 top = *base::parse_uuid_v7("018f2c1e-8a4b-7c3d-9e5f-0a1b2c3d4e51");
   const pcb::UuidV7 member = *base::parse_uuid_v7("018f2c1e-8a4b-7c3d-9e5f-0a1b2c3d4e52");
@@ -177,7 +177,7 @@ TEST(PadDiagnostics, OmittedRetainedAndMaskOnlyForms) {
   pad.number = "3";
   pad.uuid = "pad-uuid";
   pad.span = {20481, 20500};
-  kicad::pcb::TypedFootprint footprint;
+  kicad::pcb_file::TypedFootprint footprint;
   footprint.uuid = "fp-uuid";
   footprint.library_link = "Lib:Part";
   const pcb::PcbImportDiagnostic omitted =
@@ -274,8 +274,8 @@ TEST(MaskOnlyPads, ApertureAreasOnMaskLayers) {
       {"numbered pad", [](TypedPad& p) { p.number = "1"; }, false, "-"},
       {"pad with a net", [](TypedPad& p) { p.net.code = 3; }, false, "-"},
       {"pad with a pin type", [](TypedPad& p) { p.pintype = "passive"; }, false, "-"},
-      {"drilled pad", [](TypedPad& p) { p.drill = kicad::pcb::TypedDrill{.diameter = 0.3}; }, false,
-       "-"},
+      {"drilled pad", [](TypedPad& p) { p.drill = kicad::pcb_file::TypedDrill{.diameter = 0.3}; },
+       false, "-"},
       {"copper pad", layers({"F.Cu", "F.Mask"}), false, "-"},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <vector>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/pad.hpp"
@@ -10,8 +11,8 @@
 // Small hand-made pads for the pad import tests.
 namespace kicad_import::test {
 
-inline kicad::pcb::TypedPad smd_pad(std::string shape, double width, double height) {
-  kicad::pcb::TypedPad pad;
+inline kicad::pcb_file::TypedPad smd_pad(std::string shape, double width, double height) {
+  kicad::pcb_file::TypedPad pad;
   pad.number = "1";
   pad.kind = "smd";
   pad.shape = std::move(shape);
@@ -21,21 +22,21 @@ inline kicad::pcb::TypedPad smd_pad(std::string shape, double width, double heig
   return pad;
 }
 
-inline kicad::pcb::TypedPad thru_pad(std::string shape, double size, double drill) {
-  kicad::pcb::TypedPad pad = smd_pad(std::move(shape), size, size);
+inline kicad::pcb_file::TypedPad thru_pad(std::string shape, double size, double drill) {
+  kicad::pcb_file::TypedPad pad = smd_pad(std::move(shape), size, size);
   pad.kind = "thru_hole";
   pad.layers = {"*.Cu", "*.Mask"};
-  pad.drill = kicad::pcb::TypedDrill{.oval = false, .diameter = drill};
+  pad.drill = kicad::pcb_file::TypedDrill{.oval = false, .diameter = drill};
   return pad;
 }
 
-inline kicad::pcb::TypedPadPrimitive polygon(std::vector<kicad::pcb::Point2> points,
-                                             std::optional<double> width,
-                                             std::optional<std::string> fill) {
-  kicad::pcb::TypedPadPrimitive primitive;
+inline kicad::pcb_file::TypedPadPrimitive polygon(std::vector<geom::FloatPoint2D> points,
+                                                  std::optional<double> width,
+                                                  std::optional<std::string> fill) {
+  kicad::pcb_file::TypedPadPrimitive primitive;
   primitive.head = "gr_poly";
-  kicad::pcb::primitive::Polygon shape;
-  for (const kicad::pcb::Point2& p : points) shape.elements.emplace_back(p);
+  kicad::pcb_file::primitive::Polygon shape;
+  for (const geom::FloatPoint2D& p : points) shape.elements.emplace_back(p);
   primitive.geometry.points = points;
   primitive.geometry.geometry = std::move(shape);
   primitive.width = width;
@@ -43,8 +44,8 @@ inline kicad::pcb::TypedPadPrimitive polygon(std::vector<kicad::pcb::Point2> poi
   return primitive;
 }
 
-inline kicad::pcb::TypedPad custom_pad(double width, double height) {
-  kicad::pcb::TypedPad pad = smd_pad("custom", width, height);
+inline kicad::pcb_file::TypedPad custom_pad(double width, double height) {
+  kicad::pcb_file::TypedPad pad = smd_pad("custom", width, height);
   return pad;
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <cmath>
 #include <limits>
@@ -14,15 +15,14 @@ namespace kicad_import::profile {
 namespace {
 
 using geom::KernelPoint;
-using kicad::pcb::GraphicKind;
-using kicad::pcb::KicadPcbGraphic;
-using kicad::pcb::Point2;
+using kicad::pcb_file::GraphicKind;
+using kicad::pcb_file::KicadPcbGraphic;
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-KicadPcbGraphic graphic(GraphicKind kind, std::optional<Point2> start = {},
-                        std::optional<Point2> end = {}) {
+KicadPcbGraphic graphic(GraphicKind kind, std::optional<geom::FloatPoint2D> start = {},
+                        std::optional<geom::FloatPoint2D> end = {}) {
   KicadPcbGraphic g;
   g.kind = kind;
   g.start = start;
@@ -31,17 +31,17 @@ KicadPcbGraphic graphic(GraphicKind kind, std::optional<Point2> start = {},
   return g;
 }
 
-KicadPcbGraphic circle(Point2 center, Point2 end) {
+KicadPcbGraphic circle(geom::FloatPoint2D center, geom::FloatPoint2D end) {
   KicadPcbGraphic g = graphic(GraphicKind::Circle);
   g.center = center;
   g.end = end;
   return g;
 }
 
-KicadPcbGraphic curve(std::vector<Point2> points) {
+KicadPcbGraphic curve(std::vector<geom::FloatPoint2D> points) {
   KicadPcbGraphic g = graphic(GraphicKind::Curve);
   g.points = std::move(points);
-  for (const Point2& p : g.points) g.elements.push_back(p);
+  for (const geom::FloatPoint2D& p : g.points) g.elements.push_back(p);
   return g;
 }
 
@@ -57,24 +57,25 @@ std::string json(const base::JsonValue& value) {
 }
 
 TEST(EdgeCutsPrimitives, PathsOfEachKind) {
-  const auto line =
-      read_edge_cuts_primitives(graphic(GraphicKind::Line, Point2{0, 0}, Point2{1, 2}));
+  const auto line = read_edge_cuts_primitives(
+      graphic(GraphicKind::Line, geom::FloatPoint2D{0, 0}, geom::FloatPoint2D{1, 2}));
   ASSERT_TRUE(line);
   EXPECT_EQ(line->points, (std::vector<KernelPoint>{{0, 0}, {1'000'000, -2'000'000}}));
   EXPECT_EQ(line->segs.size(), 1u);
 
-  const auto rect =
-      read_edge_cuts_primitives(graphic(GraphicKind::Rect, Point2{0, 0}, Point2{2, 1}));
+  const auto rect = read_edge_cuts_primitives(
+      graphic(GraphicKind::Rect, geom::FloatPoint2D{0, 0}, geom::FloatPoint2D{2, 1}));
   ASSERT_TRUE(rect);
   EXPECT_EQ(rect->points,
             (std::vector<KernelPoint>{
                 {0, 0}, {2'000'000, 0}, {2'000'000, -1'000'000}, {0, -1'000'000}, {0, 0}}));
   EXPECT_EQ(rect->segs.size(), 4u);
-  KicadPcbGraphic zero_radius = graphic(GraphicKind::Rect, Point2{0, 0}, Point2{2, 1});
+  KicadPcbGraphic zero_radius =
+      graphic(GraphicKind::Rect, geom::FloatPoint2D{0, 0}, geom::FloatPoint2D{2, 1});
   zero_radius.radius = -0.0;
   EXPECT_EQ(read_edge_cuts_primitives(zero_radius)->points, rect->points);
-  const auto flat =
-      read_edge_cuts_primitives(graphic(GraphicKind::Rect, Point2{0, 1}, Point2{2, 1}));
+  const auto flat = read_edge_cuts_primitives(
+      graphic(GraphicKind::Rect, geom::FloatPoint2D{0, 1}, geom::FloatPoint2D{2, 1}));
   ASSERT_TRUE(flat);
   EXPECT_EQ(flat->points.size(), 4u);
   EXPECT_EQ(flat->segs.size(), 3u);
@@ -100,14 +101,16 @@ TEST(EdgeCutsPrimitives, PathsOfEachKind) {
   EXPECT_EQ(std::get<geom::GeomPathSegmentBezier>(bezier->segs[0]).control_points,
             (std::vector<KernelPoint>{{1'000'000, 0}, {1'000'000, -1'000'000}}));
 
-  const auto halves = read_edge_cuts_primitives(
-      graphic(GraphicKind::Line, Point2{0.0000025, -0.0000005}, Point2{9007199254.740992, 0}));
+  const auto halves = read_edge_cuts_primitives(graphic(GraphicKind::Line,
+                                                        geom::FloatPoint2D{0.0000025, -0.0000005},
+                                                        geom::FloatPoint2D{9007199254.740992, 0}));
   ASSERT_TRUE(halves);
   EXPECT_EQ(halves->points.front(), (KernelPoint{3, 1}));
 }
 
 TEST(EdgeCutsPrimitives, ARoundedRectangleBecomesLinesAndQuarterArcs) {
-  KicadPcbGraphic rounded = graphic(GraphicKind::Rect, Point2{0, 0}, Point2{4, 2});
+  KicadPcbGraphic rounded =
+      graphic(GraphicKind::Rect, geom::FloatPoint2D{0, 0}, geom::FloatPoint2D{4, 2});
   rounded.radius = 0.5;
   const auto path = read_edge_cuts_primitives(rounded);
   ASSERT_TRUE(path) << path.error().to_string();
@@ -128,28 +131,31 @@ TEST(EdgeCutsPrimitives, ARoundedRectangleBecomesLinesAndQuarterArcs) {
 }
 
 TEST(EdgeCutsPrimitives, RefusalsInTheirOrder) {
-  KicadPcbGraphic rounded_open = graphic(GraphicKind::Rect, Point2{0, 0});
+  KicadPcbGraphic rounded_open = graphic(GraphicKind::Rect, geom::FloatPoint2D{0, 0});
   rounded_open.radius = 0.1;
-  KicadPcbGraphic open_rect = graphic(GraphicKind::Rect, Point2{0, 0});
+  KicadPcbGraphic open_rect = graphic(GraphicKind::Rect, geom::FloatPoint2D{0, 0});
   open_rect.radius = 0;
-  KicadPcbGraphic too_round = graphic(GraphicKind::Rect, Point2{0, 0}, Point2{4, 1});
+  KicadPcbGraphic too_round =
+      graphic(GraphicKind::Rect, geom::FloatPoint2D{0, 0}, geom::FloatPoint2D{4, 1});
   too_round.radius = 0.6;
-  KicadPcbGraphic nan_round = graphic(GraphicKind::Rect, Point2{0, 0}, Point2{4, 1});
+  KicadPcbGraphic nan_round =
+      graphic(GraphicKind::Rect, geom::FloatPoint2D{0, 0}, geom::FloatPoint2D{4, 1});
   nan_round.radius = kNan;
-  KicadPcbGraphic arc_without_mid = graphic(GraphicKind::Arc, Point2{0, 0}, Point2{1, 0});
+  KicadPcbGraphic arc_without_mid =
+      graphic(GraphicKind::Arc, geom::FloatPoint2D{0, 0}, geom::FloatPoint2D{1, 0});
   const std::string missing =
       "invalid native KiCad input: Edge.Cuts primitive is missing a required point";
   const std::string rounded =
       "unsupported native KiCad mapping: rounded Edge.Cuts rectangles require canonical "
       "rounded-profile support";
   const std::vector<std::pair<KicadPcbGraphic, std::string>> cases = {
-      {graphic(GraphicKind::Line, Point2{0, 0}), missing},
+      {graphic(GraphicKind::Line, geom::FloatPoint2D{0, 0}), missing},
       {open_rect, missing},
       {rounded_open, rounded},
       {too_round, rounded},
       {nan_round, rounded},
       {arc_without_mid, missing},
-      {graphic(GraphicKind::Circle, std::nullopt, Point2{1, 0}), missing},
+      {graphic(GraphicKind::Circle, std::nullopt, geom::FloatPoint2D{1, 0}), missing},
       {circle({0, 0}, {0, 0}),
        "invalid native KiCad input: Edge.Cuts circle radius must be positive"},
       {circle({0, 0}, {0.0000004, 0}),
@@ -166,15 +172,16 @@ TEST(EdgeCutsPrimitives, RefusalsInTheirOrder) {
       {graphic(GraphicKind::TextBox),
        "unsupported native KiCad mapping: Edge.Cuts primitive TextBox is outside this profile "
        "extraction"},
-      {graphic(GraphicKind::Line, Point2{9007199254.740993, 0}, Point2{0, 0}),
+      {graphic(GraphicKind::Line, geom::FloatPoint2D{9007199254.740993, 0},
+               geom::FloatPoint2D{0, 0}),
        "invalid native KiCad input: coordinate exceeds supported nm range"},
   };
   for (const auto& [item, text] : cases)
     EXPECT_EQ(error_text(read_edge_cuts_primitives(item)), text);
 }
 
-kicad::pcb::FootprintSheetAttrs at(double x, double y, double angle) {
-  kicad::pcb::FootprintSheetAttrs attrs;
+kicad::pcb_file::FootprintSheetAttrs at(double x, double y, double angle) {
+  kicad::pcb_file::FootprintSheetAttrs attrs;
   attrs.x = x;
   attrs.y = y;
   attrs.angle = angle;
@@ -183,13 +190,15 @@ kicad::pcb::FootprintSheetAttrs at(double x, double y, double angle) {
 
 TEST(FootprintEdgeCuts, RotatesThenTranslatesWithoutMirroring) {
   const auto shifted = footprint_edge_cuts_transform(
-      graphic(GraphicKind::Line, Point2{1, 0}, Point2{0, 1}), at(10, 20, 0));
+      graphic(GraphicKind::Line, geom::FloatPoint2D{1, 0}, geom::FloatPoint2D{0, 1}),
+      at(10, 20, 0));
   ASSERT_TRUE(shifted);
-  EXPECT_EQ(*shifted->start, (Point2{11, 20}));
-  EXPECT_EQ(*shifted->end, (Point2{10, 21}));
+  EXPECT_EQ(*shifted->start, (geom::FloatPoint2D{11, 20}));
+  EXPECT_EQ(*shifted->end, (geom::FloatPoint2D{10, 21}));
 
   const auto turned = footprint_edge_cuts_transform(
-      graphic(GraphicKind::Line, Point2{1, 0}, Point2{0, 1}), at(10, 20, 90));
+      graphic(GraphicKind::Line, geom::FloatPoint2D{1, 0}, geom::FloatPoint2D{0, 1}),
+      at(10, 20, 90));
   ASSERT_TRUE(turned);
   EXPECT_NEAR(turned->start->x, 10, 1e-12);
   EXPECT_NEAR(turned->start->y, 19, 1e-12);
@@ -197,11 +206,11 @@ TEST(FootprintEdgeCuts, RotatesThenTranslatesWithoutMirroring) {
   EXPECT_NEAR(turned->end->y, 20, 1e-12);
 
   const auto rect = footprint_edge_cuts_transform(
-      graphic(GraphicKind::Rect, Point2{0, 0}, Point2{2, 1}), at(5, 5, 0));
+      graphic(GraphicKind::Rect, geom::FloatPoint2D{0, 0}, geom::FloatPoint2D{2, 1}), at(5, 5, 0));
   ASSERT_TRUE(rect);
   EXPECT_EQ(rect->kind, GraphicKind::Poly);
   EXPECT_FALSE(rect->start);
-  EXPECT_EQ(rect->points, (std::vector<Point2>{{5, 5}, {7, 5}, {7, 6}, {5, 6}}));
+  EXPECT_EQ(rect->points, (std::vector<geom::FloatPoint2D>{{5, 5}, {7, 5}, {7, 6}, {5, 6}}));
   const auto path = read_edge_cuts_primitives(*rect);
   ASSERT_TRUE(path);
   EXPECT_EQ(path->segs.size(), 4u);
@@ -212,10 +221,11 @@ TEST(FootprintEdgeCuts, RotatesThenTranslatesWithoutMirroring) {
 }
 
 TEST(FootprintEdgeCuts, RefusalsInTheirOrder) {
-  KicadPcbGraphic rounded = graphic(GraphicKind::Rect, Point2{0, 0});
+  KicadPcbGraphic rounded = graphic(GraphicKind::Rect, geom::FloatPoint2D{0, 0});
   rounded.radius = 0.2;
-  KicadPcbGraphic far = graphic(GraphicKind::Line, Point2{kInf, 0}, Point2{0, 0});
-  const std::vector<std::tuple<KicadPcbGraphic, kicad::pcb::FootprintSheetAttrs, std::string>>
+  KicadPcbGraphic far =
+      graphic(GraphicKind::Line, geom::FloatPoint2D{kInf, 0}, geom::FloatPoint2D{0, 0});
+  const std::vector<std::tuple<KicadPcbGraphic, kicad::pcb_file::FootprintSheetAttrs, std::string>>
       cases = {
           {graphic(GraphicKind::TextBox), at(0, 0, kNan),
            "unsupported native KiCad mapping: footprint Edge.Cuts primitive TextBox"},
@@ -229,7 +239,7 @@ TEST(FootprintEdgeCuts, RefusalsInTheirOrder) {
           {rounded, at(0, 0, 0),
            "unsupported native KiCad mapping: rounded footprint Edge.Cuts rectangles require "
            "canonical rounded-profile support"},
-          {graphic(GraphicKind::Rect, Point2{0, 0}), at(0, 0, 0),
+          {graphic(GraphicKind::Rect, geom::FloatPoint2D{0, 0}), at(0, 0, 0),
            "invalid native KiCad input: footprint Edge.Cuts rectangle is missing a required "
            "corner"},
           {far, at(0, 0, 0),
@@ -241,7 +251,8 @@ TEST(FootprintEdgeCuts, RefusalsInTheirOrder) {
 }
 
 TEST(EdgeCutsEvidence, MembersInTheirOrderInTheSourcesTerms) {
-  KicadPcbGraphic g = graphic(GraphicKind::Line, Point2{1.5, kNan}, Point2{2, 3});
+  KicadPcbGraphic g =
+      graphic(GraphicKind::Line, geom::FloatPoint2D{1.5, kNan}, geom::FloatPoint2D{2, 3});
   g.stroke_type = "solid";
   g.width_present = true;
   g.width = 0.05;
@@ -253,10 +264,10 @@ TEST(EdgeCutsEvidence, MembersInTheirOrderInTheSourcesTerms) {
             R"("layer":"Edge.Cuts","stroke_kind":"solid","uuid":"u-1","stroke_width_mm":0.05,)"
             R"("locked":true,"source_range":[1200,1265]})");
   KicadPcbGraphic poly = graphic(GraphicKind::Poly);
-  poly.elements = {Point2{0, 0}, kicad::pcb::PolygonArc{{1, 0}, {2, 1}, {1, 2}}};
+  poly.elements = {geom::FloatPoint2D{0, 0}, kicad::pcb_file::PolygonArc{{1, 0}, {2, 1}, {1, 2}}};
   poly.points = {{0, 0}};
   poly.fill = "none";
-  kicad::pcb::FootprintSheetAttrs placement = at(10, 20, 90);
+  kicad::pcb_file::FootprintSheetAttrs placement = at(10, 20, 90);
   placement.layer = "B.Cu";
   EXPECT_EQ(json(edge_cuts_evidence({3, poly}, &placement)),
             R"({"owner":{"kind":"footprint","footprint_index":3,"source_footprint_at":[10.0,20.0],)"
@@ -268,7 +279,8 @@ TEST(EdgeCutsEvidence, MembersInTheirOrderInTheSourcesTerms) {
 }
 
 TEST(EdgeCutsEvidence, LockDiagnosticNamesTheItemOnce) {
-  KicadPcbGraphic line = graphic(GraphicKind::Line, Point2{0, 0}, Point2{1, 0});
+  KicadPcbGraphic line =
+      graphic(GraphicKind::Line, geom::FloatPoint2D{0, 0}, geom::FloatPoint2D{1, 0});
   line.locked = true;
   line.span = {1200, 1265};
   const pcb::PcbImportDiagnostic d = edge_cuts_lock_diagnostic({7, line});
@@ -290,7 +302,7 @@ TEST(EdgeCutsEvidence, LockDiagnosticNamesTheItemOnce) {
 TEST(EdgeCutsEvidence, PlainItems) {
   const auto with = [](auto change) {
     KicadPcbGraphic g = graphic(GraphicKind::Poly);
-    g.elements = {Point2{0, 0}, Point2{1, 0}, Point2{1, 1}};
+    g.elements = {geom::FloatPoint2D{0, 0}, geom::FloatPoint2D{1, 0}, geom::FloatPoint2D{1, 1}};
     change(g);
     return is_plain_edge_cuts_item(g);
   };
@@ -301,9 +313,9 @@ TEST(EdgeCutsEvidence, PlainItems) {
   EXPECT_FALSE(with([](KicadPcbGraphic& g) { g.fill = "yes"; }));
   EXPECT_FALSE(with([](KicadPcbGraphic& g) { g.fill = "solid"; }));
   EXPECT_FALSE(with([](KicadPcbGraphic& g) {
-    g.elements.push_back(kicad::pcb::PolygonArc{{1, 1}, {0.5, 1.5}, {0, 1}});
+    g.elements.push_back(kicad::pcb_file::PolygonArc{{1, 1}, {0.5, 1.5}, {0, 1}});
   }));
-  EXPECT_FALSE(with([](KicadPcbGraphic& g) { g.at = Point2{0, 0}; }));
+  EXPECT_FALSE(with([](KicadPcbGraphic& g) { g.at = geom::FloatPoint2D{0, 0}; }));
   EXPECT_FALSE(with([](KicadPcbGraphic& g) { g.radius = 0; }));
   EXPECT_FALSE(with([](KicadPcbGraphic& g) { g.net = kicad::PcbNetRef{}; }));
   EXPECT_FALSE(with([](KicadPcbGraphic& g) { g.border = false; }));

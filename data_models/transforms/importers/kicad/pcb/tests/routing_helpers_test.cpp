@@ -200,7 +200,7 @@ TEST(ViaSpanCategory, TypeWordAndEndpointPositions) {
   }
 }
 
-kicad::pcb::TypedViaTreatment sides(std::optional<bool> front, std::optional<bool> back) {
+kicad::pcb_file::TypedViaTreatment sides(std::optional<bool> front, std::optional<bool> back) {
   return {.front = front, .back = back, .span = {}};
 }
 
@@ -210,7 +210,7 @@ TEST(ViaSurfaceTreatment, FeaturesOuterLayersAndTheNonSurfaceDiagnostic) {
   using S = pcb::PcbSurfaceSide;
   using M = pcb::PcbSurfaceMode;
   const SurfaceReach through{true, true};
-  kicad::pcb::TypedVia via;
+  kicad::pcb_file::TypedVia via;
   via.uuid = "5a0c4b32-0000-4000-8000-0000000000aa";
   via.tenting = sides(true, false);
   EXPECT_FALSE(vias::non_surface_treatment_diagnostic(via, 0, through));
@@ -233,7 +233,7 @@ TEST(ViaSurfaceTreatment, FeaturesOuterLayersAndTheNonSurfaceDiagnostic) {
   }
 
   // A blind via reaching only the top with covering on both sides and capping.
-  kicad::pcb::TypedVia blind;
+  kicad::pcb_file::TypedVia blind;
   blind.covering = sides(true, true);
   blind.capping = true;
   const auto diagnostic = vias::non_surface_treatment_diagnostic(blind, 7, {true, false});
@@ -253,7 +253,7 @@ TEST(ViaSurfaceTreatment, FeaturesOuterLayersAndTheNonSurfaceDiagnostic) {
   EXPECT_EQ(covered.treatment->features->size(), 1u);
 
   // A buried via with plugging front: listed, no layers, no feature.
-  kicad::pcb::TypedVia buried;
+  kicad::pcb_file::TypedVia buried;
   buried.uuid = "";
   buried.plugging = sides(true, std::nullopt);
   EXPECT_EQ(vias::non_surface_treatment_diagnostic(buried, 2, {false, false})->authored_locator,
@@ -287,8 +287,8 @@ TEST(ViaSurfaceTreatment, FeaturesOuterLayersAndTheNonSurfaceDiagnostic) {
   EXPECT_EQ(all.treatment->ipc4761_type, pcb::PcbIpc4761ViaClassification::custom);
 }
 
-kicad::pcb::TypedVia affected_via(std::optional<std::string> uuid, std::uint64_t start) {
-  kicad::pcb::TypedVia via;
+kicad::pcb_file::TypedVia affected_via(std::optional<std::string> uuid, std::uint64_t start) {
+  kicad::pcb_file::TypedVia via;
   via.uuid = std::move(uuid);
   via.keep_end_layers = false;
   via.span = {start, start + 10};
@@ -296,7 +296,7 @@ kicad::pcb::TypedVia affected_via(std::optional<std::string> uuid, std::uint64_t
 }
 
 TEST(AffectedVias, EachAffectedViaNeedsOneMatchingFact) {
-  std::vector<kicad::pcb::TypedVia> vias = {affected_via("b", 100), affected_via("a", 200)};
+  std::vector<kicad::pcb_file::TypedVia> vias = {affected_via("b", 100), affected_via("a", 200)};
   vias.push_back({});  // not affected, no fact needed
   const std::vector<kicad::ViaLayerSet> facts = {{{"F.Cu", "In1.Cu"}, std::string("a"), 200, 210},
                                                  {{"*.Cu"}, std::string("unaffected"), 0, 1},
@@ -305,7 +305,8 @@ TEST(AffectedVias, EachAffectedViaNeedsOneMatchingFact) {
   ASSERT_TRUE(mapped) << mapped.error().to_string();
   EXPECT_EQ(*mapped, (pad_import::AffectedLayerMap{{"a", {"F.Cu", "In1.Cu"}}, {"b", {"B.Cu"}}}));
 
-  const auto error = [&](std::vector<kicad::pcb::TypedVia> v, std::vector<kicad::ViaLayerSet> f) {
+  const auto error = [&](std::vector<kicad::pcb_file::TypedVia> v,
+                         std::vector<kicad::ViaLayerSet> f) {
     const auto result = pad_import::map_affected_source_vias(f, v);
     return result ? std::string("ok") : result.error().to_string();
   };

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "data_models/model_ops/geom/geom_types.hpp"
 
 #include <string>
 #include <vector>
@@ -13,22 +14,21 @@
 namespace kicad_import {
 namespace {
 
-using kicad::pcb::Point2;
 
-kicad::pcb::TypedZone zone_with(std::vector<std::vector<Point2>> polygons) {
-  kicad::pcb::TypedZone zone;
+kicad::pcb_file::TypedZone zone_with(std::vector<std::vector<geom::FloatPoint2D>> polygons) {
+  kicad::pcb_file::TypedZone zone;
   for (auto& points : polygons) zone.polygons.push_back({std::move(points), {}});
   return zone;
 }
 
-std::string outline_error(const kicad::pcb::TypedZone& zone) {
+std::string outline_error(const kicad::pcb_file::TypedZone& zone) {
   const auto region = zone_outline::checked_zone_outline(zone);
   return region ? std::string("ok") : region.error().to_string();
 }
 
 TEST(ZoneOutline, FirstPolygonOuterCounterClockwiseFurtherOnesClockwiseHoles) {
   // Clockwise in KiCad's Y-down frame is counter-clockwise once Y is flipped: kept.
-  const std::vector<Point2> square = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+  const std::vector<geom::FloatPoint2D> square = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
   const auto region = zone_outline::checked_zone_outline(zone_with({square}));
   ASSERT_TRUE(region) << region.error().to_string();
   EXPECT_EQ(region->outer.points,
@@ -37,15 +37,15 @@ TEST(ZoneOutline, FirstPolygonOuterCounterClockwiseFurtherOnesClockwiseHoles) {
   EXPECT_EQ(region->outer.segs.size(), 4u);
   EXPECT_FALSE(region->holes);
   // The other way round it is reversed: the same first point, the others in reverse order.
-  const std::vector<Point2> reversed = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  const std::vector<geom::FloatPoint2D> reversed = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   EXPECT_EQ(zone_outline::checked_zone_outline(zone_with({reversed}))->outer.points,
             region->outer.points);
 
   // Repeats and a closing repeat are dropped; holes follow in file order, clockwise.
-  const std::vector<Point2> repeated = {{0, 0},   {0, 0},  {0, 10}, {10, 10},
-                                        {10, 10}, {10, 0}, {0, 0}};
-  const std::vector<Point2> hole_a = {{1, 1}, {2, 1}, {2, 2}};
-  const std::vector<Point2> hole_b = {{5, 5}, {5, 6}, {6, 6}};
+  const std::vector<geom::FloatPoint2D> repeated = {{0, 0},   {0, 0},  {0, 10}, {10, 10},
+                                                    {10, 10}, {10, 0}, {0, 0}};
+  const std::vector<geom::FloatPoint2D> hole_a = {{1, 1}, {2, 1}, {2, 2}};
+  const std::vector<geom::FloatPoint2D> hole_b = {{5, 5}, {5, 6}, {6, 6}};
   const auto with_holes = zone_outline::checked_zone_outline(zone_with({repeated, hole_a, hole_b}));
   ASSERT_TRUE(with_holes) << with_holes.error().to_string();
   EXPECT_EQ(with_holes->outer.points, region->outer.points);
@@ -55,7 +55,7 @@ TEST(ZoneOutline, FirstPolygonOuterCounterClockwiseFurtherOnesClockwiseHoles) {
 }
 
 TEST(ZoneOutline, OutlinesTheKernelRefuses) {
-  EXPECT_EQ(outline_error(kicad::pcb::TypedZone{}),
+  EXPECT_EQ(outline_error(kicad::pcb_file::TypedZone{}),
             "invalid native KiCad input: zone has no authored outline");
   EXPECT_EQ(outline_error(zone_with({{{1, 1}, {1, 1}, {1, 1}}})),
             "invalid native KiCad input: authored zone outline: ring requires at least two points");
@@ -103,7 +103,7 @@ TEST(ZoneLayers, ConcreteRegisteredCopperLayersInFirstSeenOrder) {
 }
 
 TEST(ZoneEvidence, PolicyMetadataContextAndPassthrough) {
-  kicad::pcb::TypedZone zone;
+  kicad::pcb_file::TypedZone zone;
   zone.layers = {"F.Cu"};
   zone.hatch_style = "full";
   zone.hatch_pitch = 0.508;
@@ -140,7 +140,7 @@ TEST(ZoneEvidence, PolicyMetadataContextAndPassthrough) {
   zone.uuid = "u";
   zone.layer_properties.push_back({"F.Cu", {1.5, -2}, {}});
   zone.placement =
-      kicad::pcb::TypedZonePlacement{.enabled = false, .has_enabled = true, .source = ""};
+      kicad::pcb_file::TypedZonePlacement{.enabled = false, .has_enabled = true, .source = ""};
   const auto full = zones::build_zone_evidence_object(zone, 4);
   ASSERT_TRUE(full);
   EXPECT_EQ(base::json_compact_text(*full->passthrough),
@@ -153,11 +153,11 @@ TEST(ZoneEvidence, PolicyMetadataContextAndPassthrough) {
 
 struct KeepoutBoard : testing::Test {
   testing_stages::Staged staged{testing_stages::four_layer_board("")};
-  kicad::pcb::TypedZone zone = zone_with({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}});
+  kicad::pcb_file::TypedZone zone = zone_with({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}});
   void SetUp() override {
     ASSERT_EQ(staged.error(), "ok");
     zone.layers = {"F&B.Cu"};
-    zone.keepout = kicad::pcb::TypedZoneKeepout{};
+    zone.keepout = kicad::pcb_file::TypedZoneKeepout{};
   }
   std::string import() {
     const auto status = zone_keepout::import_keepouts(*staged.session.board, zone, 7,
@@ -170,8 +170,8 @@ struct KeepoutBoard : testing::Test {
 };
 
 TEST_F(KeepoutBoard, RestrictionsBecomeTargetsOnConcreteCopperLayers) {
-  zone.keepout = kicad::pcb::TypedZoneKeepout{"not_allowed", "not_allowed", "not_allowed",
-                                              "not_allowed", "not_allowed", {}};
+  zone.keepout = kicad::pcb_file::TypedZoneKeepout{"not_allowed", "not_allowed", "not_allowed",
+                                                   "not_allowed", "not_allowed", {}};
   ASSERT_EQ(import(), "ok");
   using T = pcb::PcbKeepoutTarget;
   EXPECT_EQ(last().keepout_policy->restricted_targets,
@@ -181,7 +181,7 @@ TEST_F(KeepoutBoard, RestrictionsBecomeTargetsOnConcreteCopperLayers) {
   EXPECT_EQ(last().owner_type, "board");
   EXPECT_EQ(last().native_ctx->at("zone_index"), base::JsonValue::unsigned_integer(7));
   zone.keepout =
-      kicad::pcb::TypedZoneKeepout{"allowed", "allowed", "allowed", "allowed", "allowed", {}};
+      kicad::pcb_file::TypedZoneKeepout{"allowed", "allowed", "allowed", "allowed", "allowed", {}};
   ASSERT_EQ(import(), "ok");
   EXPECT_TRUE(last().keepout_policy->restricted_targets.empty());
 }
@@ -189,7 +189,7 @@ TEST_F(KeepoutBoard, RestrictionsBecomeTargetsOnConcreteCopperLayers) {
 TEST_F(KeepoutBoard, WhatAnOrdinaryKeepoutCannotExpress) {
   const std::string prefix = "unsupported native KiCad mapping: keepout zone 7: ";
   zone.placement =
-      kicad::pcb::TypedZonePlacement{.enabled = false, .has_enabled = false, .source = ""};
+      kicad::pcb_file::TypedZonePlacement{.enabled = false, .has_enabled = false, .source = ""};
   EXPECT_EQ(import(), prefix + "active or ambiguous placement stanza is not ordinary obstruction");
   zone.placement->enabled = true;
   zone.placement->has_enabled = true;
