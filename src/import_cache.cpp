@@ -3,23 +3,12 @@
 #include <utility>
 
 #include "src/fs_paths.hpp"
+#include "src/kicad_install.hpp"
 #include "src/timing_report.hpp"
 
 namespace tarn::import_cache {
 
 namespace {
-
-// The external 3D-model search settings and the discovery's warnings. Finding the KiCad
-// installation's model roots is not part of this build: the search has no roots, so external
-// models resolve to nothing.
-struct ModelSearchDiscovery {
-  kicad::ExternalModelSearch search;
-  std::vector<std::string> warnings;
-};
-
-ModelSearchDiscovery discover_model_search_roots(const std::filesystem::path& /*project_dir*/) {
-  return {};
-}
 
 // The identity that names a cache entry. Its producer and dependency fingerprints are not part of
 // this build, so the input can never be qualified for reuse.
@@ -39,7 +28,7 @@ std::filesystem::path project_directory_of(std::string_view board_path) {
 base::Result<NativeImportOutcome> run_fresh_native_import(
     const NativeImportInput& input, const std::optional<JobObservability>& recorder) {
   const kicad_import::ImportInputs inputs{input.board_text, input.options, input.project_text,
-                                          &input.model_search};
+                                          &input.model_search, input.project_directory.string()};
   if (!recorder) {
     auto output =
         kicad_import::profiling::import_board_with_stage_timings(inputs, nullptr, nullptr);
@@ -67,7 +56,8 @@ base::Result<NativeImportOutcome> run_cached_native_import(
     std::optional<std::string_view> project_text, ImportCacheOptions cache_options,
     const std::optional<JobObservability>& recorder) {
   const std::filesystem::path project_directory = project_directory_of(board_path);
-  ModelSearchDiscovery discovery = discover_model_search_roots(project_directory);
+  kicad_install::ModelSearchDiscovery discovery = kicad_install::discover_model_search_roots(
+      project_directory, kicad_install::process_environment());
   auto model_search = kicad::validate_external_model_search(discovery.search);
   if (!model_search) return base::fail(std::move(model_search).error());
 

@@ -115,6 +115,8 @@ base::Result<AcquiredInput> acquire_kicad_board(const SelectedInput& selection,
 
   std::vector<std::filesystem::path> protected_inputs = {selection.board_path};
   if (selection.project_path) protected_inputs.push_back(*selection.project_path);
+  // The model files the import read are inputs too: an output must never replace one.
+  for (const std::string& file : output.model_files) protected_inputs.emplace_back(file);
   return AcquiredInput{std::move(output.board),       std::move(output.report),
                        std::move(output.diagnostics), std::move(outcome->warnings),
                        selection.board_path,          std::move(protected_inputs)};

@@ -5,7 +5,6 @@
 // board holds the fixture's footprints, tracks, vias and zones; the others hold one kind
 // each, or every item (graphics and dimensions too).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <array>
 #include <chrono>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "bench/kicad_tobble_core/synthetic_board.hpp"
+#include "bench/support/bench_support.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/document_services.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/footprint_text.hpp"
@@ -26,12 +26,6 @@
 namespace {
 
 constexpr std::size_t kBaseBytes = 70'000'000;
-
-double peak_rss_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 struct Tally {
   std::uint64_t items = 0;
@@ -151,7 +145,7 @@ void BM_ReadBoard(benchmark::State& state) {
   // The typed document alone, so that the index and the item readers can be told apart.
   state.counters["index_MBps"] =
       static_cast<double>(state.iterations() * source.size()) / 1e6 / index_seconds;
-  state.counters["peak_rss_MiB"] = peak_rss_mib();
+  state.counters["peak_rss_MiB"] = tarn_bench::peak_rss_mib();
 }
 BENCHMARK(BM_ReadBoard)
     ->ArgNames({"kind", "x"})

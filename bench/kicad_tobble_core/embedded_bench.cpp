@@ -7,45 +7,24 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/base64.hpp"
 #include "base/murmur3.hpp"
+#include "bench/support/bench_support.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/embedded_resource/embedded_document.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/embedded_resource/embedded_payload.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
 const std::string& largest_fixture_model() {
-  static const std::string bytes = [] {
-    fs::path largest;
-    std::uintmax_t largest_size = 0;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(fs::path(TARN_FIXTURES_DIR) / "kicad", ec);
-         !ec && it != fs::end(it); it.increment(ec)) {
-      std::string extension = it->path().extension().string();
-      std::transform(extension.begin(), extension.end(), extension.begin(),
-                     [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-      if (extension != ".step") continue;
-      const auto size = fs::file_size(it->path(), ec);
-      if (!ec && size > largest_size) {
-        largest_size = size;
-        largest = it->path();
-      }
-    }
-    std::ifstream in(largest, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }();
+  static const std::string bytes =
+      tarn_bench::read_whole_file(tarn_bench::largest_fixture_file(".step"));
   return bytes;
 }
 

@@ -2,16 +2,14 @@
 // board of about 100 MB made by repeating the largest fixture's top-level forms. Reports
 // bytes per second, the entries indexed and the process's peak resident memory.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/kicad_tobble_core/synthetic_board.hpp"
+#include "bench/support/bench_support.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/pad.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/track.hpp"
@@ -21,20 +19,12 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using kicad::pcb::testing::fixture_boards;
 using kicad::pcb::testing::FixtureBoard;
 
 const std::string& synthetic_board() {
   static const std::string text = kicad::bench::replicated_board(100'000'000);
   return text;
-}
-
-double peak_rss_mb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 void read_document(benchmark::State& state, const std::string& source) {
@@ -51,7 +41,7 @@ void read_document(benchmark::State& state, const std::string& source) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
   state.counters["entries"] = static_cast<double>(entries);
-  state.counters["peak_rss_mb"] = peak_rss_mb();
+  state.counters["peak_rss_mb"] = tarn_bench::peak_rss_mib();
 }
 
 void BM_PcbDocumentSynthetic100MB(benchmark::State& state) {
@@ -80,7 +70,7 @@ void decode_items(benchmark::State& state, const std::string& source) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
   state.counters["items"] = static_cast<double>(items);
-  state.counters["peak_rss_mb"] = peak_rss_mb();
+  state.counters["peak_rss_mb"] = tarn_bench::peak_rss_mib();
 }
 
 const bool registered = [] {

@@ -4,38 +4,20 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 
+#include "bench/support/bench_support.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/lexer.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/projection.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
 const std::string& largest_fixture_board() {
-  static const std::string text = [] {
-    fs::path largest;
-    std::uintmax_t largest_size = 0;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(fs::path(TARN_FIXTURES_DIR) / "kicad", ec);
-         !ec && it != fs::end(it); it.increment(ec)) {
-      if (it->path().extension() != ".kicad_pcb") continue;
-      const auto size = fs::file_size(it->path(), ec);
-      if (!ec && size > largest_size) {
-        largest_size = size;
-        largest = it->path();
-      }
-    }
-    std::ifstream in(largest, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }();
+  static const std::string text =
+      tarn_bench::read_whole_file(tarn_bench::largest_fixture_file(".kicad_pcb"));
   return text;
 }
 

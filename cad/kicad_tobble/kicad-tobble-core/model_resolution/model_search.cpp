@@ -265,6 +265,7 @@ std::expected<ExternalModelResolution, std::string> read_external_model_file(
   ExternalModelResolution out;
   out.locator = std::string(trimmed_locator);
   out.file_name = name_text(picked.path);
+  out.path = picked.path;
   out.bytes = std::move(bytes);
   out.substituted_step = picked.substituted;
   out.uses_library_variable = uses_library_variable;

@@ -25,6 +25,8 @@ enum class ExternalModelStatus : std::uint8_t { Found = 0, NotFound = 1, Unresol
 struct ExternalModelResolution {
   std::string locator;
   std::optional<std::string> file_name;
+  // Where the file was read from, when one was.
+  std::optional<std::filesystem::path> path;
   std::optional<std::vector<std::uint8_t>> bytes;
   bool substituted_step = false;
   bool uses_library_variable = false;

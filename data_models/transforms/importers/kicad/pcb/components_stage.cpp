@@ -1,4 +1,5 @@
 #include "data_models/transforms/importers/kicad/pcb/components_stage.hpp"
+#include "data_models/transforms/importers/kicad/pcb/model_resources.hpp"
 
 #include <chrono>
 #include <utility>
@@ -89,13 +90,6 @@ pads::BoardCopperLayerTable copper_layer_table(const ImportSession& session) {
   return table;
 }
 
-// The steps that attach the footprints' 3D models and embedded resources; they run as empty steps
-// until model resources are imported.
-ImportStatus resolve_model_resources() { return {}; }
-ImportStatus import_footprint_models() { return {}; }
-ImportStatus import_board_model_resources() { return {}; }
-ImportStatus append_component_models() { return {}; }
-
 }  // namespace
 
 ImportResult<std::vector<std::vector<kicad::sexpr::ProjectedForm>>> footprint_zone_forms(
@@ -163,10 +157,21 @@ ImportStatus import_components(ImportSession& session, ComponentStageObservation
     back_sides.push_back(footprint.layer == "B.Cu");
   }
 
-  TARN_TRY_STATUS(time_component_step(observation, kResourceSetup, resolve_model_resources));
-  TARN_TRY_STATUS(time_component_step(observation, kModelIdentity, import_footprint_models));
-  TARN_TRY_STATUS(
-      time_component_step(observation, kFootprintResourceSpecs, import_board_model_resources));
+  const model_resources::ExternalSearch search{
+      .options = session.inputs->model_search,
+      .project_directory = session.inputs->project_directory};
+  auto resources = time_component_step(observation, kResourceSetup, [&] {
+    return model_resources::resolve_model_resources(facts.document, &search);
+  });
+  if (!resources) return std::unexpected(std::move(resources).error());
+  auto placements = time_component_step(observation, kModelIdentity, [&] {
+    return model_resources::import_footprint_models(facts.document, back_sides, *resources);
+  });
+  if (!placements) return std::unexpected(std::move(placements).error());
+  auto footprint_files = time_component_step(observation, kFootprintResourceSpecs, [&] {
+    return model_resources::import_board_model_resources(facts.document, footprints.size());
+  });
+  if (!footprint_files) return std::unexpected(std::move(footprint_files).error());
 
   auto zones = footprint_zone_forms(facts.document);
   if (!zones) return std::unexpected(std::move(zones).error());
@@ -177,16 +182,30 @@ ImportStatus import_components(ImportSession& session, ComponentStageObservation
                                          facts.general.pad_to_paste_clearance_ratio},
       .copper_layers = &copper};
   std::uint64_t graphics = 0;
+  footprint_text::FootprintTextImportOutcome texts;
   const OccurrenceContext context{.allocator = &session.allocator,
                                   .pad_context = &pad_context,
                                   .layer_map = &session.layer_keys_by_name,
                                   .graphics_counter = &graphics,
-                                  .diagnostics = &session.diagnostics};
+                                  .diagnostics = &session.diagnostics,
+                                  .texts = &texts};
   const std::size_t count = std::min({footprints.size(), facts.pads_by_footprint.size(),
                                       facts.graphics_by_footprint.size(),
                                       facts.texts_by_footprint.size(), properties.size()});
   std::vector<OccurrenceEntry> entries;
   entries.reserve(count);
+  // The memo lives for the import's one run of this stage; the counters only when observed so.
+  footprint_reuse::LabelMemo memo;
+  const auto plotted_entry = [&](std::size_t k) -> const kicad::FootprintPlotEntry* {
+    if (!footprints[k].uuid) return nullptr;
+    const kicad::FootprintPlotEntry* const* entry =
+        import_hashmap::get_by_str(plotted_footprints, *footprints[k].uuid);
+    return entry ? *entry : nullptr;
+  };
+  ImportReuseWork* reuse_work =
+      observation && observation->mode == ComponentStageObservation::Mode::TimingsAndReuse
+          ? &observation->reuse
+          : nullptr;
   for (std::size_t k = 0; k < count; ++k) {
     const OccurrenceSource source{.footprint = &footprints[k],
                                   .pads = facts.pads_by_footprint[k],
@@ -194,16 +213,24 @@ ImportStatus import_components(ImportSession& session, ComponentStageObservation
                                   .zones = (*zones)[k],
                                   .board_text = session.inputs->board_text,
                                   .footprint_index = k,
-                                  .back_side = back_sides[k] != 0};
+                                  .back_side = back_sides[k] != 0,
+                                  .texts = facts.texts_by_footprint[k],
+                                  .properties = properties[k],
+                                  .primary_fields = facts.primary_texts_by_footprint[k],
+                                  .file_version = facts.general.version,
+                                  .plotted = plotted_entry(k),
+                                  .embedded_files = (*footprint_files)[k]};
     auto build = time_component_step(observation, kDefinitionBuild, [&] {
       return import_footprint_pads_and_graphics(context, source);
     });
     if (!build) return std::unexpected(std::move(build).error());
-    ReuseFingerprint fingerprint = time_component_step(observation, kReuseFingerprint, [&] {
-      return unique_reuse_fingerprint(build->definition);
+    auto fingerprint = time_component_step(observation, kReuseFingerprint, [&] {
+      return footprint_reuse::fingerprint_footprint_definition(build->definition, (*placements)[k],
+                                                               reuse_work, &memo);
     });
+    if (!fingerprint) return std::unexpected(std::move(fingerprint).error());
     entries.push_back({.build = std::move(*build),
-                       .fingerprint = std::move(fingerprint),
+                       .fingerprint = std::move(*fingerprint),
                        .footprint_index = k,
                        .back_side = back_sides[k] != 0});
   }
@@ -222,7 +249,28 @@ ImportStatus import_components(ImportSession& session, ComponentStageObservation
     return finalize_footprint_occurrences(std::move(entries), binding);
   });
   if (!bound) return std::unexpected(std::move(bound).error());
-  TARN_TRY_STATUS(time_component_step(observation, kModelAppend, append_component_models));
+  std::vector<std::optional<model_resources::ComponentSlot>> slots(footprints.size());
+  for (const OccurrenceRecord& occurrence : bound->occurrences) {
+    slots[occurrence.footprint_index] = model_resources::ComponentSlot{
+        .component = occurrence.component, .bottom = occurrence.back_side};
+  }
+  auto appended = time_component_step(observation, kModelAppend, [&] {
+    return model_resources::append_component_models(*session.board, facts.document, slots,
+                                                    *resources);
+  });
+  if (!appended) return std::unexpected(std::move(appended).error());
+  session.model_append_limitations = std::move(appended->limitations);
+  for (pcb::PcbImportDiagnostic& diagnostic : appended->diagnostics) {
+    session.model_append_diagnostics.push_back(std::move(diagnostic));
+  }
+  session.counts.models += appended->models;
+  session.model_resources += appended->resources;
+  for (std::string& text : texts.limitations)
+    session.footprint_limitations.push_back(std::move(text));
+  for (auto& diagnostic : texts.diagnostics) session.diagnostics.push_back(std::move(diagnostic));
+  session.component_counts.texts += texts.texts;
+  session.component_counts.text_fragments += texts.fragments;
+  session.model_files = std::move(resources->read_files);
 
   session.pad_receipts = std::move(bound->pad_receipts);
   session.component_counts.graphics += graphics;

@@ -13,6 +13,9 @@
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/graphic.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/pad.hpp"
 #include "data_models/model_ops/pcb/authoring/context.hpp"
+#include "data_models/model_ops/pcb/authoring/resources.hpp"
+#include "data_models/transforms/importers/kicad/pcb/footprint_reuse.hpp"
+#include "data_models/transforms/importers/kicad/pcb/footprint_text.hpp"
 #include "data_models/transforms/importers/kicad/pcb/graphics.hpp"
 #include "data_models/transforms/importers/kicad/pcb/pads.hpp"
 #include "data_models/transforms/importers/kicad/pcb/profiling.hpp"
@@ -46,6 +49,8 @@ struct FootprintDefinitionBuild {
   // In source pad order.
   std::vector<SourcePadReceipt> pad_receipts;
   pcb::PcbFootprintDefinition definition;
+  // Realizations of this occurrence's texts, for its component.
+  std::vector<footprint_text::OccurrenceRealization> occurrence_realizations;
 };
 
 // What every occurrence is built with, and the stage's running totals it adds to.
@@ -56,6 +61,8 @@ struct OccurrenceContext {
   const graphics::LocalLayerMap* layer_map = nullptr;
   std::uint64_t* graphics_counter = nullptr;
   std::vector<pcb::PcbImportDiagnostic>* diagnostics = nullptr;
+  // The running outcome of the footprints' texts; none to leave texts out (tests of other steps).
+  footprint_text::FootprintTextImportOutcome* texts = nullptr;
 };
 
 struct OccurrenceSource {
@@ -67,6 +74,14 @@ struct OccurrenceSource {
   std::string_view board_text;
   std::uint64_t footprint_index = 0;
   bool back_side = false;
+  std::span<const kicad::pcb::TypedFootprintText> texts;
+  std::span<const kicad::pcb::TypedFootprintProperty> properties;
+  std::span<const kicad::pcb::TypedFootprintText> primary_fields;
+  std::int64_t file_version = 0;
+  // The plotter's drawing of this footprint, when it drew one.
+  const kicad::FootprintPlotEntry* plotted = nullptr;
+  // The footprint's own embedded files that none of its STEP models uses.
+  std::span<const pcb::authoring::EmbeddedFileRequest> embedded_files;
 };
 
 ImportResult<FootprintDefinitionBuild> import_footprint_pads_and_graphics(
@@ -79,17 +94,7 @@ ImportStatus import_footprint_graphics(pcb::authoring::PcbFootprintBuilder& foot
 
 // ---- Reuse identity of an occurrence ---------------------------------------------------------
 
-// The key under which occurrences share one definition and the tokens that match their pads and
-// texts across occurrences.
-struct ReuseFingerprint {
-  std::string reuse_key;
-  import_hashmap::TextKeyedMap<std::string> pad_tokens;   // pad identity text to token
-  import_hashmap::TextKeyedMap<std::string> text_tokens;  // text identity text to token
-};
-
-// The fingerprint of a definition shared by no other occurrence: its own identity as the key and
-// "unique:" tokens.
-ReuseFingerprint unique_reuse_fingerprint(const pcb::PcbFootprintDefinition& definition);
+using footprint_reuse::ReuseFingerprint;
 
 struct OccurrenceEntry {
   FootprintDefinitionBuild build;
@@ -119,6 +124,8 @@ struct OccurrenceRecord {
   std::vector<std::pair<std::string, pcb::UuidV7>> designators;
   pcb::UuidV7 definition{};
   bool back_side = false;
+  pcb::UuidV7 component{};
+  std::uint64_t footprint_index = 0;
 };
 
 struct OccurrenceBindingResult {

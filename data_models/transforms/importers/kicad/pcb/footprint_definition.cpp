@@ -163,8 +163,31 @@ ImportResult<FootprintDefinitionBuild> import_footprint_pads_and_graphics(
 
   TARN_TRY_STATUS(import_footprint_graphics(builder, context, source));
   TARN_TRY_STATUS(report_footprint_zones(source, *context.diagnostics));
-  // The footprint's texts and properties and its embedded files are added here by the text and
-  // resource steps of the stage, which this importer does not run yet.
+  for (const pcb::authoring::EmbeddedFileRequest& file : source.embedded_files) {
+    pcb::authoring::add_footprint_embedded_file(builder, file);
+  }
+  if (context.texts) {
+    const footprint_text::FootprintTextSource texts{.texts = source.texts,
+                                                    .properties = source.properties,
+                                                    .primary_fields = source.primary_fields,
+                                                    .file_version = source.file_version,
+                                                    .footprint = source.footprint,
+                                                    .board_source = source.board_text,
+                                                    .plotted = source.plotted,
+                                                    .mirror = source.back_side,
+                                                    .layers = context.layer_map};
+    auto outcome = footprint_text::import_footprint_texts(builder, texts);
+    if (!outcome) return std::unexpected(std::move(outcome).error());
+    build.occurrence_realizations = std::move(outcome->occurrence_realizations);
+    footprint_text::FootprintTextImportOutcome& total = *context.texts;
+    for (std::string& text : outcome->limitations) total.limitations.push_back(std::move(text));
+    for (auto& diagnostic : outcome->diagnostics)
+      total.diagnostics.push_back(std::move(diagnostic));
+    total.texts += outcome->texts;
+    total.realized_texts += outcome->realized_texts;
+    total.fragments += outcome->fragments;
+    total.limitation_count += outcome->limitation_count;
+  }
   build.definition = std::move(builder.definition);
   return build;
 }

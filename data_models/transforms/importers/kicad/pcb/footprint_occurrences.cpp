@@ -5,6 +5,7 @@
 
 #include "base/unicode_space.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/primary.hpp"
+#include "data_models/model_ops/pcb/authoring/component_text.hpp"
 #include "data_models/model_ops/pcb/authoring/components.hpp"
 #include "data_models/model_ops/pcb/authoring/net_pins.hpp"
 #include "data_models/transforms/importers/kicad/pcb/components_stage.hpp"
@@ -118,20 +119,6 @@ pcb::PcbImportDiagnostic omitted_terminal_diagnostic(
 }
 
 }  // namespace
-
-ReuseFingerprint unique_reuse_fingerprint(const pcb::PcbFootprintDefinition& definition) {
-  ReuseFingerprint fingerprint{.reuse_key = import_iter::unique_key_text(definition.id),
-                               .pad_tokens = {},
-                               .text_tokens = {}};
-  import_iter::unique_keys(definition.pads, fingerprint.pad_tokens);
-  if (definition.text) {
-    for (const pcb::PcbLocalText& text : *definition.text) {
-      fingerprint.text_tokens.insert_or_assign(text.id.format_lower_hyphenated(),
-                                               import_iter::unique_key_text(text.id));
-    }
-  }
-  return fingerprint;
-}
 
 ImportStatus apply_component_fields(pcb::authoring::PcbBoardBuilder& board,
                                     const pcb::UuidV7& component,
@@ -264,8 +251,28 @@ ImportResult<OccurrenceBindingResult> finalize_footprint_occurrences(
                                            context.property_maps[ordinal], context.file_version));
     result.occurrences.push_back({.designators = definition->designators,
                                   .definition = definition->id,
-                                  .back_side = entry.back_side});
-    // Field display updates and component text realizations come with the footprint text step.
+                                  .back_side = entry.back_side,
+                                  .component = *component,
+                                  .footprint_index = ordinal});
+    // Each realization of this occurrence's texts goes to its component, on the registered
+    // definition's text that matches through the reuse tokens.
+    for (footprint_text::OccurrenceRealization& realization : entry.build.occurrence_realizations) {
+      const std::string* token = import_hashmap::get_by_str(
+          entry.fingerprint.text_tokens, realization.text.format_lower_hyphenated());
+      if (!token) {
+        return std::unexpected(KicadImportError::authoring(
+            pcb::authoring::BoardAuthoringError::refused("occurrence text token is absent")));
+      }
+      const pcb::UuidV7* text = import_hashmap::get_by_str(definition->text_by_token, *token);
+      if (!text) {
+        return std::unexpected(
+            KicadImportError::authoring(pcb::authoring::BoardAuthoringError::refused(
+                "occurrence text token does not resolve")));
+      }
+      TARN_TRY_STATUS(authored(pcb::authoring::add_component_text_realization(
+          board, *component, *text, std::move(realization.input))));
+    }
+    // Field display updates come with the footprint property step.
     for (const auto& [pad, source] : projected) {
       result.pad_receipts.push_back(
           {.source_uuid = source->uuid, .component_ref = *component, .member_ref = pad});

@@ -24,7 +24,7 @@ struct FootprintRoleNode {
   // Present on the node of an identity or identity reference (for a list, on its elements' node).
   std::optional<std::string> role;
   bool is_reference = false;
-  std::map<std::string, std::shared_ptr<const FootprintRoleNode>> children;
+  std::map<std::string, std::shared_ptr<const FootprintRoleNode>, std::less<>> children;
   // Every list element; also the fallback for names and indices `children` lacks.
   std::shared_ptr<const FootprintRoleNode> default_child;
   bool excluded = false;

@@ -195,6 +195,7 @@ ImportResult<KicadImportOutput> import_board_with_stage_timings(
   output.pad_receipts = std::move(session.pad_receipts);
   output.via_receipts = std::move(session.via_receipts);
   output.limitations = std::move(session.limitations);
+  output.model_files = std::move(session.model_files);
   output.diagnostics = std::move(session.diagnostics);
   return output;
 }

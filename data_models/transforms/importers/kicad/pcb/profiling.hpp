@@ -133,6 +133,8 @@ struct KicadImportOutput {
   std::vector<PadReceipt> pad_receipts;
   std::vector<ViaReceipt> via_receipts;
   std::vector<std::string> limitations;
+  // The external model files the import read, so that nothing written afterwards replaces them.
+  std::vector<std::string> model_files;
   ImportCounts counts;
   std::vector<pcb::PcbImportDiagnostic> diagnostics;
   // Absent for the "viz" profile.
@@ -146,6 +148,8 @@ struct ImportInputs {
   pcb::ImportOptions options;
   std::optional<std::string_view> project_text;
   const kicad::ExternalModelSearch* model_search = nullptr;
+  // The board's folder, for model locators relative to the project.
+  std::optional<std::string> project_directory;
 };
 
 // Counts a stage hands on to the output.
@@ -194,6 +198,7 @@ struct ImportSession {
   StageCounts zone_counts;
   StageCounts artwork_counts;
   std::uint64_t model_resources = 0;
+  std::vector<std::string> model_files;
   // Left by the component stage for later stages: the board plotter's reading of the source
   // (affected vias, patterned strokes) and the copper layers of the affected pads by pad UUID.
   std::shared_ptr<const kicad::BoardPlotterIr> source_plot;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,10 @@ struct StageRun {
   ComponentStageObservation observation;
   ImportStatus status;
 
-  explicit StageRun(std::string board, bool observed = false) : text(std::move(board)) {
+  explicit StageRun(
+      std::string board, bool observed = false,
+      ComponentStageObservation::Mode mode = ComponentStageObservation::Mode::TimingsOnly)
+      : text(std::move(board)) {
     inputs = ImportInputs{
         .board_text = text, .options = {}, .project_text = std::nullopt, .model_search = nullptr};
     session.inputs = &inputs;
@@ -58,7 +62,7 @@ struct StageRun {
       status = stage(session);
       if (!status) return;
     }
-    observation.mode = ComponentStageObservation::Mode::TimingsOnly;
+    observation.mode = mode;
     observation.timing_enabled = true;
     status = stages::components(session, observed ? &observation : nullptr);
   }
@@ -367,8 +371,9 @@ TEST(FootprintPlacement, SideRotationAndNanometres) {
 TEST(OccurrenceBinding, SharedReuseKeysShareOneDefinition) {
   const std::string text = board_with(
       footprint("L:X", "F.Cu", "1 1", smd("1", "0 0", " (net 1 \"GND\")") + smd("2", "1 0")) +
-      footprint("L:X", "F.Cu", "5 5", smd("1", "0 0", " (net 2 \"VCC\")") + smd("2", "1 0")));
-  // The definitions the stage built, bound again by hand with one reuse key and matching tokens.
+      footprint("L:Y", "F.Cu", "5 5", smd("1", "0 0", " (net 2 \"VCC\")") + smd("2", "1 0")));
+  // The definitions the stage built (two names, so two definitions), bound again by hand with one
+  // reuse key and matching tokens.
   StageRun run(text);
   ASSERT_EQ(run.error(), "ok");
   ImportSession& session = run.session;
@@ -465,6 +470,165 @@ TEST(OccurrenceBinding, SharedReuseKeysShareOneDefinition) {
       "projection");
 }
 
+// Occurrences of one footprint share a definition whatever their placement and the nets of their
+// pads (nets belong to the component); a moved pad keeps its own.
+TEST(FootprintReuse, RepeatedFootprintsShareOneDefinition) {
+  // Pad and text angles in the file include the footprint's rotation.
+  const auto rotated = [](const std::string& angle) {
+    return smd("1", "0 0 " + angle) + smd("2", "1 0 " + angle) +
+           "(fp_text reference \"R1\" (at 0 -1 " + angle +
+           ") (layer \"F.SilkS\") (effects (font (size 1 1) (thickness 0.15))))";
+  };
+  const std::string part = rotated("0");
+  struct Case {
+    const char* name;
+    std::string footprints;
+    std::size_t definitions;
+    std::uint64_t unique;  // occurrences whose fingerprint is their own
+  };
+  const std::vector<Case> cases = {
+      {"three placements of one part",
+       footprint("L:R", "F.Cu", "1 1", part) + footprint("L:R", "F.Cu", "10 5 90", rotated("90")) +
+           footprint("L:R", "F.Cu", "20 20 45", rotated("45")),
+       1, 0},
+      {"a moved pad",
+       footprint("L:R", "F.Cu", "1 1", part) +
+           footprint("L:R", "F.Cu", "10 5", smd("1", "0 0") + smd("2", "2 0")),
+       2, 0},
+      {"pads on different nets",
+       footprint("L:R", "F.Cu", "1 1", smd("1", "0 0", " (net 1 \"GND\")")) +
+           footprint("L:R", "F.Cu", "10 5", smd("1", "0 0", " (net 2 \"VCC\")")) +
+           footprint("L:R", "F.Cu", "20 5", smd("1", "0 0", " (net 2 \"VCC\")")),
+       1, 0},
+  };
+  for (const Case& c : cases) {
+    std::size_t definitions = 0;
+    for (int run_index = 0; run_index < 2; ++run_index) {
+      StageRun run(board_with(c.footprints), true,
+                   ComponentStageObservation::Mode::TimingsAndReuse);
+      ASSERT_EQ(run.error(), "ok") << c.name;
+      const std::size_t occurrences = run.board().components->size();
+      if (run_index == 0) definitions = run.board().footprints->size();
+      // The same number of definitions on every run, though every identity is new.
+      EXPECT_EQ(run.board().footprints->size(), definitions) << c.name;
+      EXPECT_EQ(definitions, c.definitions) << c.name;
+      const ImportReuseWork& work = run.observation.reuse;
+      EXPECT_EQ(work.definitions, occurrences) << c.name;
+      EXPECT_EQ(work.injective_successes + work.legacy_equal_fallbacks + work.cap_fallbacks +
+                    work.equitable_early_fallbacks,
+                occurrences)
+          << c.name;
+      EXPECT_EQ(work.legacy_equal_fallbacks + work.cap_fallbacks + work.equitable_early_fallbacks,
+                c.unique)
+          << c.name;
+      // Every label of a repeat is answered by the memo.
+      EXPECT_EQ(work.memo_lookups, work.memo_hits + work.memo_misses) << c.name;
+      if (c.definitions == 1) EXPECT_GT(work.memo_hits, 0u) << c.name;
+    }
+  }
+}
+
+bool is_label(const std::string& text) {
+  return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// Designator (or text value) to token, so tokens of two definitions can be compared.
+std::map<std::string, std::string> pad_tokens_by_designator(
+    const pcb::PcbFootprintDefinition& definition,
+    const footprint_reuse::ReuseFingerprint& fingerprint) {
+  std::map<std::string, std::string> out;
+  for (const pcb::PcbLocalPad& pad : *definition.pads) {
+    out[*pad.designator] =
+        *import_hashmap::get_by_str(fingerprint.pad_tokens, pad.id.format_lower_hyphenated());
+  }
+  return out;
+}
+
+TEST(FootprintReuse, FingerprintsOfDefinitions) {
+  const std::string part = smd("1", "0 0") + smd("2", "1 0") + smd("3", "2 0") +
+                           "(fp_line (start 0 0) (end 1 0) (stroke (width 0.1) (type solid)) "
+                           "(layer \"F.SilkS\")) (fp_line (start 0 1) (end 1 1) (stroke (width "
+                           "0.2) (type solid)) (layer \"F.SilkS\"))";
+  StageRun first(board_with(footprint("L:R", "F.Cu", "1 1", part)));
+  StageRun second(board_with(footprint("L:R", "F.Cu", "10 5", part)));
+  ASSERT_EQ(first.error(), "ok");
+  ASSERT_EQ(second.error(), "ok");
+  const pcb::PcbFootprintDefinition& a = first.definition();
+  const pcb::PcbFootprintDefinition& b = second.definition();
+  ASSERT_NE(a.id, b.id);
+  const auto print = [](const pcb::PcbFootprintDefinition& definition,
+                        const std::vector<base::JsonValue>& models = {},
+                        ImportReuseWork* work = nullptr,
+                        footprint_reuse::LabelMemo* memo = nullptr) {
+    auto fingerprint =
+        footprint_reuse::fingerprint_footprint_definition(definition, models, work, memo);
+    EXPECT_TRUE(fingerprint) << fingerprint.error().to_string();
+    return fingerprint.value_or(footprint_reuse::ReuseFingerprint{});
+  };
+
+  // Different identities, same content: one fingerprint and the same token for each designator.
+  const auto fa = print(a);
+  ImportReuseWork work;
+  footprint_reuse::LabelMemo memo;
+  const auto fb = print(b, {}, &work, &memo);
+  EXPECT_TRUE(is_label(fa.reuse_key)) << fa.reuse_key;
+  EXPECT_EQ(fa.reuse_key, fb.reuse_key);
+  EXPECT_EQ(pad_tokens_by_designator(a, fa), pad_tokens_by_designator(b, fb));
+  EXPECT_EQ(work.definitions, 1u);
+  EXPECT_EQ(work.injective_successes, 1u);
+  // The memo changes nothing but its counters; a second pass over the same records only hits.
+  const ImportReuseWork before = work;
+  const auto again = print(b, {}, &work, &memo);
+  EXPECT_EQ(again.reuse_key, fb.reuse_key);
+  EXPECT_EQ(again.pad_tokens.size(), fb.pad_tokens.size());
+  EXPECT_EQ(work.memo_hits - before.memo_hits, work.memo_lookups - before.memo_lookups);
+  EXPECT_EQ(work.memo_misses, before.memo_misses);
+
+  // Model placements take part, in no particular order.
+  const auto model = [](const char* offset) {
+    base::JsonObject members;
+    members.emplace_back("offset", base::JsonValue::string(offset));
+    return base::JsonValue::object(std::move(members));
+  };
+  const std::vector<base::JsonValue> models = {model("0 0 0"), model("0 0 1")};
+  const std::vector<base::JsonValue> reversed = {model("0 0 1"), model("0 0 0")};
+  const std::vector<base::JsonValue> moved = {model("0 0 0"), model("0 0 2")};
+  EXPECT_EQ(print(a, models).reuse_key, print(b, reversed).reuse_key);
+  EXPECT_NE(print(a, models).reuse_key, print(b, moved).reuse_key);
+  EXPECT_NE(print(a, models).reuse_key, fa.reuse_key);
+
+  // The order of the pads means nothing; the order of the graphics does.
+  pcb::PcbFootprintDefinition swapped = b;
+  std::swap((*swapped.pads)[0], (*swapped.pads)[2]);
+  EXPECT_EQ(print(swapped).reuse_key, fa.reuse_key);
+  swapped = b;
+  ASSERT_EQ(swapped.graphics->size(), 2u);
+  std::swap((*swapped.graphics)[0], (*swapped.graphics)[1]);
+  EXPECT_NE(print(swapped).reuse_key, fa.reuse_key);
+
+  // Two pads nothing tells apart: a stable partition, so the definition's own fingerprint.
+  pcb::PcbFootprintDefinition twins = a;
+  twins.pads->resize(2);
+  pcb::PcbLocalPad copy = (*twins.pads)[0];
+  copy.id = (*b.pads)[0].id;
+  (*twins.pads)[1] = copy;
+  ImportReuseWork twin_work;
+  const auto unique = print(twins, {}, &twin_work);
+  EXPECT_EQ(unique.reuse_key, "unique:" + twins.id.format_lower_hyphenated());
+  for (const pcb::PcbLocalPad& pad : *twins.pads) {
+    EXPECT_EQ(*import_hashmap::get_by_str(unique.pad_tokens, pad.id.format_lower_hyphenated()),
+              "unique:" + pad.id.format_lower_hyphenated());
+  }
+  EXPECT_EQ(twin_work.equitable_early_fallbacks, 1u);
+
+  // Only the root: one node, told apart in the first round.
+  pcb::PcbFootprintDefinition root{.id = a.id, .name = a.name};
+  ImportReuseWork root_work;
+  EXPECT_TRUE(is_label(print(root, {}, &root_work).reuse_key));
+  EXPECT_EQ(root_work.nodes, 1u);
+  EXPECT_EQ(root_work.max_rounds, 1u);
+}
+
 TEST(OccurrenceBinding, ConflictingDesignatorsAreReportedAsOmittedTerminals) {
   StageRun run(board_with(
       footprint("L:X", "F.Cu", "1 1",
@@ -478,6 +642,104 @@ TEST(OccurrenceBinding, ConflictingDesignatorsAreReportedAsOmittedTerminals) {
       "assignments. Physical pad assignments were retained.");
   EXPECT_EQ(diagnostic.authored_locator, "footprint[0]/terminal");
   EXPECT_FALSE(diagnostic.owner);
+}
+
+// Each user text of a footprint takes the one way its source supports: its glyphs drawn, kept
+// without glyphs with a note, or left out with a limitation.
+TEST(FootprintTexts, EachUserTextTakesItsWay) {
+  const auto user_text = [](const std::string& text, const std::string& extra = "",
+                            const std::string& effects_extra = "") {
+    return "(fp_text user \"" + text + "\" (at 0 -2) (layer \"F.SilkS\"" + extra +
+           ") (uuid \"5a0c4b32-0000-4000-8000-0000000000" + std::to_string(10 + text.size()) +
+           "\") (effects (font (size 1 1) (thickness 0.15))" + effects_extra + "))";
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::uint64_t texts;
+    std::uint64_t realized;
+    std::string note;  // a diagnostic code or the start of a limitation, or ""
+  };
+  const std::vector<Case> cases = {
+      {"a literal in the stroke font", user_text("AB"), 1, 1, ""},
+      {"the reference alias", user_text("${REFERENCE}"), 1, 0, "KICAD_TEXT_REALIZATION_OMITTED"},
+      {"a hidden text", user_text("AB", "", " hide"), 1, 0, ""},
+      {"two lines", user_text("A\\nB"), 1, 0, "KICAD_TEXT_REALIZATION_OMITTED"},
+      {"an expression the plotter resolved", user_text("${VALUE}x"), 1, 1, ""},
+      {"knockout in the stroke font", user_text("AB", " knockout"), 0, 0,
+       "Footprint 0 user text 0: native footprint Newstroke requires single-line resolved "
+       "non-knockout stroke-font text."},
+  };
+  for (const Case& c : cases) {
+    StageRun run(board_with(footprint("L:X", "F.Cu", "10 10",
+                                      "(property \"Reference\" \"R1\" (at 0 0) (layer \"F.SilkS\") "
+                                      "(effects (font (size 1 1)))) (property \"Value\" \"10k\" "
+                                      "(at 0 0) (layer \"F.Fab\") (effects (font (size 1 1)))) " +
+                                          c.text,
+                                      "5a0c4b32-0000-4000-8000-0000000000f1")));
+    ASSERT_EQ(run.error(), "ok") << c.name;
+    const pcb::PcbFootprintDefinition& definition = run.definition();
+    // The Reference and Value properties are texts of the definition too, after the user text.
+    ASSERT_TRUE(definition.text) << c.name;
+    ASSERT_EQ(definition.text->size(), c.texts + 2) << c.name;
+    for (std::size_t i = c.texts; i < c.texts + 2; ++i) {
+      EXPECT_TRUE(std::holds_alternative<pcb::PcbLocalFieldBinding>(
+          (*definition.text)[i].binding.as_variant()))
+          << c.name;
+    }
+    EXPECT_EQ(definition.realizations ? definition.realizations->size() : 0, c.realized) << c.name;
+    EXPECT_EQ(run.session.component_counts.texts, c.texts + 2) << c.name;
+    const std::vector<std::string> codes = run.codes();
+    const bool diagnosed =
+        std::find(codes.begin(), codes.end(), "KICAD_TEXT_REALIZATION_OMITTED") != codes.end();
+    EXPECT_EQ(diagnosed, c.note == "KICAD_TEXT_REALIZATION_OMITTED") << c.name;
+    if (c.note.starts_with("Footprint ")) {
+      EXPECT_EQ(run.session.footprint_limitations, std::vector<std::string>{c.note}) << c.name;
+    }
+    if (c.texts == 1 && c.realized == 1) {
+      const pcb::PcbLocalRealization& realization = definition.realizations->front();
+      EXPECT_EQ(realization.gen_key, "kicad.stroke_text") << c.name;
+      EXPECT_EQ(realization.input_refs, std::vector<pcb::UuidV7>{definition.text->front().id});
+    }
+  }
+}
+
+// A field alias in a named font shows each occurrence's own value: its render cache becomes a
+// realization of that occurrence's component, while the occurrences share one definition.
+TEST(FootprintTexts, NamedFontAliasesAreRealizedPerComponent) {
+  const auto part = [](const std::string& reference, const std::string& cache_text,
+                       const std::string& at) {
+    return footprint(
+        "L:X", "F.Cu", at,
+        "(property \"Reference\" \"" + reference +
+            "\" (at 0 0) (layer \"F.Fab\") (effects (font (size 1 1)))) " + smd("1", "0 0") +
+            "(fp_text user \"${REFERENCE}\" (at 0 0) (layer \"F.SilkS\") (effects (font (face "
+            "\"Arial\") (size 1 1) (thickness 0.15))) (render_cache \"" +
+            cache_text + "\" 0 (polygon (pts (xy " + at + ") (xy 10.5 10) (xy 10.5 10.5)))))");
+  };
+  StageRun run(board_with(part("R1", "R1", "10 10") + part("R2", "R2", "10 10")));
+  ASSERT_EQ(run.error(), "ok");
+  ASSERT_EQ(run.board().footprints->size(), 1u);
+  ASSERT_EQ(run.board().components->size(), 2u);
+  const pcb::PcbLocalText& text = run.definition().text->front();
+  for (std::size_t k = 0; k < 2; ++k) {
+    const pcb::PcbComponent& component = (*run.board().components)[k];
+    ASSERT_TRUE(component.occurrence_realizations) << k;
+    ASSERT_EQ(component.occurrence_realizations->size(), 1u) << k;
+    const pcb::PcbLocalRealization& realization = component.occurrence_realizations->front();
+    EXPECT_EQ(realization.presented_text, k == 0 ? "R1" : "R2");
+    EXPECT_EQ(realization.input_refs, std::vector<pcb::UuidV7>{text.id});
+  }
+
+  // A cache that shows another value keeps the text without glyphs, with the reason.
+  StageRun stale(board_with(part("R1", "R9", "10 10")));
+  ASSERT_EQ(stale.error(), "ok");
+  EXPECT_FALSE((*stale.board().components)[0].occurrence_realizations);
+  ASSERT_FALSE(stale.session.footprint_limitations.empty());
+  EXPECT_NE(stale.session.footprint_limitations.back().find(
+                "named alias cache does not match the actual source value/angle"),
+            std::string::npos)
+      << stale.session.footprint_limitations.back();
 }
 
 }  // namespace

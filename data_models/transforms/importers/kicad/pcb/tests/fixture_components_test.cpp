@@ -192,5 +192,67 @@ TEST(FixtureBoards, ComponentsPadsAndPositionsAgreeWithTheBoardText) {
   EXPECT_GT(custom_pads, 0u);
 }
 
+// Every user text and every graphical property (one placed on a layer) of every fixture footprint
+// is imported (with glyphs, or noted as kept without them) or left out with a limitation; every
+// glyph is valid under the kernel's exact checks.
+TEST(FixtureBoards, EveryFootprintTextIsImportedOrNoted) {
+  std::size_t realized_total = 0;
+  for (const fs::path& path : fixture_boards()) {
+    SCOPED_TRACE(path.string());
+    const std::string text = read_file(path);
+    ImportInputs inputs{
+        .board_text = text, .options = {}, .project_text = std::nullopt, .model_search = nullptr};
+    ImportSession session;
+    session.inputs = &inputs;
+    for (const ImportStage& stage :
+         {ImportStage(&stages::source_context), ImportStage(&stages::construction),
+          ImportStage(&stages::connectivity_defaults)}) {
+      ASSERT_TRUE(stage(session));
+    }
+    const ImportStatus components = stages::components(session, nullptr);
+    ASSERT_TRUE(components) << components.error().to_string();
+
+    std::size_t user_texts = 0;
+    std::size_t graphical_properties = 0;
+    for (const Node& form : test::Parser(text).parse().children) {
+      if (form.head() != "footprint") continue;
+      for (const Node& item : form.children) {
+        if (item.head() == "fp_text" && item.text_at(1) == "user") ++user_texts;
+        const bool field =
+            item.head() == "property" || (item.head() == "fp_text" && item.text_at(1) != "user");
+        if (field && item.child("at") && item.child("layer")) ++graphical_properties;
+      }
+    }
+    std::size_t left_out = 0;
+    for (const std::string& limitation : session.footprint_limitations) {
+      if (limitation.starts_with("Footprint ") &&
+          limitation.find(" user text ") != std::string::npos) {
+        ++left_out;
+      }
+    }
+    std::size_t unnamed = 0;
+    for (const pcb::PcbImportDiagnostic& d : session.diagnostics) {
+      unnamed += d.code == "KICAD_GRAPHICAL_PROPERTY_NAME_UNSUPPORTED" ? 1 : 0;
+    }
+    EXPECT_EQ(session.component_counts.texts + left_out + unnamed,
+              user_texts + graphical_properties);
+    for (const pcb::PcbFootprintDefinition& definition : *session.board->board.footprints) {
+      if (!definition.realizations) continue;
+      for (const pcb::PcbLocalRealization& realization : *definition.realizations) {
+        ++realized_total;
+        for (const auto& fragment : *realization.geom) {
+          std::visit(
+              [](const auto& f) {
+                const auto valid = geom::semantic::validate_geometry(geom::GeomValue(f.geom));
+                EXPECT_TRUE(valid) << valid.error();
+              },
+              fragment.as_variant());
+        }
+      }
+    }
+  }
+  EXPECT_GT(realized_total, 0u);
+}
+
 }  // namespace
 }  // namespace kicad_import
