@@ -9,35 +9,22 @@
 #include <utility>
 #include <vector>
 
+#include "data_models/data_models/gfx/contracts/tests/gfx_samples.hpp"
 #include "data_models/data_models/ir_2d/contracts/ir2d_records.hpp"
 
 namespace ir2d::samples {
 
-inline Ir2DKey key(std::string text) { return Ir2DKey::try_from(std::move(text)).value(); }
+using gfx::samples::color;
+using gfx::samples::every_code_mark;
+using gfx::samples::every_text_layout;
+using gfx::samples::every_text_style;
+using gfx::samples::nothing;
+using gfx::samples::solid;
 
-inline gfx::GfxArgbColor color(std::string_view text) {
-  return gfx::GfxArgbColor::try_from(text).value();
-}
+inline Ir2DKey key(std::string text) { return Ir2DKey::try_from(std::move(text)).value(); }
 
 inline geom::GeomBounds2D bounds(std::int64_t lo, std::int64_t hi) {
   return {.min = {lo, lo}, .max = {hi, hi}};
-}
-
-inline gfx::GfxAppearance solid(std::string_view fill, std::int64_t width) {
-  return {.fill = gfx::GfxFillSolid{.composite = gfx::GfxComposite::sourceOver,
-                                    .paint = gfx::GfxPaintArgb{color(fill)}},
-          .stroke = gfx::GfxStrokeOutline{.cap = gfx::GfxStrokeCap::round,
-                                          .composite = gfx::GfxComposite::xor_,
-                                          .join = gfx::GfxStrokeJoin::bevel,
-                                          .miter_limit = 0.5,
-                                          .paint = gfx::GfxPaintLayerMaterial{},
-                                          .pattern = gfx::GfxStrokePattern::dashDot,
-                                          .placement = gfx::GfxStrokePlacement::outside,
-                                          .width_nm = width}};
-}
-
-inline gfx::GfxAppearance nothing() {
-  return {.fill = gfx::GfxFillNone{}, .stroke = gfx::GfxStrokeNone{}};
 }
 
 inline geom::GeomRing2D square_ring(std::int64_t half) {
@@ -122,116 +109,6 @@ void fill_common(Node& node, int variant) {
                                                    std::numeric_limits<std::int64_t>::max()},
                                          .role = Ir2DAnchorRole::label}};
   node.xform = geom::GeomAffine2D{.a = 0, .b = 0, .c = 0, .d = 0, .tx = 1e300, .ty = -2.5};
-}
-
-inline std::vector<gfx::GfxGlyphSizing> every_glyph_sizing() {
-  return {gfx::GfxGlyphSizingUniformHeight{.height_nm = 1},
-          gfx::GfxGlyphSizingSizeXy{.x_size_nm = 2, .y_size_nm = 3},
-          gfx::GfxGlyphSizingWindowsCellHeight{.height_nm = 5}};
-}
-
-inline std::vector<gfx::GfxBoxShape> every_box_shape() {
-  return {gfx::GfxBoxShapeRect{}, gfx::GfxBoxShapeRoundedRect{.radius_nm = 1},
-          gfx::GfxBoxShapeChamferedRect{.chamfer_nm = 2}};
-}
-
-inline gfx::GfxTextStyle text_style(gfx::GfxFont font,
-                                    std::optional<gfx::GfxShapeAppearance> shape) {
-  return {.decorations = {.strikeout = false, .underline = true},
-          .font = std::move(font),
-          .shape_appearance = std::move(shape),
-          .text_composite = gfx::GfxComposite::clear,
-          .text_paint = gfx::GfxPaintArgb{color("#FF00AA11")}};
-}
-
-// Text styles over every font and glyph sizing, with and without each box shape.
-inline std::vector<gfx::GfxTextStyle> every_text_style() {
-  std::vector<gfx::GfxTextStyle> out;
-  const auto sizings = every_glyph_sizing();
-  const auto shapes = every_box_shape();
-  for (std::size_t i = 0; i < sizings.size(); ++i) {
-    out.push_back(text_style(gfx::GfxFontTrueType{.family = "",
-                                                  .file_uri = std::nullopt,
-                                                  .glyph_sizing = sizings[i],
-                                                  .posture = gfx::GfxFontPosture::oblique,
-                                                  .weight = gfx::GfxFontWeight::bold},
-                             gfx::GfxShapeAppearance{.appearance = nothing(), .shape = shapes[i]}));
-    out.push_back(text_style(gfx::GfxFontStroke{.family = "Sans",
-                                                .glyph_sizing = sizings[i],
-                                                .key = gfx::GfxStrokeFontKey::syntheticDefault,
-                                                .posture = gfx::GfxFontPosture::italic,
-                                                .stroke_width_nm = 1,
-                                                .weight = gfx::GfxFontWeight::regular},
-                             std::nullopt));
-  }
-  out.push_back(text_style(gfx::GfxFontTrueType{.family = "Noto",
-                                                .file_uri = "font://noto",
-                                                .glyph_sizing = sizings[0],
-                                                .posture = gfx::GfxFontPosture::upright,
-                                                .weight = gfx::GfxFontWeight::regular},
-                           std::nullopt));
-  return out;
-}
-
-inline std::vector<gfx::GfxTextLayout> every_text_layout() {
-  const gfx::GfxSideMargins zero{};
-  const gfx::GfxSideMargins margins{.bottom_nm = 1, .left_nm = 2, .right_nm = 3, .top_nm = 4};
-  return {
-      gfx::GfxTextLayoutAuto{
-          .bounds_basis = std::nullopt, .flow = gfx::GfxTextFlowSingleLine{}, .margins = zero},
-      gfx::GfxTextLayoutAuto{
-          .bounds_basis = gfx::GfxTextBoundsBasis::windowsFontCell,
-          .flow = gfx::GfxTextFlowMultiline{.line_justify = gfx::GfxTextJustify::center,
-                                            .line_spacing = std::nullopt,
-                                            .vertical_justify = gfx::GfxTextVerticalJustify::bottom,
-                                            .x_overflow = gfx::GfxTextOverflow::clip,
-                                            .y_overflow = gfx::GfxTextOverflow::error},
-          .margins = margins},
-      gfx::GfxTextLayoutFixed{
-          .bounds_basis = gfx::GfxTextBoundsBasis::ink,
-          .box = {.height_nm = 1, .width_nm = 1},
-          .flow = gfx::GfxTextFlowWordWrap{.line_justify = gfx::GfxTextJustify::right,
-                                           .line_spacing = gfx::GfxLineSpacingMultiplier{5e-324},
-                                           .vertical_justify = gfx::GfxTextVerticalJustify::middle,
-                                           .wrap = gfx::GfxTextWrap::character,
-                                           .y_overflow = gfx::GfxTextOverflow::visible},
-          .margins = margins},
-  };
-}
-
-inline gfx::GfxCodeMark code_mark(gfx::GfxCodeSymbology symbology, gfx::GfxCodeSizing sizing,
-                                  gfx::GfxCodeCaption caption) {
-  return {.caption = std::move(caption),
-          .margins = {},
-          .sizing = std::move(sizing),
-          .style = {.polarity = gfx::GfxCodePolarity::reverse,
-                    .shape_appearance = {.appearance = solid("#00000000", 1),
-                                         .shape = gfx::GfxBoxShapeRoundedRect{.radius_nm = 3}}},
-          .symbology = std::move(symbology)};
-}
-
-inline std::vector<gfx::GfxCodeMark> every_code_mark() {
-  const std::vector<gfx::GfxCodeSymbology> symbologies = {
-      gfx::GfxCodeSymbologyCode39{}, gfx::GfxCodeSymbologyCode128{},
-      gfx::GfxCodeSymbologyQr{.error_correction = gfx::GfxQrErrorCorrection::l},
-      gfx::GfxCodeSymbologyMicroQr{.error_correction = gfx::GfxQrErrorCorrection::h},
-      gfx::GfxCodeSymbologyDataMatrix{.shape = gfx::GfxDataMatrixShape::auto_}};
-  const std::vector<gfx::GfxCodeSizing> sizings = {
-      gfx::GfxCodeSizingFitBox{.box = {.height_nm = 10, .width_nm = 20}},
-      gfx::GfxCodeSizingModuleWidth{.module_width_nm = 1},
-      gfx::GfxCodeSizingLinearWidth{.height_nm = 1, .min_bar_width_nm = 1}};
-  const std::vector<gfx::GfxCodeCaption> captions = {
-      gfx::GfxCodeCaptionNone{},
-      gfx::GfxCodeCaptionBelow{.gap_nm = 0,
-                               .layout = every_text_layout()[2],
-                               .source = gfx::GfxCodeCaptionSource::domainCaptionBinding,
-                               .style = every_text_style()[0]}};
-  std::vector<gfx::GfxCodeMark> out;
-  for (std::size_t i = 0; i < symbologies.size(); ++i) {
-    out.push_back(
-        code_mark(symbologies[i], sizings[i % sizings.size()], captions[i % captions.size()]));
-  }
-  return out;
 }
 
 inline Ir2DRealizationSelector realization(gfx::GfxRealizationAlgorithmKey algorithm) {
