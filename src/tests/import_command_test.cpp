@@ -373,7 +373,7 @@ TEST_F(ImportRefusals, OutputThatIsTheBoardUnderAnotherNameIsRefused) {
   EXPECT_EQ(got.err, "tarn: Output must not replace the input board or project.\n");
 }
 
-TEST_F(ImportRefusals, KicadBoardReachesTheFirstUnbuiltStage) {
+TEST_F(ImportRefusals, KicadBoardRunsEveryStageWithAndWithoutTheCache) {
   write_file(dir_ / "demo.kicad_pro", "{}");
   write_file(dir_ / "demo.kicad_pcb",
              "(kicad_pcb (version 20240108) (layers (0 \"F.Cu\" signal) (31 \"B.Cu\" signal) "
@@ -383,9 +383,7 @@ TEST_F(ImportRefusals, KicadBoardReachesTheFirstUnbuiltStage) {
     const JobObservability recorder = JobObservability::create(false);
     auto acquired = acquire_selected_input({dir_ / "demo.kicad_pcb", dir_ / "demo.kicad_pro"},
                                            {std::nullopt, cache}, recorder);
-    ASSERT_FALSE(acquired.has_value());
-    EXPECT_EQ(acquired.error(),
-              "unsupported native KiCad mapping: import stage finalize is not available yet");
+    ASSERT_TRUE(acquired.has_value()) << acquired.error();
     const auto names = recorder.read_state([](const JobState& state, JobInstant) {
       std::vector<std::string> spans;
       for (const auto& [name, total] : state.span_totals) spans.push_back(name);

@@ -152,25 +152,31 @@ TEST_F(ImportEndToEnd, TimingReportNamesTheStagesOfTheJsonRoad) {
             "publication; choose a fresh file\n");
 }
 
-TEST_F(ImportEndToEnd, ProjectSelectsItsBoardAndReachesTheFirstUnbuiltStage) {
+// Every fixture project selects its board and imports it; the saved board imported again is
+// written byte for byte.
+TEST_F(ImportEndToEnd, EveryFixtureProjectImportsAndItsOutputImportsToTheSameBytes) {
   std::vector<fs::path> projects;
   for (const auto& entry :
        fs::recursive_directory_iterator(fs::path(TARN_FIXTURES_DIR) / "kicad")) {
     if (entry.path().extension() == ".kicad_pro") projects.push_back(entry.path());
   }
+  std::sort(projects.begin(), projects.end());
   ASSERT_GE(projects.size(), 7u);
   for (const fs::path& project : projects) {
     SCOPED_TRACE(project.string());
-    const auto run = run_tarn(dir_, {"import", project.string(), "-o", "x.json", "--quiet"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err,
-              project.filename() == "wfoc.kicad_pro"
-                  ? "tarn: unsupported native KiCad mapping: plural graphic layer selection is "
-                    "not mapped\n"
-                  : "tarn: unsupported native KiCad mapping: import stage finalize is not "
-                    "available yet\n");
-    EXPECT_FALSE(fs::exists(dir_ / "x.json"));
+    fs::remove(dir_ / "x.pcb-a0.json");
+    fs::remove(dir_ / "y.pcb-a0.json");
+    const auto run = run_tarn(dir_, {"import", project.string(), "-o", "x.pcb-a0.json", "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("Imported ")) << run.out;
+    // Only limitation and diagnostic lines, never an error.
+    EXPECT_EQ(run.err.find("tarn: "), std::string::npos) << run.err;
+    const std::string first = read_file(dir_ / "x.pcb-a0.json");
+    ASSERT_FALSE(first.empty());
+    const auto again =
+        run_tarn(dir_, {"import", "x.pcb-a0.json", "-o", "y.pcb-a0.json", "--quiet"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(read_file(dir_ / "y.pcb-a0.json"), first);
   }
 }
 

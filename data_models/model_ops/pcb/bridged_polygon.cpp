@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
-#include <set>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "data_models/model_ops/geom/ring_assembly/ring_assembly.hpp"
@@ -28,6 +30,24 @@ struct PointLess {
 };
 
 using EdgeKey = std::array<std::int64_t, 4>;
+
+// Hashes for lookups only; every order comes from PointLess.
+std::size_t mix(std::size_t seed, std::int64_t value) {
+  std::uint64_t v =
+      static_cast<std::uint64_t>(value) + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+  v = (v ^ (v >> 30)) * 0xbf58476d1ce4e5b9ull;
+  v = (v ^ (v >> 27)) * 0x94d049bb133111ebull;
+  return static_cast<std::size_t>(v ^ (v >> 31)) ^ seed;
+}
+struct PointHash {
+  std::size_t operator()(const KernelPoint& p) const { return mix(mix(0, p.x), p.y); }
+};
+struct EdgeHash {
+  std::size_t operator()(const EdgeKey& e) const {
+    return mix(mix(mix(mix(0, e[0]), e[1]), e[2]), e[3]);
+  }
+};
+using PointSet = std::unordered_set<KernelPoint, PointHash>;
 
 std::unexpected<std::string> kernel_failure(const std::string& message) {
   return base::fail(std::string(kKernelPrefix) + message);
@@ -66,23 +86,48 @@ base::Result<bool> lies_between(const KernelPoint& prev, const KernelPoint& c,
   return difference == 0;
 }
 
-base::Status simplify_cycle(BoundaryCycle& cycle,
-                            const std::set<KernelPoint, PointLess>& attachments) {
-  bool removed = true;
-  while (removed) {
-    removed = false;
-    for (std::size_t i = 0; i < cycle.size(); ++i) {
-      if (!attachments.contains(cycle[i])) continue;
-      const std::size_t n = cycle.size();
-      auto straight = lies_between(cycle[(i + n - 1) % n], cycle[i], cycle[(i + 1) % n]);
-      if (!straight) return std::unexpected(std::move(straight).error());
-      if (!*straight) continue;
-      cycle.erase(cycle.begin() + static_cast<std::ptrdiff_t>(i));
-      if (cycle.size() < 3) return base::fail("recovered bridge cycle is degenerate");
-      removed = true;
-      break;
-    }
+// Removes, again and again, the first attachment point that lies straight between its
+// neighbours. A removal changes only the neighbours of the points beside it, so instead of starting
+// over the scan goes back one point (to the first point when the first or the last went): the same
+// points go, in the same order, in time linear in the cycle.
+base::Status simplify_cycle(BoundaryCycle& cycle, const PointSet& attachments) {
+  const std::size_t n = cycle.size();
+  std::vector<std::size_t> prev(n);
+  std::vector<std::size_t> next(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    prev[k] = (k + n - 1) % n;
+    next[k] = (k + 1) % n;
   }
+  std::size_t alive = n;
+  std::size_t first = 0;
+  std::size_t last = n - 1;
+  std::size_t i = first;
+  for (;;) {
+    if (attachments.contains(cycle[i])) {
+      auto straight = lies_between(cycle[prev[i]], cycle[i], cycle[next[i]]);
+      if (!straight) return std::unexpected(std::move(straight).error());
+      if (*straight) {
+        next[prev[i]] = next[i];
+        prev[next[i]] = prev[i];
+        if (--alive < 3) return base::fail("recovered bridge cycle is degenerate");
+        const bool ends = i == first || i == last;
+        if (i == first) first = next[i];
+        if (i == last) last = prev[i];
+        i = ends ? first : prev[i];
+        continue;
+      }
+    }
+    if (i == last) break;
+    i = next[i];
+  }
+  if (alive == n) return {};
+  BoundaryCycle kept;
+  kept.reserve(alive);
+  for (std::size_t k = first;; k = next[k]) {
+    kept.push_back(cycle[k]);
+    if (k == last) break;
+  }
+  cycle = std::move(kept);
   return {};
 }
 
@@ -109,8 +154,9 @@ Box box_of(const std::vector<KernelPoint>& ring) {
 base::Result<std::vector<BoundaryCycle>> recover_boundary_cycles(
     std::span<const KernelPoint> points, bool simplify_attachments) {
   const std::size_t m = points.size();
-  std::map<EdgeKey, std::uint64_t> edges;
-  std::set<KernelPoint, PointLess> attachments;
+  std::unordered_map<EdgeKey, std::uint64_t, EdgeHash> edges;
+  edges.reserve(m);
+  PointSet attachments;
   for (std::size_t k = 0; k < m; ++k) {
     const KernelPoint& from = points[k];
     const KernelPoint& to = points[(k + 1) % m];
@@ -124,8 +170,10 @@ base::Result<std::vector<BoundaryCycle>> recover_boundary_cycles(
     }
   }
 
-  std::map<KernelPoint, KernelPoint, PointLess> successor;
-  std::set<KernelPoint, PointLess> targets;
+  std::unordered_map<KernelPoint, KernelPoint, PointHash> successor;
+  successor.reserve(edges.size());
+  PointSet targets;
+  targets.reserve(edges.size());
   for (const auto& [key, count] : edges) {
     if (count == 0) continue;
     if (count > 1) return base::fail("ambiguous zone bridge graph");
@@ -140,9 +188,14 @@ base::Result<std::vector<BoundaryCycle>> recover_boundary_cycles(
   }
   if (!closed) return base::fail("zone bridges do not leave closed boundary cycles");
 
+  // Each cycle starts at the least point not yet on a cycle.
+  std::vector<KernelPoint> starts;
+  starts.reserve(successor.size());
+  for (const auto& [from, to] : successor) starts.push_back(from);
+  std::sort(starts.begin(), starts.end(), PointLess{});
   std::vector<BoundaryCycle> cycles;
-  while (!successor.empty()) {
-    const KernelPoint start = successor.begin()->first;
+  for (const KernelPoint& start : starts) {
+    if (!successor.contains(start)) continue;
     BoundaryCycle cycle;
     KernelPoint current = start;
     for (;;) {
@@ -234,11 +287,20 @@ base::Result<std::vector<geom::GeomPlanarRegion>> build_bridged_polygons(
   std::vector<std::vector<bool>> contains(n, std::vector<bool>(n, false));
   std::vector<std::int32_t> depths(n, 0);
   for (std::size_t o = 0; o < n; ++o) {
+    // The ring's edges, prepared once for all the points located in it.
+    std::optional<std::vector<geom::ring_topology::PolygonEdge>> edges;
     for (std::size_t i = 0; i < n; ++i) {
       if (i == o) continue;
       const KernelPoint& first = rings[i].front();
       if (!boxes[o].holds(first)) continue;
-      auto location = geom::ring_topology::classify_point_in_polygon(rings[o], first.x, first.y);
+      if (!edges) {
+        auto prepared = geom::ring_topology::prepare_polygon_edges(
+            geom::ring_topology::without_closing_repeat(rings[o]));
+        if (!prepared) return kernel_failure(prepared.error());
+        edges = std::move(*prepared);
+      }
+      auto location =
+          geom::ring_topology::classify_point_in_prepared_polygon(*edges, first.x, first.y);
       if (!location) return kernel_failure(location.error());
       if (*location == geom::ring_topology::PolygonPointLocation::Boundary) {
         return base::fail("zone polygon boundaries touch");

@@ -88,6 +88,14 @@ std::optional<double> nearest_double(std::string_view text) {
   return number;
 }
 
+// Optional minus, then 0 or a nonzero digit followed by at most fourteen digits.
+bool is_short_integer(std::string_view text) {
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  if (text.empty() || text.size() > 15) return false;
+  if (text.front() == '0') return text.size() == 1;
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 struct Member {
   std::u16string sort_key;
   std::string key_text;
@@ -104,6 +112,12 @@ base::Status write_canonical(std::string& out, const base::JsonValue& value) {
       out.append(value.as_bool() ? "true" : "false");
       return base::ok();
     case Kind::number: {
+      // Coordinates are most of what is written: an integer of at most fifteen digits is exact
+      // as a double and its shortest form is its own digits.
+      if (const std::string_view text = value.number_text(); is_short_integer(text)) {
+        out.append(text == "-0" ? std::string_view("0") : text);
+        return base::ok();
+      }
       auto number = nearest_double(value.number_text());
       if (!number) return base::fail("invalid float value");
       out.append(ecmascript_number_text(*number));

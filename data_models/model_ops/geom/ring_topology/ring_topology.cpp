@@ -125,8 +125,16 @@ base::Result<PolygonPointLocation> classify_point_in_polygon(std::span<const Ker
   }
   auto prepared = prepare_polygon_edges(without_closing_repeat(vertices));
   if (!prepared) return std::unexpected(std::move(prepared).error());
+  return classify_point_in_prepared_polygon(*prepared, x, y);
+}
+
+base::Result<PolygonPointLocation> classify_point_in_prepared_polygon(
+    std::span<const PolygonEdge> edges, std::int64_t x, std::int64_t y) {
+  if (!in_range(x) || !in_range(y)) {
+    return base::fail("query point exceeds the exact-integer range");
+  }
   bool inside = false;
-  for (const PolygonEdge& e : *prepared) {
+  for (const PolygonEdge& e : edges) {
     const int c = sign(orient(e.x0, e.y0, e.x1, e.y1, x, y));
     if (c == 0 && e.min_x <= x && x <= e.max_x && e.min_y <= y && y <= e.max_y) {
       return PolygonPointLocation::Boundary;

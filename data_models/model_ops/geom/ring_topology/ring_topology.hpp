@@ -47,6 +47,10 @@ base::Status validate_separate_boundaries(std::span<const std::vector<KernelPoin
 
 base::Result<PolygonPointLocation> classify_point_in_polygon(std::span<const KernelPoint> vertices,
                                                              std::int64_t x, std::int64_t y);
+// The same test against the polygon's edges as prepare_polygon_edges gives them (of the vertices
+// without a closing repeat), for locating many points in one polygon.
+base::Result<PolygonPointLocation> classify_point_in_prepared_polygon(
+    std::span<const PolygonEdge> edges, std::int64_t x, std::int64_t y);
 
 // The vertex list without one repeated closing vertex.
 std::span<const KernelPoint> without_closing_repeat(std::span<const KernelPoint> vertices);

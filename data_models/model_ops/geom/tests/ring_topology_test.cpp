@@ -125,6 +125,11 @@ TEST(ClassifyPointInPolygon, Cases) {
   for (const auto& c : cases) {
     EXPECT_EQ(location_text(classify_point_in_polygon(*c.polygon, c.x, c.y)), c.expected)
         << c.x << "," << c.y;
+    // The same answers from edges prepared once.
+    const auto edges = prepare_polygon_edges(*c.polygon);
+    ASSERT_TRUE(edges);
+    EXPECT_EQ(location_text(classify_point_in_prepared_polygon(*edges, c.x, c.y)), c.expected)
+        << c.x << "," << c.y;
   }
   // The range of the query point is checked before the polygon is looked at.
   EXPECT_EQ(location_text(classify_point_in_polygon(Points{}, -kLimit - 1, 0)),

@@ -1,9 +1,11 @@
 #include "data_models/model_ops/pcb/authoring/pour_cache.hpp"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "base/json_parse.hpp"
+#include "base/sha256.hpp"
 #include "base/unicode_space.hpp"
 #include "data_models/data_models/pcb/contracts/canonical_json.hpp"
 #include "data_models/model_ops/pcb/authoring/context.hpp"
@@ -98,6 +100,45 @@ JsonValue area_value(const geom::GeomArea2D& area) {
 
 JsonValue id_value(const std::optional<UuidV7>& id) {
   return id ? JsonValue::string(id->format_lower_hyphenated()) : JsonValue();
+}
+
+// Whether an area holds a float member: only the rotation of an elliptical arc segment.
+bool has_float_member(const geom::GeomArea2D& area) {
+  const auto* region = std::get_if<geom::GeomPlanarRegion>(&area);
+  if (!region) return false;
+  const auto elliptical = [](const geom::GeomRing2D& ring) {
+    return std::any_of(ring.segs.begin(), ring.segs.end(), [](const geom::GeomPathSegment2D& s) {
+      return std::holds_alternative<geom::GeomPathSegmentEllipticalArc>(s);
+    });
+  };
+  if (elliptical(region->outer)) return true;
+  return region->holes && std::any_of(region->holes->begin(), region->holes->end(), elliptical);
+}
+
+// Appends the canonical text of an area. The written form of a geometry record has its members
+// in byte order and its integers as plain digits, so without a float it already is canonical;
+// a float is written canonically only through the value form.
+bool append_canonical_area(std::string& out, const geom::GeomArea2D& area) {
+  if (has_float_member(area)) {
+    auto text = canonical_json_text(area_value(area));
+    if (!text) return false;
+    out += *text;
+    return true;
+  }
+  const std::size_t start = out.size();
+  const geom::GeomArea2D* areas[] = {&area};
+  json_compact_writer::write_area_list(out, areas);
+  // The list's brackets.
+  out.erase(start, 1);
+  out.pop_back();
+  return true;
+}
+
+bool append_canonical(std::string& out, const JsonValue& value) {
+  auto text = canonical_json_text(value);
+  if (!text) return false;
+  out += *text;
+  return true;
 }
 
 // What one call consults of the board, indexed once.
@@ -286,9 +327,12 @@ AuthoringResult<std::string> fingerprint(const BoardIndex& index,
     return refuse("acquired Source cache has no fragments");
   }
 
+  // The document {"canonical": [fragments], "input": pour} is written in canonical form directly,
+  // its members in byte order, so the fills' geometry is written once and never parsed back.
   const bool identity = form == FingerprintForm::identity;
-  base::JsonArray canonical;
-  canonical.reserve(realization.geom->size());
+  std::string text = "{\"canonical\":[";
+  bool encoded = true;
+  bool first = true;
   for (const PcbBoardRealizationFragment& entry : *realization.geom) {
     const auto* fragment = std::get_if<PcbBoardCopperAreaFragment>(&entry);
     if (!fragment) return refuse("acquired pour cache requires region fragments");
@@ -309,41 +353,52 @@ AuthoringResult<std::string> fingerprint(const BoardIndex& index,
         fragment->metadata->size() == 2 && island && island->is_bool() &&
         is_unsigned_integer(member(*fragment->metadata, "kicad_filled_polygon_index"));
     if (!qualified) return refuse("acquired fill fragment metadata is unqualified");
-    base::JsonObject object;
+    if (!first) text += ',';
+    first = false;
     if (identity) {
       auto fragment_layer = layer_identity(board, source_layer, fragment->layer_ref);
       if (!fragment_layer) return std::unexpected(std::move(fragment_layer).error());
       auto net = index.net_identity(fragment->net_ref);
       if (!net) return std::unexpected(std::move(net).error());
-      object.emplace_back("layer_key", std::move(*fragment_layer));
-      object.emplace_back("net", std::move(*net));
+      text += "{\"layer_key\":";
+      encoded &= append_canonical(text, *fragment_layer);
+      text += ",\"metadata\":";
+      encoded &= append_canonical(text, object_of(*fragment->metadata));
+      text += ",\"net\":";
+      encoded &= append_canonical(text, *net);
     } else {
-      object.emplace_back("layer_ref", id_value(fragment->layer_ref));
-      object.emplace_back("net_ref", id_value(fragment->net_ref));
+      text += "{\"layer_ref\":";
+      encoded &= append_canonical(text, id_value(fragment->layer_ref));
+      text += ",\"metadata\":";
+      encoded &= append_canonical(text, object_of(*fragment->metadata));
+      text += ",\"net_ref\":";
+      encoded &= append_canonical(text, id_value(fragment->net_ref));
     }
-    object.emplace_back("region", area_value(fragment->geom));
-    object.emplace_back("metadata", object_of(*fragment->metadata));
-    canonical.push_back(JsonValue::object(std::move(object)));
+    text += ",\"region\":";
+    encoded &= append_canonical_area(text, fragment->geom);
+    text += '}';
   }
 
-  base::JsonObject input;
-  input.emplace_back("boundary", area_value(pour->boundary));
-  input.emplace_back("pour_policy", object_of(*pour->pour_policy));
+  text += "],\"input\":{\"boundary\":";
+  encoded &= append_canonical_area(text, pour->boundary);
   if (identity) {
     auto net = index.net_identity(pour->net_ref);
     if (!net) return std::unexpected(std::move(net).error());
-    input.emplace_back("layer_key", std::move(*layer_key));
-    input.emplace_back("net", std::move(*net));
+    text += ",\"layer_key\":";
+    encoded &= append_canonical(text, *layer_key);
+    text += ",\"net\":";
+    encoded &= append_canonical(text, *net);
   } else {
-    input.emplace_back("layer_ref", id_value(pour->layer_ref));
-    input.emplace_back("net_ref", id_value(pour->net_ref));
+    text += ",\"layer_ref\":";
+    encoded &= append_canonical(text, id_value(pour->layer_ref));
+    text += ",\"net_ref\":";
+    encoded &= append_canonical(text, id_value(pour->net_ref));
   }
-  const JsonValue document =
-      JsonValue::object({{"input", JsonValue::object(std::move(input))},
-                         {"canonical", JsonValue::array(std::move(canonical))}});
-  auto digest = canonical_json_digest(document);
-  if (!digest) return refuse("acquired cache fingerprint cannot be encoded");
-  return std::move(*digest);
+  text += ",\"pour_policy\":";
+  encoded &= append_canonical(text, object_of(*pour->pour_policy));
+  text += "}}";
+  if (!encoded) return refuse("acquired cache fingerprint cannot be encoded");
+  return base::sha256_hex(text);
 }
 
 bool holds_receipt(const PcbBoardRealization& realization) {

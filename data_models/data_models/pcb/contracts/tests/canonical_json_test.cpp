@@ -89,6 +89,11 @@ TEST(CanonicalJson, RfcNumberTable) {
 TEST(CanonicalJson, NumbersOrderAndDuplicates) {
   EXPECT_EQ(canonical("[1.0,1,1e21,1e20,0.000001,1e-7,-0.0,1e-400]"),
             "[1,1,1e+21,100000000000000000000,0.000001,1e-7,0,0]");
+  // Integers: exact up to fifteen digits, rounded to the nearest double beyond.
+  EXPECT_EQ(canonical("[0,-0,-7,999999999999999,-999999999999999,9007199254740993,"
+                      "123456789012345678901,-12345678901234567890]"),
+            "[0,0,-7,999999999999999,-999999999999999,9007199254740992,"
+            "123456789012345680000,-12345678901234567000]");
   auto too_big = canonical_json_text(parse("{\"a\":[1e400]}"));
   ASSERT_FALSE(too_big.has_value());
   EXPECT_EQ(too_big.error(), "invalid float value");
@@ -130,6 +135,50 @@ TEST(CompactLists, ByteAndAreaLists) {
   EXPECT_EQ(
       areas,
       R"([][{"center":{"x":1,"y":2},"radius":3,"type":"geom.disk2d"},{"center":{"x":0,"y":0},"height":4,"type":"geom.rect2d","width":5}])");
+}
+
+// The written form of an area with no float member is its own canonical text (members in byte
+// order, plain integers), which the fingerprints of cached fills rely on; the rotation of an
+// elliptical arc segment is the one float and is written differently.
+TEST(CompactLists, AreaTextWithoutFloatsIsCanonical) {
+  using namespace geom;
+  const GeomRing2D square{.points = {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+                          .segs = {GeomPathSegmentLine{}, GeomPathSegmentLine{},
+                                   GeomPathSegmentLine{}, GeomPathSegmentLine{}}};
+  const GeomRing2D curved{
+      .points = {{-3, -3}, {-1, -3}, {-1, -1}, {-3, -1}},
+      .segs = {GeomPathSegmentCircularArc{{-2, -4}, GeomDirection2D::clockwise, true},
+               GeomPathSegmentCircularArcByRadius{GeomDirection2D::counterClockwise, false, 5},
+               GeomPathSegmentBezier{{{-1, 0}, {-2, 0}}}, GeomPathSegmentLine{}}};
+  GeomRing2D elliptical = square;
+  elliptical.segs[0] = GeomPathSegmentEllipticalArc{.rx = 4, .ry = 2, .x_rot = 0.0};
+  struct Case {
+    std::string name;
+    GeomArea2D area;
+    bool canonical;
+  };
+  const std::vector<Case> cases = {
+      {"annulus", GeomAnnulus2D{{-1, 2}, 0, 3}, true},
+      {"disk", GeomDisk2D{{1, -2}, 3}, true},
+      {"rectangle", GeomRectangle2D{{0, 0}, 4, 5}, true},
+      {"rounded rectangle", GeomRoundedRectangle2D{{0, 0}, 4, 1, 5}, true},
+      {"capsule", GeomCapsule2D{{7, 7}, 9, 2}, true},
+      {"chamfered rectangle",
+       GeomChamferedRectangle2D{{0, 0}, 1, {GeomRectangleCorner::lowerLeft}, 4, 5}, true},
+      {"trapezoid", GeomTrapezoid2D{{0, 0}, -1, 1, 4, 5}, true},
+      {"region", GeomPlanarRegion{std::nullopt, square}, true},
+      {"region with arcs, curves and holes", GeomPlanarRegion{std::vector{curved, square}, curved},
+       true},
+      {"region with an elliptical arc", GeomPlanarRegion{std::nullopt, elliptical}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    const GeomArea2D* list[] = {&c.area};
+    json_compact_writer::write_area_list(text, list);
+    text = text.substr(1, text.size() - 2);
+    EXPECT_EQ(canonical(text) == text, c.canonical) << text;
+  }
 }
 
 }  // namespace

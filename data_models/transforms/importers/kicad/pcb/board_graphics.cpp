@@ -28,6 +28,7 @@ class BoardGraphics {
       : board_(board), plotted_(plotted), layers_(layers), nets_(nets) {}
 
   ImportStatus graphic(const KicadPcbGraphic& g, std::uint64_t index);
+  ImportStatus single_layer_graphic(const KicadPcbGraphic& g, std::uint64_t index);
   std::uint64_t count() const { return count_; }
   std::vector<pcb::PcbImportDiagnostic>& diagnostics() { return diagnostics_; }
 
@@ -51,13 +52,19 @@ class BoardGraphics {
 };
 
 ImportStatus BoardGraphics::graphic(const KicadPcbGraphic& g, std::uint64_t index) {
-  if (g.layer == "Edge.Cuts" || g.kind == GraphicKind::Text || g.kind == GraphicKind::TextBox) {
-    return {};
-  }
-  if (g.layers) {
-    return std::unexpected(
-        KicadImportError::unsupported_mapping("plural graphic layer selection is not mapped"));
-  }
+  if (g.kind == GraphicKind::Text || g.kind == GraphicKind::TextBox) return {};
+  if (!g.layers) return single_layer_graphic(g, index);
+  auto copies = graphics::graphic_per_listed_layer(g, [&](std::string_view name) {
+    return import_hashmap::get_by_string(layers_, std::string(name)) != nullptr;
+  });
+  if (!copies) return std::unexpected(std::move(copies).error());
+  diagnostics_.push_back(graphics::layer_list_split_diagnostic(g, false, "board"));
+  for (const KicadPcbGraphic& copy : *copies) TARN_TRY_STATUS(single_layer_graphic(copy, index));
+  return {};
+}
+
+ImportStatus BoardGraphics::single_layer_graphic(const KicadPcbGraphic& g, std::uint64_t index) {
+  if (g.layer == "Edge.Cuts") return {};
   if (!g.layer) return std::unexpected(KicadImportError::invalid_input("graphic layer is absent"));
   const std::string& layer_name = *g.layer;
   const bool copper = layer_name.size() >= 3 && layer_name.ends_with(".Cu");

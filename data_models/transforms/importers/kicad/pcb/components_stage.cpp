@@ -68,8 +68,9 @@ kicad::BoardPlotterLimits import_plotter_limits() {
 }
 
 ImportResult<std::shared_ptr<const kicad::BoardPlotterIr>> plot_source_footprints(
-    const SourceFacts& facts) {
-  auto plot = kicad::build_board_plotter_ir(facts.document, import_plotter_limits());
+    const SourceFacts& facts, const kicad::BoardPlotterLimits* limits) {
+  auto plot =
+      kicad::build_board_plotter_ir(facts.document, limits ? *limits : import_plotter_limits());
   if (!plot) return std::unexpected(KicadImportError::from_source_error(std::move(plot).error()));
   return std::make_shared<const kicad::BoardPlotterIr>(std::move(*plot));
 }
@@ -127,8 +128,9 @@ ImportStatus import_components(ImportSession& session, ComponentStageObservation
   facts.footprints.clear();
   facts.properties_by_footprint.clear();
 
-  auto plot =
-      time_component_step(observation, kSourcePlot, [&] { return plot_source_footprints(facts); });
+  auto plot = time_component_step(observation, kSourcePlot, [&] {
+    return plot_source_footprints(facts, session.inputs->plotter_limits);
+  });
   if (!plot) return std::unexpected(std::move(plot).error());
   if (!kicad::ir_matches_source(**plot, session.inputs->board_text)) {
     return std::unexpected(

@@ -56,19 +56,13 @@ ImportStatus import_footprint_graphics(pcb::authoring::PcbFootprintBuilder& foot
   const std::string owner = "footprint:" + source.footprint->library_link;
   const std::string fp_debug = footprint_debug(source.footprint_index);
   std::vector<pcb::PcbImportDiagnostic> diagnostics;
-  for (std::size_t t = 0; t < source.graphics.size(); ++t) {
-    const KicadPcbGraphic& g = source.graphics[t];
+  const auto one = [&](const KicadPcbGraphic& g, std::size_t t) -> ImportStatus {
     if (g.layer == "Edge.Cuts" || g.kind == GraphicKind::Text || g.kind == GraphicKind::TextBox) {
-      continue;
+      return ImportStatus();
     }
     const std::string kind(graphics::kind_name(g.kind));
     const std::string context_text =
         "footprint " + fp_debug + " graphic " + kind + " (" + debug_optional(g.uuid) + ")";
-    if (g.layers) {
-      return std::unexpected(KicadImportError::located(
-          context_text,
-          KicadImportError::unsupported_mapping("plural graphic layer selection is not mapped")));
-    }
     if (!g.layer) {
       return std::unexpected(KicadImportError::located(
           context_text, KicadImportError::invalid_input("graphic layer is absent")));
@@ -81,7 +75,7 @@ ImportStatus import_footprint_graphics(pcb::authoring::PcbFootprintBuilder& foot
       if (*degenerate) {
         diagnostics.push_back(
             graphics::degenerate_cosmetic_polygon_diagnostic(g, "kicad.pcb.fp_poly", owner, layer));
-        continue;
+        return ImportStatus();
       }
     }
     auto key_text = graphics::local_graphic_layer_key(layer, source.back_side, *context.layer_map);
@@ -93,7 +87,7 @@ ImportStatus import_footprint_graphics(pcb::authoring::PcbFootprintBuilder& foot
           graphics::is_zero_radius_refusal(pieces.error())) {
         diagnostics.push_back(graphics::degenerate_cosmetic_circle_diagnostic(
             g, "kicad.pcb.fp_circle", owner, layer));
-        continue;
+        return ImportStatus();
       }
       if (!copper && g.kind == GraphicKind::Poly) {
         auto filled = graphics::graphic_fill_from_source(g);
@@ -101,7 +95,7 @@ ImportStatus import_footprint_graphics(pcb::authoring::PcbFootprintBuilder& foot
         if (*filled && graphics::is_polygon_boundary_refusal(pieces.error())) {
           diagnostics.push_back(
               graphics::invalid_cosmetic_polygon_diagnostic(g, "kicad.pcb.fp_poly", owner, layer));
-          continue;
+          return ImportStatus();
         }
       }
       return std::unexpected(KicadImportError::located(
@@ -189,6 +183,26 @@ ImportStatus import_footprint_graphics(pcb::authoring::PcbFootprintBuilder& foot
       }
       ++*context.graphics_counter;
     }
+    return ImportStatus();
+  };
+  for (std::size_t t = 0; t < source.graphics.size(); ++t) {
+    const KicadPcbGraphic& g = source.graphics[t];
+    if (!g.layers || g.kind == GraphicKind::Text || g.kind == GraphicKind::TextBox) {
+      TARN_TRY_STATUS(one(g, t));
+      continue;
+    }
+    auto copies = graphics::graphic_per_listed_layer(g, [&](std::string_view name) {
+      return graphics::local_graphic_layer_key(name, source.back_side, *context.layer_map)
+          .has_value();
+    });
+    if (!copies) {
+      return std::unexpected(KicadImportError::located(
+          "footprint " + fp_debug + " graphic " + std::string(graphics::kind_name(g.kind)) + " (" +
+              debug_optional(g.uuid) + ")",
+          std::move(copies).error()));
+    }
+    diagnostics.push_back(graphics::layer_list_split_diagnostic(g, true, owner));
+    for (const KicadPcbGraphic& copy : *copies) TARN_TRY_STATUS(one(copy, t));
   }
   for (pcb::PcbImportDiagnostic& diagnostic : diagnostics) {
     context.diagnostics->push_back(std::move(diagnostic));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,6 +51,21 @@ ImportResult<std::vector<GraphicGeometryItem>> graphic_kind_geometry(
 
 ImportResult<bool> graphic_fill_from_source(const kicad::pcb::KicadPcbGraphic& graphic);
 ImportResult<std::string_view> graphic_source_layer(const kicad::pcb::KicadPcbGraphic& graphic);
+
+// A graphic drawn on a layer list is drawn on each listed layer: one single-layer copy per listed
+// layer, in the list's order, each keeping the source item's identity texts. A copy keeps the net
+// on copper layers only; on a mask layer the solder-mask margin widens the stroke by the margin on
+// each side (the outline grown by the margin), elsewhere the margin does not apply. A list that
+// names Edge.Cuts (outlines come from the profile) or no layer `importable` accepts is refused with
+// "plural graphic layer selection is not mapped". Single-layer graphics are not handed here.
+ImportResult<std::vector<kicad::pcb::KicadPcbGraphic>> graphic_per_listed_layer(
+    const kicad::pcb::KicadPcbGraphic& graphic,
+    const std::function<bool(std::string_view)>& importable);
+
+// The record that a graphic on a layer list was imported as one graphic per listed layer, naming
+// the source item ("kicad.pcb.gr_" or "kicad.pcb.fp_" and the kind as its source kind).
+pcb::PcbImportDiagnostic layer_list_split_diagnostic(const kicad::pcb::KicadPcbGraphic& graphic,
+                                                     bool footprint, std::string_view owner);
 
 ImportResult<std::string> local_graphic_layer_key(std::string_view name, bool mirror,
                                                   const LocalLayerMap& layers);

@@ -111,6 +111,25 @@ ImportResult<bool> is_degenerate_cosmetic_polygon(const KicadPcbGraphic& graphic
                               static_cast<__int128>(points[1].y) - first.y);
 }
 
+pcb::PcbImportDiagnostic layer_list_split_diagnostic(const KicadPcbGraphic& graphic, bool footprint,
+                                                     std::string_view owner) {
+  const std::optional<std::string_view> kind = kind_source_name(graphic.kind);
+  const std::string source_kind = std::string(footprint ? "kicad.pcb.fp_" : "kicad.pcb.gr_") +
+                                  std::string(kind ? *kind : std::string_view("shape"));
+  std::string layers;
+  const std::size_t count = graphic.layers ? graphic.layers->size() : 0;
+  for (std::size_t i = 0; i < count; ++i) layers += (i ? " " : "") + (*graphic.layers)[i];
+  pcb::PcbImportDiagnostic diagnostic = cosmetic_polygon_diagnostic(
+      graphic, source_kind, owner, layers, "KICAD_GRAPHIC_LAYER_LIST_SPLIT",
+      "Graphic on a layer list was imported as one graphic on each of its " +
+          std::to_string(count) + " listed layers.");
+  diagnostic.severity = pcb::PcbImportSeverity::Info;
+  diagnostic.outcome = pcb::PcbImportOutcome::Retained;
+  // Only a list the diagnostic can carry is named; the message keeps the count.
+  if (layers.size() > 256) diagnostic.layer.reset();
+  return diagnostic;
+}
+
 pcb::PcbImportDiagnostic degenerate_cosmetic_polygon_diagnostic(const KicadPcbGraphic& graphic,
                                                                 std::string_view source_kind,
                                                                 std::string_view owner,

@@ -211,6 +211,44 @@ ImportResult<std::string_view> graphic_source_layer(const KicadPcbGraphic& graph
   return std::string_view(*graphic.layer);
 }
 
+ImportResult<std::vector<KicadPcbGraphic>> graphic_per_listed_layer(
+    const KicadPcbGraphic& graphic, const std::function<bool(std::string_view)>& importable) {
+  const auto refused = [] {
+    return std::unexpected(unsupported("plural graphic layer selection is not mapped"));
+  };
+  if (!graphic.layers) return refused();
+  const std::vector<std::string>& names = *graphic.layers;
+  if (std::find(names.begin(), names.end(), "Edge.Cuts") != names.end() ||
+      std::none_of(names.begin(), names.end(),
+                   [&](const std::string& name) { return importable(name); })) {
+    return refused();
+  }
+  std::vector<KicadPcbGraphic> copies;
+  copies.reserve(names.size());
+  for (const std::string& name : names) {
+    KicadPcbGraphic& copy = copies.emplace_back(graphic);
+    copy.layers.reset();
+    copy.layer = name;
+    // The same name test the single-layer graphic paths use to tell copper.
+    const bool copper = name.size() >= 3 && name.ends_with(".Cu");
+    if (!copper) copy.net.reset();
+    if (!copy.solder_mask_margin) continue;
+    const double margin = *copy.solder_mask_margin;
+    if (copper || !name.ends_with(".Mask")) {
+      copy.solder_mask_margin.reset();
+    } else if (!patterned(copy)) {
+      const double width = (copy.width_present ? copy.width : 0.0) + 2.0 * margin;
+      // A margin that shrinks the shape below its stroke stays and is refused as a margin.
+      if (width >= 0.0) {
+        copy.width_present = true;
+        copy.width = width;
+        copy.solder_mask_margin.reset();
+      }
+    }
+  }
+  return copies;
+}
+
 ImportResult<bool> graphic_fill_from_source(const KicadPcbGraphic& graphic) {
   auto layer = graphic_source_layer(graphic);
   if (!layer) return std::unexpected(std::move(layer).error());
@@ -330,6 +368,12 @@ ImportResult<std::vector<GraphicGeometryItem>> graphic_kind_geometry(
       if (!graphic.start || !graphic.end) return std::unexpected(missing_point());
       const Point2 s = *graphic.start;
       const Point2 e = *graphic.end;
+      // An open rectangle of no width or no height is drawn as its stroke alone: the stroked
+      // segment between its corners (or a dot), as a line graphic over the same two points.
+      if (!*filled && *width > 0 && (s.x == e.x || s.y == e.y)) {
+        TARN_TRY_STATUS(line_items(graphic, mirror, false, *width, items));
+        break;
+      }
       TARN_TRY_STATUS(outline_rule({mirrored({s.x, s.y}, mirror), mirrored({e.x, s.y}, mirror),
                                     mirrored({e.x, e.y}, mirror), mirrored({s.x, e.y}, mirror)},
                                    *filled, *width, items));

@@ -106,11 +106,6 @@ std::uint64_t footprint_embedded_files(const pcb::PcbBoard& board) {
   return count;
 }
 
-ImportStatus unbuilt_stage(std::string_view name) {
-  return std::unexpected(KicadImportError::unsupported_mapping("import stage " + std::string(name) +
-                                                               " is not available yet"));
-}
-
 }  // namespace
 
 KicadImportOutput::KicadImportOutput() = default;
@@ -131,7 +126,7 @@ const ImportStages& builtin_import_stages() {
       &stages::zones,
       &stages::artwork,
       &stages::remaining_relationships,
-      [](ImportSession&) { return unbuilt_stage(kImportStageNames[8]); },
+      &stages::finalize,
   };
   return stages;
 }

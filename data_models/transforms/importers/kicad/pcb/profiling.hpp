@@ -30,6 +30,7 @@ struct ZoneImportOutcome;
 
 namespace kicad {
 struct BoardPlotterIr;
+struct BoardPlotterLimits;
 }  // namespace kicad
 
 namespace kicad_import {
@@ -150,6 +151,8 @@ struct ImportInputs {
   const kicad::ExternalModelSearch* model_search = nullptr;
   // The board's folder, for model locators relative to the project.
   std::optional<std::string> project_directory;
+  // The board plotter's limits for boards beyond the import's own (benchmarks); null for those.
+  const kicad::BoardPlotterLimits* plotter_limits = nullptr;
 };
 
 // Counts a stage hands on to the output.
@@ -227,8 +230,7 @@ struct ImportStages {
   ImportStage finalize;
 };
 
-// The stage bodies of this build. A stage the importer cannot run yet stops the import with the
-// unsupported mapping "import stage NAME is not available yet", so nothing is dropped silently.
+// The stage bodies of this build.
 const ImportStages& builtin_import_stages();
 
 }  // namespace kicad_import

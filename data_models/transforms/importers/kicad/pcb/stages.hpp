@@ -21,5 +21,7 @@ ImportStatus zones(ImportSession& session);
 ImportStatus artwork(ImportSession& session);
 // Stage 7: the land-presence requests of the pads whose lands the source decides per layer.
 ImportStatus remaining_relationships(ImportSession& session);
+// Stage 8: the board centroid, land presence, the selected zone fills and the diagnostics.
+ImportStatus finalize(ImportSession& session);
 
 }  // namespace kicad_import::stages

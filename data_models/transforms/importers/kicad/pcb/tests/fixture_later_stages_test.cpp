@@ -183,14 +183,8 @@ TEST(FixtureBoards, LaterStagesAgreeWithTheBoardText) {
         expected.copper_fills);
     EXPECT_EQ(staged.session.counts.pours, expected.pours);
 
-    // Artwork: dimensions and the fills of artwork zones. The KiCad 10 board carries a copper
-    // graphic on copper and mask layers at once, which board graphics refuse.
+    // Artwork: dimensions and the fills of artwork zones.
     staged.then(&stages::artwork);
-    if (path.filename() == "wfoc.kicad_pcb") {
-      EXPECT_EQ(staged.error(),
-                "unsupported native KiCad mapping: plural graphic layer selection is not mapped");
-      continue;
-    }
     ASSERT_EQ(staged.error(), "ok");
     const std::size_t dimensions = top_level(root, "dimension");
     EXPECT_EQ(board.dimension_drawing_objects ? board.dimension_drawing_objects->size() : 0,

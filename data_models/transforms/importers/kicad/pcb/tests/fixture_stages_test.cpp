@@ -217,17 +217,31 @@ TEST(FixtureBoards, StagesZeroToTwoAgreeWithTheBoardText) {
     const std::size_t rings = 1 + (profile.region->holes ? profile.region->holes->size() : 0);
     EXPECT_EQ(rings, outline_loops(root));
 
-    // And the whole import runs through the artwork stage and stops at the final stage's gate;
-    // the KiCad 10 board has a copper graphic on copper and mask layers at once, which board
-    // graphics refuse.
+    // And the whole import runs: one generated centroid, and land presence only on copper layers
+    // of the primary stack, in copper order.
     auto full = profiling::import_board_with_stage_timings(inputs, nullptr, nullptr);
-    ASSERT_FALSE(full);
-    EXPECT_EQ(full.error().to_string(),
-              path.filename() == "wfoc.kicad_pcb"
-                  ? "unsupported native KiCad mapping: plural graphic layer selection is not "
-                    "mapped"
-                  : "unsupported native KiCad mapping: import stage finalize is not available "
-                    "yet");
+    ASSERT_TRUE(full) << full.error().to_string();
+    std::size_t centroids = 0;
+    for (const auto& g : full->board.reference_geometry.value()) {
+      const auto* point = std::get_if<pcb::PcbReferencePoint>(&g.as_variant());
+      centroids +=
+          point && point->role == pcb::PcbReferencePointRole::centroid && point->generated == true;
+    }
+    EXPECT_EQ(centroids, 1u);
+    std::map<pcb::UuidV7, std::int64_t> copper;
+    for (const pcb::PcbLayerDefinition& layer : *full->board.construction.layer_registry) {
+      if (layer.copper_order) copper[layer.id] = std::get<std::int64_t>(*layer.copper_order);
+    }
+    if (full->board.land_presence) {
+      for (const pcb::PcbLandPresence& entry : *full->board.land_presence) {
+        std::int64_t last = -1;
+        for (const pcb::UuidV7& layer : entry.layer_refs) {
+          ASSERT_TRUE(copper.contains(layer));
+          EXPECT_GT(copper[layer], last);
+          last = copper[layer];
+        }
+      }
+    }
   }
 }
 

@@ -118,13 +118,20 @@ TEST(GraphicGeometry, PiecesByKindAndRefusals) {
       {"rect without fill or width is filled", [&] { return rect(std::nullopt, std::nullopt); },
        "area:region"},
       {"outlined rect", [&] { return rect("none", 0.1); }, "stroke:5"},
-      {"rect of zero width",
+      {"open rect of zero width is its stroked side",
        [&] {
          KicadPcbGraphic g = rect("none", 0.1);
          g.end = Point2{0, 5};
          return g;
        },
-       "invalid native KiCad input: graphic has too few distinct vertices"},
+       "stroke:2"},
+      {"filled rect of zero width",
+       [&] {
+         KicadPcbGraphic g = rect("solid", 0.1);
+         g.end = Point2{0, 5};
+         return g;
+       },
+       "invalid native KiCad input: source polygon requires at least three vertices"},
       {"rect with radius 0",
        [&] {
          KicadPcbGraphic g = rect("none", 0.1);

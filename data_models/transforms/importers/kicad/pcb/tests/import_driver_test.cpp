@@ -157,15 +157,13 @@ std::string read_test_board(const char* name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(ImportDriver, StopsAtTheFirstStageThisBuildCannotRun) {
+TEST(ImportDriver, BuiltinStagesRunTheWholeImport) {
   DriverRun run;
   const std::string board = read_test_board("two_layer.kicad_pcb");
   run.inputs.board_text = board;
   auto result =
       profiling::import_board_with_stage_timings(run.inputs, &run.recorder, &run.observer);
-  ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error().to_string(),
-            "unsupported native KiCad mapping: import stage finalize is not available yet");
+  ASSERT_TRUE(result.has_value()) << result.error().to_string();
   // The component stage's eight steps are reported, in slot order, before the stage itself.
   EXPECT_EQ(run.observed.stages,
             (std::vector<int>{0, 1, 2, 9, 10, 11, 12, 13, 14, 15, 16, 3, 4, 5, 6, 7, 8}));
