@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "data_models/transforms/importers/kicad/pcb/cache_receipts.hpp"
 #include "src/fs_paths.hpp"
+#include "src/import_cache_identity.hpp"
+#include "src/import_cache_store.hpp"
 #include "src/kicad_install.hpp"
 #include "src/timing_report.hpp"
 
@@ -10,11 +13,16 @@ namespace tarn::import_cache {
 
 namespace {
 
-// The identity that names a cache entry. Its producer and dependency fingerprints are not part of
-// this build, so the input can never be qualified for reuse.
-base::Result<std::string> build_input_identity(const NativeImportInput& /*input*/) {
-  return base::fail("Import cache cannot identify its producer");
-}
+constexpr std::string_view kBypassed =
+    "Native import cache bypassed: input or producer identity could not be qualified.";
+constexpr std::string_view kReceiptRejected =
+    "Native import cache receipt was rejected; the current source was imported again.";
+constexpr std::string_view kChangedDuringReplay =
+    "Native import cache dependencies changed during replay; using fresh import.";
+constexpr std::string_view kChangedDuringImport =
+    "Native import cache dependencies changed during import; cache publication skipped.";
+constexpr std::string_view kNotEncoded =
+    "Native import cache receipt could not be encoded; the successful import remains available.";
 
 std::filesystem::path project_directory_of(std::string_view board_path) {
   const std::optional<std::filesystem::path> parent =
@@ -23,15 +31,69 @@ std::filesystem::path project_directory_of(std::string_view board_path) {
   return *parent;
 }
 
+// A span that is opened only when there is a recorder.
+std::optional<SpanGuard> maybe_span(const std::optional<JobObservability>& recorder,
+                                    std::string_view name) {
+  if (!recorder) return std::nullopt;
+  return recorder->enter_span(name, false);
+}
+
+void record_outcome(const std::optional<JobObservability>& recorder, std::string_view phase) {
+  if (recorder) recorder->record_import_cache_event(phase);
+}
+
+void append_all(std::vector<std::string>& to, std::vector<std::string>& from) {
+  for (std::string& text : from) to.push_back(std::move(text));
+}
+
+// Offers a successful fresh import to the store.
+void publish_fresh_import(const NativeImportInput& input, const std::string& identity,
+                          const kicad_import::KicadImportOutput& output,
+                          const import_cache_inventory::ImportCacheLocation& location,
+                          const std::optional<import_cache_inventory::Header>& rejected_record,
+                          const std::optional<JobObservability>& recorder,
+                          std::vector<std::string>& warnings) {
+  if (!recheck_input_identity(input, identity, recorder)) {
+    warnings.emplace_back(kChangedDuringImport);
+    return;
+  }
+  std::optional<SpanGuard> span = maybe_span(recorder, "import.cache.publish");
+  auto artifacts = kicad_import::companion::encode_cache_receipt(output, identity);
+  if (!artifacts) {
+    warnings.emplace_back(kNotEncoded);
+    return;
+  }
+  std::optional<std::string> warning = import_cache_inventory::publish_entry(
+      location, identity, artifacts->board, artifacts->companion, rejected_record);
+  if (warning) warnings.push_back(std::move(*warning));
+}
+
 }  // namespace
+
+bool recheck_input_identity(const NativeImportInput& input, std::string_view expected,
+                            const std::optional<JobObservability>& recorder) {
+  std::optional<SpanGuard> span = maybe_span(recorder, "import.cache.recheck");
+  auto identity = build_input_identity(input);
+  return identity && *identity == expected;
+}
 
 base::Result<NativeImportOutcome> run_fresh_native_import(
     const NativeImportInput& input, const std::optional<JobObservability>& recorder) {
-  const kicad_import::ImportInputs inputs{input.board_text, input.options, input.project_text,
-                                          &input.model_search, input.project_directory.string()};
+  return run_fresh_native_import(input, recorder, kicad_import::builtin_import_stages());
+}
+
+base::Result<NativeImportOutcome> run_fresh_native_import(
+    const NativeImportInput& input, const std::optional<JobObservability>& recorder,
+    const kicad_import::ImportStages& stages, const kicad::BoardPlotterLimits* plotter_limits) {
+  const kicad_import::ImportInputs inputs{input.board_text,
+                                          input.options,
+                                          input.project_text,
+                                          &input.model_search,
+                                          input.project_directory.string(),
+                                          plotter_limits};
   if (!recorder) {
     auto output =
-        kicad_import::profiling::import_board_with_stage_timings(inputs, nullptr, nullptr);
+        kicad_import::profiling::import_board_with_stage_timings(inputs, nullptr, nullptr, stages);
     if (!output) return base::fail(output.error().to_string());
     return NativeImportOutcome{std::move(*output), {}};
   }
@@ -44,8 +106,8 @@ base::Result<NativeImportOutcome> run_fresh_native_import(
       };
   const kicad_import::ReuseStatisticsObserver observer =
       [&reuse](const kicad_import::ImportReuseWork& work) { reuse(work); };
-  auto output =
-      kicad_import::profiling::import_board_with_stage_timings(inputs, &stage_recorder, &observer);
+  auto output = kicad_import::profiling::import_board_with_stage_timings(inputs, &stage_recorder,
+                                                                         &observer, stages);
   span.close();
   if (!output) return base::fail(output.error().to_string());
   return NativeImportOutcome{std::move(*output), {}};
@@ -55,6 +117,15 @@ base::Result<NativeImportOutcome> run_cached_native_import(
     std::string_view board_path, std::string_view board_text,
     std::optional<std::string_view> project_text, ImportCacheOptions cache_options,
     const std::optional<JobObservability>& recorder) {
+  return run_cached_native_import(board_path, board_text, project_text, std::move(cache_options),
+                                  recorder, kicad_import::builtin_import_stages());
+}
+
+base::Result<NativeImportOutcome> run_cached_native_import(
+    std::string_view board_path, std::string_view board_text,
+    std::optional<std::string_view> project_text, ImportCacheOptions cache_options,
+    const std::optional<JobObservability>& recorder, const kicad_import::ImportStages& stages,
+    const kicad::BoardPlotterLimits* plotter_limits) {
   const std::filesystem::path project_directory = project_directory_of(board_path);
   kicad_install::ModelSearchDiscovery discovery = kicad_install::discover_model_search_roots(
       project_directory, kicad_install::process_environment());
@@ -64,29 +135,73 @@ base::Result<NativeImportOutcome> run_cached_native_import(
   const NativeImportInput input{std::string(board_path),  board_text,        project_text,
                                 std::move(*model_search), project_directory, pcb::ImportOptions{}};
 
+  // The import's own limitations come first, then the cache's warnings, then the discovery's.
+  const auto finish = [&](NativeImportOutcome outcome, std::vector<std::string>& cache_warnings) {
+    outcome.warnings = outcome.output.limitations;
+    append_all(outcome.warnings, cache_warnings);
+    append_all(outcome.warnings, discovery.warnings);
+    return outcome;
+  };
   std::vector<std::string> cache_warnings;
-  base::Result<NativeImportOutcome> outcome;
+
   if (!cache_options.enabled) {
-    outcome = run_fresh_native_import(input, recorder);
-  } else {
-    std::optional<SpanGuard> identity_span;
-    if (recorder) identity_span.emplace(recorder->enter_span("import.cache.identity", false));
-    auto identity = build_input_identity(input);
-    identity_span.reset();
-    // Without an identity nothing is looked up or stored: the import is done fresh.
-    outcome = run_fresh_native_import(input, recorder);
-    if (!identity && outcome) {
-      cache_warnings.emplace_back(
-          "Native import cache bypassed: input or producer identity could not be qualified.");
+    auto fresh = run_fresh_native_import(input, recorder, stages, plotter_limits);
+    if (!fresh) return fresh;
+    return finish(std::move(*fresh), cache_warnings);
+  }
+
+  std::optional<SpanGuard> identity_span = maybe_span(recorder, "import.cache.identity");
+  // The model files the identity read are the external files a hit depends on, as a fresh
+  // import's are.
+  std::vector<std::string> model_files;
+  auto identity = build_input_identity(input, &model_files);
+  identity_span.reset();
+  if (!identity) {
+    auto fresh = run_fresh_native_import(input, recorder, stages, plotter_limits);
+    if (!fresh) return fresh;
+    cache_warnings.emplace_back(kBypassed);
+    return finish(std::move(*fresh), cache_warnings);
+  }
+
+  const import_cache_inventory::ImportCacheLocation location = caches::resolve_cache_dir(
+      cache_options.cache_dir, cache_options.enabled, "native-import/v1", "tarn/import-cache/v1",
+      import_cache_inventory::ImportCacheLimits{});
+
+  std::optional<SpanGuard> lookup_span = maybe_span(recorder, "import.cache.lookup");
+  import_cache_inventory::ImportCacheLookup lookup =
+      import_cache_inventory::lookup_entry(location, *identity);
+  lookup_span.reset();
+  if (lookup.warning) cache_warnings.push_back(std::move(*lookup.warning));
+
+  std::optional<import_cache_inventory::Header> rejected_record;
+  if (lookup.entry) {
+    std::optional<SpanGuard> admit_span = maybe_span(recorder, "import.cache.admit");
+    auto admitted = kicad_import::companion::admit_cached_import(
+        board_text, *identity, lookup.entry->board, lookup.entry->companion, input.options);
+    admit_span.reset();
+    if (admitted) {
+      if (recheck_input_identity(input, *identity, recorder)) {
+        record_outcome(recorder, "hit");
+        admitted->model_files = std::move(model_files);
+        return finish(NativeImportOutcome{std::move(*admitted), {}}, cache_warnings);
+      }
+      cache_warnings.emplace_back(kChangedDuringReplay);
+    } else if (admitted.error().kind == pcb::cache::CacheRefusal::Kind::Failed) {
+      return base::fail(pcb::cache::ImportCacheError{
+          pcb::cache::ImportCacheError::Kind::OperationFailed, admitted.error().message}
+                            .to_string());
+    } else {
+      cache_warnings.emplace_back(kReceiptRejected);
+      rejected_record = std::move(lookup.entry->header);
     }
   }
-  if (!outcome) return outcome;
 
-  NativeImportOutcome result = std::move(*outcome);
-  result.warnings = result.output.limitations;
-  for (std::string& warning : cache_warnings) result.warnings.push_back(std::move(warning));
-  for (std::string& warning : discovery.warnings) result.warnings.push_back(std::move(warning));
-  return result;
+  record_outcome(recorder, "miss");
+  auto fresh = run_fresh_native_import(input, recorder, stages, plotter_limits);
+  if (!fresh) return fresh;
+  publish_fresh_import(input, *identity, fresh->output, location, rejected_record, recorder,
+                       cache_warnings);
+  return finish(std::move(*fresh), cache_warnings);
 }
 
 }  // namespace tarn::import_cache

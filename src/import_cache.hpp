@@ -44,9 +44,26 @@ base::Result<NativeImportOutcome> run_cached_native_import(
     std::optional<std::string_view> project_text, ImportCacheOptions cache_options,
     const std::optional<JobObservability>& recorder);
 
+// The same with the given import stage bodies and, when given, board plotter limits beyond the
+// import's own (benchmarks of boards larger than a command-line import reads).
+base::Result<NativeImportOutcome> run_cached_native_import(
+    std::string_view board_path, std::string_view board_text,
+    std::optional<std::string_view> project_text, ImportCacheOptions cache_options,
+    const std::optional<JobObservability>& recorder, const kicad_import::ImportStages& stages,
+    const kicad::BoardPlotterLimits* plotter_limits = nullptr);
+
+// Builds the identity again from the same input and compares it byte for byte with `expected`
+// inside the span "import.cache.recheck"; an identity that cannot be built counts as changed.
+bool recheck_input_identity(const NativeImportInput& input, std::string_view expected,
+                            const std::optional<JobObservability>& recorder);
+
 // The fresh import, inside the span "import.kicad.canonical_map" with the stage timings and reuse
 // counters fed to the recorder when there is one.
 base::Result<NativeImportOutcome> run_fresh_native_import(
     const NativeImportInput& input, const std::optional<JobObservability>& recorder);
+base::Result<NativeImportOutcome> run_fresh_native_import(
+    const NativeImportInput& input, const std::optional<JobObservability>& recorder,
+    const kicad_import::ImportStages& stages,
+    const kicad::BoardPlotterLimits* plotter_limits = nullptr);
 
 }  // namespace tarn::import_cache

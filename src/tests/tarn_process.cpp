@@ -22,6 +22,11 @@ std::string slurp(const std::filesystem::path& path) {
 
 ProcessRun run_tarn(const std::filesystem::path& working_directory,
                     const std::vector<std::string>& args) {
+  return run_tarn(working_directory, args, {});
+}
+
+ProcessRun run_tarn(const std::filesystem::path& working_directory,
+                    const std::vector<std::string>& args, const std::function<void()>& in_child) {
   const std::filesystem::path streams = std::filesystem::temp_directory_path();
   const std::string tag = std::to_string(::getpid()) + "-" + std::to_string(::gettid());
   const std::filesystem::path out_path = streams / ("tarn-run-" + tag + ".out");
@@ -41,6 +46,7 @@ ProcessRun run_tarn(const std::filesystem::path& working_directory,
         ::chdir(working_directory.c_str()) != 0) {
       ::_exit(127);
     }
+    if (in_child) in_child();
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
