@@ -30,10 +30,48 @@ const std::map<std::string, std::string, std::less<>> kPatternSamples = {
 
 std::string_view short_name(std::string_view name) { return name.substr(name.rfind('.') + 1); }
 
+// The unions tagged by a member of their variants' objects, and that member.
+const std::map<std::string, std::string, std::less<>> kTaggedUnions = {
+    {"PcbBoardFeature", "kind"},
+    {"PcbLocalFeature", "kind"},
+    {"PcbBoardGraphic", "kind"},
+    {"PcbLocalGraphic", "kind"},
+    {"PcbBoardPadstackCut", "kind"},
+    {"PcbLocalPadstackCut", "kind"},
+    {"PcbViaTreatmentFeature", "kind"},
+    {"PcbHoleProfile", "kind"},
+    {"PcbTextBinding", "kind"},
+    {"PcbCodeMarkBinding", "kind"},
+    {"PcbPadstackLayer", "kind"},
+    {"PcbBoardKeepoutScope", "kind"},
+    {"PcbLocalKeepoutScope", "kind"},
+    {"PcbBoardRealizationFragment", "type"},
+    {"PcbLocalRealizationFragment", "type"},
+    {"PcbBoardModel", "type"},
+    {"PcbLocalModel", "type"},
+    {"PcbReferenceGeometry", "type"},
+};
+
+// Free-form values hold numbers that every reader keeps as written, inside unions and outside:
+// integers at the ends of 64 bits, a fraction ending in zero and an exponent form that are not a
+// double's shortest text, and doubles in their shortest text.
+JsonValue free_form_sample() {
+  // An array, so that forms which reorder the members of objects leave the value as it is.
+  JsonValue value = JsonValue::array();
+  for (const char* number :
+       {"18446744073709551615", "-9223372036854775808", "1.50", "1e16", "1e400", "1e+16", "0.1"}) {
+    value.push_back(JsonValue::number_text(number));
+  }
+  value.push_back(JsonValue::string("sample"));
+  value.push_back(JsonValue(nullptr));
+  return value;
+}
+
 class Generator {
  public:
-  Generator(const JsonValue& catalog, bool maximal, std::size_t variant, bool positional = false)
-      : maximal_(maximal), variant_(variant), positional_(positional) {
+  Generator(const JsonValue& catalog, bool maximal, std::size_t variant, bool positional = false,
+            bool union_arrays = false)
+      : maximal_(maximal), variant_(variant), positional_(positional), union_arrays_(union_arrays) {
     for (const JsonValue& declaration : catalog.find("declarations")->as_array()) {
       declarations_.emplace(declaration.find("name")->as_string(), &declaration);
     }
@@ -44,12 +82,17 @@ class Generator {
     const std::string& kind = declaration.find("kind")->as_string();
     if (kind == "scalar") return scalar(declaration);
     if (kind == "union") {
-      if (short_name(name) == "JsonValue") return JsonValue::string("sample");
+      if (short_name(name) == "JsonValue") return free_form_sample();
       const JsonArray& variants = declaration.find("variants")->as_array();
       // A union's variant is written as an object: its positional form is not a record's.
       ++in_union_;
-      JsonValue value = type_value(*variants[variant_ % variants.size()].find("type"));
+      const JsonValue& type = *variants[variant_ % variants.size()].find("type");
+      JsonValue value = type_value(type);
       --in_union_;
+      const auto tagged = kTaggedUnions.find(short_name(name));
+      if (union_arrays_ && tagged != kTaggedUnions.end()) {
+        return union_array(std::move(value), tagged->second, type.find("target")->as_string());
+      }
       return value;
     }
     stack_.push_back(std::string(name));
@@ -87,6 +130,24 @@ class Generator {
 
  private:
   using JsonArray = base::JsonArray;
+
+  // A tagged union's variant as an array: the tag, then the other members in ascending byte
+  // order of their names. Only a variant that holds all its members has this form.
+  JsonValue union_array(JsonValue object, const std::string& tag, const std::string& record) {
+    const JsonValue& declaration = *declarations_.at(record);
+    const std::size_t members = declaration.find("properties")->as_array().size();
+    if (!object.is_object() || object.as_object().size() != members) return object;
+    std::vector<std::pair<std::string, JsonValue>> sorted(object.as_object().begin(),
+                                                          object.as_object().end());
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    JsonValue elements = JsonValue::array();
+    elements.push_back(*object.find(tag));
+    for (auto& member : sorted) {
+      if (member.first != tag) elements.push_back(std::move(member.second));
+    }
+    return elements;
+  }
 
   JsonValue type_value(const JsonValue& type) {
     const std::string& kind = type.find("kind")->as_string();
@@ -163,6 +224,7 @@ class Generator {
   bool maximal_;
   std::size_t variant_;
   bool positional_;
+  bool union_arrays_;
   int in_union_ = 0;
   std::size_t uuids_ = 0;
   std::map<std::string, const JsonValue*> declarations_;
@@ -188,6 +250,11 @@ base::Result<std::string> sample_board_json(bool maximal, std::size_t variant) {
 
 base::Result<std::string> sample_board_positional_json(std::size_t variant) {
   Generator generator(catalog(), true, variant, true);
+  return base::json_compact_text(generator.declaration_value("Zelvane.Pcb.Contracts.PcbBoard"));
+}
+
+base::Result<std::string> sample_board_union_array_json(std::size_t variant) {
+  Generator generator(catalog(), true, variant, false, true);
   return base::json_compact_text(generator.declaration_value("Zelvane.Pcb.Contracts.PcbBoard"));
 }
 

@@ -85,6 +85,24 @@ TEST_F(ImportEndToEnd, SavedBoardInPositionalFormIsWrittenInTheWrittenForm) {
   EXPECT_EQ(read_file(dir_ / "out.pcb-a0.json"), read_file(dir_ / "w.pcb-a0.json"));
 }
 
+// The same boards with every tagged union given as an array (tag first) and with the members of
+// every object reversed (tags last) are written in the writer's own form.
+TEST_F(ImportEndToEnd, SavedBoardsWithUnionsAsArraysAreWrittenInTheWrittenForm) {
+  for (std::size_t v = 0; v < testing::sample_variant_count(); ++v) {
+    SCOPED_TRACE("variant " + std::to_string(v));
+    auto unions = testing::sample_board_union_array_json(v);
+    ASSERT_TRUE(unions.has_value()) << unions.error();
+    const std::string in = "u" + std::to_string(v) + ".pcb-a0.json";
+    const std::string written = "w" + std::to_string(v) + ".pcb-a0.json";
+    const std::string out = "o" + std::to_string(v) + ".pcb-a0.json";
+    write_file(dir_ / in, *unions);
+    save_sample(written, true, v);
+    const auto run = run_tarn(dir_, {"import", in, "-o", out, "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(dir_ / out), read_file(dir_ / written));
+  }
+}
+
 // A saved board the reader refuses: one line naming the fault in the reader's own words, nothing
 // published.
 TEST_F(ImportEndToEnd, RefusedSavedBoardsNameTheirFault) {
@@ -113,6 +131,12 @@ TEST_F(ImportEndToEnd, RefusedSavedBoardsNameTheirFault) {
       {head + R"("features":[{"kind":"Copper_pour"}],"type":"pcb.board","version":"a0"})",
        "unknown variant `Copper_pour`, expected one of `copper_path`, `copper_arc`, "
        "`copper_region`, `copper_pour`, `copper_pour_cutout`, `keepout`"},
+      {head +
+           R"("holes":[{"id":"018f0000-0000-7000-8000-000000000002","plating":"plated","process":"mechanical","profile":["square"],"type":"pcb.hole"}],"type":"pcb.board","version":"a0"})",
+       "invalid length 0, expected struct variant PcbHoleProfile::Square with 1 element"},
+      {head +
+           R"("features":[{"boundary":{"center":{"x":0,"y":0},"radius":5,"type":"geom.disk2d"},"id":"018f0000-0000-7000-8000-000000000002","layer_ref":"018f0000-0000-7000-8000-000000000003","metadata":{"n":18446744073709551616},"kind":"copper_pour"}],"type":"pcb.board","version":"a0"})",
+       "invalid type: integer `18446744073709551616` as u128, expected any value"},
   };
   const std::string trailing = head + R"("type":"pcb.board","version":"a0"} {})";
   cases.push_back({trailing, "trailing characters at line 1 column " +

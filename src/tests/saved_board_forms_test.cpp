@@ -68,6 +68,13 @@ TEST(SavedBoardForms, EveryGeneratedBoardReadsBackInEveryForm) {
         ASSERT_TRUE(positional.has_value()) << positional.error();
         ASSERT_NE(positional->find("[["), std::string::npos);
         expect_reads_as(*positional, *canonical, false);
+        // Tagged unions as arrays, and as arrays with the members of every object reversed.
+        auto unions = testing::sample_board_union_array_json(v);
+        ASSERT_TRUE(unions.has_value()) << unions.error();
+        ASSERT_NE(unions->find(R"(["pcb.realization_fragment.)"), std::string::npos);
+        expect_reads_as(*unions, *canonical, false);
+        const base::JsonValue union_arrays = base::parse_json(*unions, {}).value();
+        expect_reads_as(base::json_compact_text(reversed(union_arrays)), *canonical, false);
       }
     }
   }

@@ -197,6 +197,23 @@ concept CatalogNamedUnion = requires {
   CatalogUnion<T>::name;
 };
 
+// The variants of a tagged union as its messages name them ("PcbHoleProfile::Square"), in the
+// order of its tag texts, which is also the order of the unknown-variant list and of the integer
+// tags that buffered content accepts: each row gives the alternative of the C++ variant it stands
+// for. Specialised at global scope with SERIAL_VARIANT_NAMES beside the union.
+struct VariantName {
+  std::size_t alternative;
+  std::string_view name;
+};
+
+template <class T>
+struct UnionVariants;
+
+template <class T>
+concept NamedVariants = requires {
+  UnionVariants<T>::rows;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Kinds of member values.
 
@@ -331,6 +348,14 @@ constexpr bool keys_ascending(FieldList<Fields...>) {
 #define SERIAL_LITERAL(name, text) ::serialization::Literal<#name, text>
 // A literal member whose text is the record's constant `constant`.
 #define SERIAL_TAG(name, constant) ::serialization::TagRef<#name, &Self::constant>
+
+// Names the variants of a tagged union for its messages, in the order of its tag texts; each
+// argument is `{alternative, "VariantName"}`. At global scope.
+#define SERIAL_VARIANT_NAMES(Ns, Name, ...)                                                  \
+  template <>                                                                                \
+  struct serialization::UnionVariants<Ns::Name> {                                            \
+    static constexpr auto rows = std::to_array<::serialization::VariantName>({__VA_ARGS__}); \
+  };
 
 // Names a union alias for the contract catalog; at global scope.
 #define SERIAL_CATALOG_UNION(Ns, Name, ...)                                          \

@@ -1,7 +1,9 @@
 #include "data_models/data_models/serialization/json_reader.hpp"
 
 #include <algorithm>
+#include <utility>
 
+#include "data_models/data_models/serialization/buffered_content.hpp"
 #include "data_models/data_models/serialization/number_text.hpp"
 
 namespace serialization {
@@ -32,6 +34,17 @@ base::Result<bool> read_bool(const base::JsonValue& value) {
 
 base::Result<std::int64_t> read_int64(const base::JsonValue& value) {
   if (!value.is_number()) return base::fail(invalid_type(value, "i64"));
+  if (current_road() != Road::document) {
+    const NumberClass number = classify_number(value.number_text());
+    if (number.kind == NumberClass::Kind::signed_integer) return number.signed_value;
+    if (number.kind != NumberClass::Kind::unsigned_integer) {
+      return base::fail(invalid_type(value, "i64"));
+    }
+    if (!std::in_range<std::int64_t>(number.unsigned_value)) {
+      return base::fail(invalid_value(describe_found(value), "i64"));
+    }
+    return static_cast<std::int64_t>(number.unsigned_value);
+  }
   auto number = int64_from_text(value.number_text());
   if (!number) return base::fail(std::string(kInvalidNumber));
   return *number;
@@ -39,6 +52,15 @@ base::Result<std::int64_t> read_int64(const base::JsonValue& value) {
 
 base::Result<std::uint64_t> read_uint64(const base::JsonValue& value) {
   if (!value.is_number()) return base::fail(invalid_type(value, "u64"));
+  if (current_road() != Road::document) {
+    const NumberClass number = classify_number(value.number_text());
+    if (number.kind == NumberClass::Kind::unsigned_integer) return number.unsigned_value;
+    if (number.kind == NumberClass::Kind::signed_integer) {
+      if (number.signed_value == 0) return std::uint64_t{0};
+      return base::fail(invalid_value(describe_found(value), "u64"));
+    }
+    return base::fail(invalid_type(value, "u64"));
+  }
   auto number = uint64_from_text(value.number_text());
   if (!number) return base::fail(std::string(kInvalidNumber));
   return *number;
@@ -84,7 +106,12 @@ base::Result<std::size_t> read_enum_index(const base::JsonValue& value,
   const auto& [name, payload] = members.front();
   auto index = row_index(rows, name);
   if (!index) return base::fail(unknown_variant(name, row_texts(rows)));
-  if (!payload.is_null()) return base::fail(invalid_type(payload, "unit"));
+  // A variant's members take an empty object for no payload as well; the document and the trials
+  // of an untagged union take only null.
+  const bool empty_object = payload.is_object() && payload.as_object().empty();
+  if (!payload.is_null() && !(empty_object && current_road() == Road::buffered)) {
+    return base::fail(invalid_type(payload, "unit"));
+  }
   return *index;
 }
 
@@ -94,6 +121,51 @@ base::Status read_literal(const base::JsonValue& value, std::string_view literal
   if (!index) return base::fail(std::move(index).error());
   return base::ok();
 }
+
+namespace reader_detail {
+
+namespace {
+
+base::Result<std::size_t> tag_by_text(std::string_view text,
+                                      std::span<const std::string_view> tags) {
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    if (tags[i] == text) return i;
+  }
+  return base::fail(unknown_variant(text, tags));
+}
+
+}  // namespace
+
+base::Result<std::size_t> document_tag(const base::JsonValue& value,
+                                       std::span<const std::string_view> tags) {
+  if (!value.is_string()) {
+    return base::fail(invalid_type(describe_value(value), "variant identifier"));
+  }
+  return tag_by_text(value.as_string(), tags);
+}
+
+base::Result<std::size_t> buffered_tag(const base::JsonValue& value,
+                                       std::span<const std::string_view> tags) {
+  if (value.is_string()) return tag_by_text(value.as_string(), tags);
+  if (value.is_number()) {
+    const NumberClass number = classify_number(value.number_text());
+    if (number.kind == NumberClass::Kind::unsigned_integer) {
+      if (number.unsigned_value < tags.size())
+        return static_cast<std::size_t>(number.unsigned_value);
+      return base::fail(invalid_value(describe_found(value),
+                                      "variant index 0 <= i < " + std::to_string(tags.size())));
+    }
+  }
+  return base::fail(invalid_type(value, "variant identifier"));
+}
+
+std::string union_number_refusal(std::string_view text, std::string_view tag,
+                                 std::string_view union_name) {
+  if (classify_number(text).kind == NumberClass::Kind::text) return missing_field(tag);
+  return invalid_type(describe_number(text), "internally tagged enum " + std::string(union_name));
+}
+
+}  // namespace reader_detail
 
 std::size_t find_key(std::span<const std::string_view> keys, std::string_view name) {
   auto at = std::lower_bound(keys.begin(), keys.end(), name);

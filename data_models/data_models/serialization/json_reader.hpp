@@ -15,6 +15,7 @@
 #include "base/json_value.hpp"
 #include "base/result.hpp"
 #include "base/uuid_v7.hpp"
+#include "data_models/data_models/serialization/buffered_content.hpp"
 #include "data_models/data_models/serialization/fields.hpp"
 #include "data_models/data_models/serialization/read_errors.hpp"
 
@@ -24,8 +25,10 @@
 // name outside its table or a value of the wrong kind ends the read with one message in the forms
 // of read_errors.hpp, passed up unchanged: no member path or index is added. Enumerations and
 // literals are read from a string or from an object whose one member names them and holds null.
-// A union tagged by a member of its own object is read by that tag wherever it stands; a union
-// without a tag tries its variants in order and takes the first that reads.
+// A union tagged by a member of its own object is read by that tag wherever it stands, or from an
+// array whose first element is the tag; its variant is then read as buffered content
+// (buffered_content.hpp). A union without a tag tries its variants in order and takes the first
+// that reads.
 //
 // Records are read by their own entry points (`serial_read`, declared by SERIAL_RECORD and compiled
 // once in their family's unit), which make each record from its members through the members' own
@@ -67,6 +70,20 @@ std::size_t find_key(std::span<const std::string_view> keys, std::string_view na
 // some left out are found there.
 std::size_t find_key_after(std::span<const std::string_view> keys, std::size_t hint,
                            std::string_view name);
+
+// The body of a tagged union's variant: the union's members, the tag among them and passed over
+// (object form), or the elements after the tag (positional form).
+struct VariantBody {
+  const base::JsonObject* members = nullptr;
+  std::span<const base::JsonValue> elements;
+  std::string_view tag;
+  std::string_view union_name;
+  std::string_view variant_name;
+};
+
+// Reads the variant's record from its body, judged without the tag member (record_codec.hpp).
+template <class V>
+base::Result<V> read_variant_record(const VariantBody& body);
 
 namespace reader_detail {
 
@@ -142,6 +159,9 @@ base::Result<T> read_nullable(const base::JsonValue& value) {
 template <class T>
 base::Result<T> read_untagged(const base::JsonValue& value) {
   static constexpr auto kReaders = alternative_readers<T>(std::type_identity<T>{});
+  // Inside buffered content the trials read the content by reference, which is stricter about
+  // enumeration payloads than a variant's own members.
+  RoadScope road(current_road() == Road::document ? Road::document : Road::trial);
   for (const auto& reader : kReaders) {
     auto read = reader(value);
     if (read) return read;
@@ -149,25 +169,98 @@ base::Result<T> read_untagged(const base::JsonValue& value) {
   return base::fail(no_variant_matched(union_name<T>()));
 }
 
-// A union tagged by a member of its own object: the tag, wherever it stands, names the variant,
-// whose record is then read from the object.
+// The alternative of the union T that the variant row I stands for.
+template <class T, std::size_t I>
+using RowAlternative =
+    std::variant_alternative_t<UnionVariants<T>::rows[I].alternative, typename T::Variant>;
+
+template <class T, std::size_t I>
+base::Result<T> read_variant_row(const VariantBody& body) {
+  using V = RowAlternative<T, I>;
+  auto read = read_variant_record<V>(body);
+  if (!read) return base::fail(std::move(read).error());
+  return base::Result<T>(std::in_place, std::move(*read));
+}
+
+template <class T, std::size_t... I>
+constexpr auto variant_row_readers(std::index_sequence<I...>) {
+  using Reader = base::Result<T> (*)(const VariantBody&);
+  return std::array<Reader, sizeof...(I)>{&read_variant_row<T, I>...};
+}
+
+template <class T, std::size_t... I>
+constexpr auto variant_row_tags(std::index_sequence<I...>) {
+  return std::array<std::string_view, sizeof...(I)>{tag_text<RowAlternative<T, I>>(T::tag_key)...};
+}
+
+template <class T>
+using VariantRows = std::make_index_sequence<UnionVariants<T>::rows.size()>;
+
+// The tag of a union of the document: a string naming one of the tag texts.
+base::Result<std::size_t> document_tag(const base::JsonValue& value,
+                                       std::span<const std::string_view> tags);
+// The tag of a union inside buffered content: also the index of a tag text as an unsigned
+// integer.
+base::Result<std::size_t> buffered_tag(const base::JsonValue& value,
+                                       std::span<const std::string_view> tags);
+// A union given as a number: a number kept as text reads as an object without the tag; any other
+// number is of the wrong kind.
+std::string union_number_refusal(std::string_view text, std::string_view tag,
+                                 std::string_view union_name);
+
+// A union tagged by a member of its own object, wherever the tag stands, or given as an array
+// whose first element is the tag. Read from the document, every other member is first taken as
+// buffered content (an integer beyond 64 bits fails there, after a tag before it and before a
+// tag after it), and the variant is then read on the buffered road; inside buffered content the
+// tag may also be given by its index.
 template <class T>
 base::Result<T> read_tagged(const base::JsonValue& value) {
-  static constexpr auto kReaders =
-      alternative_readers<T>(std::type_identity<typename T::Variant>{});
-  static constexpr auto kTags =
-      alternative_tags<T>(std::type_identity<typename T::Variant>{}, T::tag_key);
-  if (!value.is_object()) {
+  static_assert(NamedVariants<T>, "a tagged union names its variants for its messages");
+  static constexpr auto kReaders = variant_row_readers<T>(VariantRows<T>{});
+  static constexpr auto kTags = variant_row_tags<T>(VariantRows<T>{});
+  constexpr std::string_view kTag = T::tag_key;
+  const bool document = current_road() == Road::document;
+  const auto read_tag = [&](const base::JsonValue& tag) {
+    return document ? document_tag(tag, kTags) : buffered_tag(tag, kTags);
+  };
+  VariantBody body{.tag = kTag, .union_name = union_name<T>()};
+  std::size_t index = 0;
+  if (value.is_object()) {
+    bool found = false;
+    for (const auto& [name, member] : value.as_object()) {
+      if (name == kTag) {
+        if (found) return base::fail(duplicate_field(kTag));
+        auto tag = read_tag(member);
+        if (!tag) return base::fail(std::move(tag).error());
+        index = *tag;
+        found = true;
+      } else if (document) {
+        if (auto refusal = wide_integer_in(member)) return base::fail(std::move(*refusal));
+      }
+    }
+    if (!found) return base::fail(missing_field(kTag));
+    body.members = &value.as_object();
+  } else if (value.is_array()) {
+    const base::JsonArray& elements = value.as_array();
+    if (elements.empty()) return base::fail(missing_field(kTag));
+    auto tag = read_tag(elements.front());
+    if (!tag) return base::fail(std::move(tag).error());
+    index = *tag;
+    body.elements = std::span<const base::JsonValue>(elements).subspan(1);
+    if (document) {
+      for (const base::JsonValue& element : body.elements) {
+        if (auto refusal = wide_integer_in(element)) return base::fail(std::move(*refusal));
+      }
+    }
+  } else if (value.is_number()) {
+    return base::fail(union_number_refusal(value.number_text(), kTag, union_name<T>()));
+  } else {
     return base::fail(
         invalid_type(value, "internally tagged enum " + std::string(union_name<T>())));
   }
-  const base::JsonValue* tag = value.find(T::tag_key);
-  if (tag == nullptr) return base::fail(missing_field(T::tag_key));
-  if (!tag->is_string()) return base::fail(invalid_type(*tag, "variant identifier"));
-  for (std::size_t i = 0; i < kTags.size(); ++i) {
-    if (kTags[i] == tag->as_string()) return kReaders[i](value);
-  }
-  return base::fail(unknown_variant(tag->as_string(), kTags));
+  body.variant_name = UnionVariants<T>::rows[index].name;
+  RoadScope road(document ? Road::buffered : current_road());
+  return kReaders[index](body);
 }
 
 template <class T>
@@ -231,10 +324,14 @@ base::Result<T> read_value(const base::JsonValue& value) {
   if constexpr (CustomRead<T>) {
     return serial_read_custom(std::type_identity<T>{}, value);
   } else if constexpr (std::is_same_v<T, base::JsonValue>) {
+    if (current_road() != Road::document) return rebuild_json_value(value);
     return value;
   } else if constexpr (std::is_same_v<T, base::UuidV7>) {
     return read_uuid(value);
   } else if constexpr (KeyText<T>) {
+    if constexpr (requires { T::kNullFound; }) {
+      if (value.is_null()) return base::fail(invalid_type(T::kNullFound, "a string"));
+    }
     auto text = read_text(value);
     if (!text) return base::fail(std::move(text).error());
     return T::check_pattern(*text);

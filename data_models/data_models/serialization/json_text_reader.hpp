@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -14,6 +15,7 @@
 
 #include "base/json_value.hpp"
 #include "base/uuid_v7.hpp"
+#include "data_models/data_models/serialization/buffered_content.hpp"
 #include "data_models/data_models/serialization/fields.hpp"
 #include "data_models/data_models/serialization/json_reader.hpp"
 #include "data_models/data_models/serialization/number_text.hpp"
@@ -243,6 +245,27 @@ constexpr bool kDiscriminated = [] {
   }
 }();
 
+template <class... Vs>
+using FirstOf = std::tuple_element_t<0, std::tuple<Vs...>>;
+
+// Whether the record has a member of that name.
+template <class V>
+bool has_key(std::string_view name) {
+  return find_key(kKeys<V>, name) != kFieldCount<V>;
+}
+
+// Every alternative is a record told apart by the same member.
+template <class... Vs>
+constexpr bool shared_discriminator() {
+  if constexpr (sizeof...(Vs) < 2 || !(kDiscriminated<Vs> && ...)) {
+    return false;
+  } else {
+    return ((discriminator<Vs>() == discriminator<FirstOf<Vs...>>()) && ...);
+  }
+}
+template <class... Vs>
+inline constexpr bool kSharedDiscriminator = shared_discriminator<Vs...>();
+
 // A union without a tag: the first alternative whose form fits is the one the exact road would
 // read first with success, provided it reads here too.
 template <class T, class... Vs>
@@ -266,6 +289,36 @@ std::optional<T> read_untagged(TextReader& r, std::type_identity<std::variant<Vs
   }
   const char next = r.peek();
   std::optional<T> result;
+  // Where every alternative is a record told apart by the same member ("type" of the areas),
+  // that member is looked up once: it may stand after a long list of points.
+  if constexpr (kSharedDiscriminator<Vs...>) {
+    if (next != '{') return std::nullopt;
+    // A first member that only one alternative has names that alternative: every other one
+    // refuses the member. The chosen record then checks its own literal where it stands.
+    if (const auto first = r.first_member_name()) {
+      std::size_t holders = 0;
+      ((holders += has_key<Vs>(*first) ? 1 : 0), ...);
+      if (holders == 1) {
+        (
+            [&] {
+              if (!result && has_key<Vs>(*first)) result = read_alternative<T, Vs>(r);
+            }(),
+            ...);
+        return result;
+      }
+    }
+    const auto literal = r.find_string_member(discriminator<FirstOf<Vs...>>());
+    if (!literal) return std::nullopt;
+    bool chosen = false;
+    (
+        [&] {
+          if (chosen || reader_detail::tag_text<Vs>(discriminator<Vs>()) != *literal) return;
+          chosen = true;
+          result = read_alternative<T, Vs>(r);
+        }(),
+        ...);
+    return result;
+  }
   bool decided = false;
   (
       [&] {
@@ -279,11 +332,14 @@ std::optional<T> read_untagged(TextReader& r, std::type_identity<std::variant<Vs
   return result;
 }
 
+// A tagged union written as an object with its tag as a string; its variant is read on the
+// buffered road, as the exact road reads it (buffered_content.hpp).
 template <class T, class... Vs>
 std::optional<T> read_tagged(TextReader& r, std::type_identity<std::variant<Vs...>>) {
   if (r.peek() != '{') return std::nullopt;
   const auto tag = r.find_string_member(T::tag_key);
   if (!tag) return std::nullopt;
+  RoadScope road(current_road() == Road::document ? Road::buffered : current_road());
   std::optional<T> result;
   bool chosen = false;
   (
@@ -324,6 +380,12 @@ std::optional<T> read_text_value(TextReader& r) {
   } else if constexpr (std::is_same_v<T, base::JsonValue>) {
     base::JsonValue value;
     if (!r.read_json_value(value)) return std::nullopt;
+    // Inside a union's variant a free-form value comes back as buffered content gives it.
+    if (current_road() != Road::document) {
+      auto rebuilt = rebuild_json_value(value);
+      if (!rebuilt) return std::nullopt;
+      return std::move(*rebuilt);
+    }
     return value;
   } else if constexpr (std::is_same_v<T, base::UuidV7>) {
     // An identity takes only hexadecimal digits and hyphens, so one written plainly is read in
@@ -357,6 +419,8 @@ std::optional<T> read_text_value(TextReader& r) {
   } else if constexpr (std::is_floating_point_v<T>) {
     std::string_view token;
     if (!r.read_number(token)) return std::nullopt;
+    // Inside a union's variant an integer beyond 64 bits fails the union on the exact road.
+    if (current_road() != Road::document && is_wide_integer(token)) return std::nullopt;
     auto number = finite_double_from_text(token);
     if (!number) return std::nullopt;
     return static_cast<T>(*number);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "data_models/data_models/serialization/buffered_content.hpp"
+
 namespace serialization {
 
 namespace {
@@ -118,7 +120,15 @@ std::string invalid_type(std::string_view found, std::string_view expected) {
 }
 
 std::string invalid_type(const base::JsonValue& value, std::string_view expected) {
-  return invalid_type(describe_value(value), expected);
+  return invalid_type(describe_found(value), expected);
+}
+
+std::string invalid_value(std::string_view found, std::string_view expected) {
+  std::string out = "invalid value: ";
+  out.append(found);
+  out.append(", expected ");
+  out.append(expected);
+  return out;
 }
 
 std::string invalid_length(std::size_t length, std::string_view expected) {
@@ -127,6 +137,12 @@ std::string invalid_length(std::size_t length, std::string_view expected) {
   out.append(", expected ");
   out.append(expected);
   return out;
+}
+
+std::string surplus_elements(std::size_t total, std::size_t count) {
+  std::string expected = std::to_string(count);
+  expected.append(count == 1 ? " element in sequence" : " elements in sequence");
+  return invalid_length(total, expected);
 }
 
 std::string struct_with_elements(std::string_view name, std::size_t count) {

@@ -28,12 +28,20 @@ std::string describe_string(std::string_view text);
 // string "text", "sequence", "map".
 std::string describe_value(const base::JsonValue& value);
 
-// "invalid type: FOUND, expected EXPECTED".
+// "invalid type: FOUND, expected EXPECTED"; a value is named as the current road names it
+// (buffered_content.hpp).
 std::string invalid_type(std::string_view found, std::string_view expected);
 std::string invalid_type(const base::JsonValue& value, std::string_view expected);
 
+// "invalid value: FOUND, expected EXPECTED".
+std::string invalid_value(std::string_view found, std::string_view expected);
+
 // "invalid length N, expected EXPECTED".
 std::string invalid_length(std::size_t length, std::string_view expected);
+
+// "invalid length TOTAL, expected N elements in sequence" ("1 element in sequence" for one): a
+// sequence of buffered content longer than its record.
+std::string surplus_elements(std::size_t total, std::size_t count);
 
 // "struct NAME with N elements" ("with 1 element" for one).
 std::string struct_with_elements(std::string_view name, std::size_t count);

@@ -18,6 +18,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "base/json_value.hpp"
 #include "base/result.hpp"
@@ -375,7 +376,78 @@ base::Result<T> read_positional(const base::JsonArray& elements) {
       return base::fail(invalid_length(i, struct_with_elements(kName<T>, kCount)));
     }
   }
-  if (elements.size() > kCount) return base::fail(invalid_length(elements.size(), kFewerElements));
+  if (elements.size() > kCount) {
+    if (current_road() != Road::document) {
+      return base::fail(surplus_elements(elements.size(), kCount));
+    }
+    return base::fail(invalid_length(elements.size(), kFewerElements));
+  }
+  return make<T>(slots, std::make_index_sequence<kStored<T>>{});
+}
+
+// "struct variant Union::Variant", the expectation of a variant's record.
+inline std::string variant_expecting(const VariantBody& body) {
+  std::string out = "struct variant ";
+  out.append(body.union_name);
+  out.append("::");
+  out.append(body.variant_name);
+  return out;
+}
+
+// A variant's members are its record's table without the tag member, in the same order.
+template <class T>
+std::vector<std::string_view> keys_without(std::size_t tag) {
+  std::vector<std::string_view> keys;
+  keys.reserve(kFieldCount<T>);
+  for (std::size_t i = 0; i < kFieldCount<T>; ++i) {
+    if (i != tag) keys.push_back(kKeys<T>[i]);
+  }
+  return keys;
+}
+
+// The variant's record from the union's members: as read_object, with the tag member passed over
+// and left out of the member list.
+template <class T>
+base::Result<T> read_variant_object(const base::JsonObject& members, std::size_t tag) {
+  constexpr std::size_t kCount = kFieldCount<T>;
+  Slots<T> slots;
+  std::array<bool, kCount> seen{};
+  for (const auto& [name, member] : members) {
+    const std::size_t index = find_key(kKeys<T>, name);
+    if (index == kCount) return base::fail(unknown_field(name, keys_without<T>(tag)));
+    if (index == tag) continue;
+    if (seen[index]) return base::fail(duplicate_field(name));
+    seen[index] = true;
+    TARN_TRY_STATUS(kReaders<T>[index](slots, member));
+  }
+  for (std::size_t i = 0; i < kCount; ++i) {
+    if (i != tag && kRequired<T>[i] && !seen[i]) return base::fail(missing_field(kKeys<T>[i]));
+  }
+  return make<T>(slots, std::make_index_sequence<kStored<T>>{});
+}
+
+// The variant's record from the elements after the tag: element j is member j of the table
+// without the tag.
+template <class T>
+base::Result<T> read_variant_positional(const VariantBody& body, std::size_t tag) {
+  constexpr std::size_t kCount = kFieldCount<T>;
+  const std::size_t members = tag < kCount ? kCount - 1 : kCount;
+  Slots<T> slots;
+  std::size_t element = 0;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    if (i == tag) continue;
+    if (element < body.elements.size()) {
+      TARN_TRY_STATUS(kReaders<T>[i](slots, body.elements[element]));
+    } else if (kRequired<T>[i]) {
+      return base::fail(invalid_length(element, variant_expecting(body) + " with " +
+                                                    std::to_string(members) +
+                                                    (members == 1 ? " element" : " elements")));
+    }
+    ++element;
+  }
+  if (body.elements.size() > members) {
+    return base::fail(surplus_elements(body.elements.size(), members));
+  }
   return make<T>(slots, std::make_index_sequence<kStored<T>>{});
 }
 
@@ -426,6 +498,14 @@ base::Result<T> read_record(const base::JsonValue& value) {
   if (value.is_object()) return codec_detail::read_object<T>(value.as_object());
   if (value.is_array()) return codec_detail::read_positional<T>(value.as_array());
   return base::fail(invalid_type(value, "struct " + std::string(codec_detail::kName<T>)));
+}
+
+template <class V>
+base::Result<V> read_variant_record(const VariantBody& body) {
+  static_assert(codec_detail::check_table<V>());
+  const std::size_t tag = find_key(kKeys<V>, body.tag);
+  if (body.members != nullptr) return codec_detail::read_variant_object<V>(*body.members, tag);
+  return codec_detail::read_variant_positional<V>(body, tag);
 }
 
 template <class T>

@@ -446,6 +446,17 @@ std::optional<std::string_view> TextReader::find_string_member(std::string_view 
   return found;
 }
 
+std::optional<std::string_view> TextReader::first_member_name() {
+  const char* const start = p_;
+  const int depth = depth_;
+  std::optional<std::string_view> found;
+  std::string_view name;
+  if (begin_object() && next_member(true, name) == Step::item) found = name;
+  p_ = start;
+  depth_ = depth;
+  return found;
+}
+
 namespace {
 
 // The state of the structure count of an array: strings passed over, brackets and braces

@@ -85,6 +85,11 @@ class TextReader {
   // there is not an object, has no such member, or the member is not a string.
   std::optional<std::string_view> find_string_member(std::string_view name);
 
+  // The name of the first member of the object that starts at the cursor (valid as read_string
+  // says); the cursor does not move. Nothing when the value there is not an object or the object
+  // is empty.
+  std::optional<std::string_view> first_member_name();
+
   // While an array is being read, with the cursor after an element: how many elements follow,
   // counted from the structure without moving the cursor (the elements are checked when they are
   // read). Nothing when the array does not close.

@@ -15,6 +15,9 @@ base::Result<KernelPoint> serial_read_custom(std::type_identity<KernelPoint>,
   auto y = serialization::read_int64(elements[1]);
   if (!y) return base::fail(std::move(y).error());
   if (elements.size() > 2) {
+    if (serialization::current_road() != serialization::Road::document) {
+      return base::fail(serialization::surplus_elements(elements.size(), 2));
+    }
     return base::fail(
         serialization::invalid_length(elements.size(), serialization::kFewerElements));
   }

@@ -55,6 +55,8 @@ class PcbRealizationInputFingerprint {
     return PcbRealizationInputFingerprint(std::string(text));
   }
   static std::string_view pattern() { return PcbResourceHash::pattern(); }
+  // Its reader names a null it is given in words of its own.
+  static constexpr std::string_view kNullFound = "unit value";
   const std::string& text() const { return text_; }
   friend bool operator==(const PcbRealizationInputFingerprint&,
                          const PcbRealizationInputFingerprint&) = default;

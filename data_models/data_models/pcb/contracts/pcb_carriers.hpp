@@ -2786,3 +2786,46 @@ SERIAL_CATALOG_UNION(pcb, PcbLocalRealizationFragment, "graphicArea", "graphicPa
                      "copperArea", "copperPath", "copperArc")
 SERIAL_CATALOG_UNION(pcb, PcbBoardRealizationFragment, "graphicArea", "graphicPath", "graphicArc",
                      "copperArea", "copperPath", "copperArc")
+
+// The variants of the tagged unions as their messages name them, in the order of their tag texts.
+SERIAL_VARIANT_NAMES(pcb, PcbBoardFeature, {0, "CopperPath"}, {1, "CopperArc"}, {2, "CopperRegion"},
+                     {3, "CopperPour"}, {4, "CopperPourCutout"}, {5, "Keepout"})
+SERIAL_VARIANT_NAMES(pcb, PcbLocalFeature, {0, "CopperPath"}, {1, "CopperArc"}, {2, "CopperRegion"},
+                     {3, "CopperPour"}, {4, "CopperPourCutout"}, {5, "Keepout"})
+SERIAL_VARIANT_NAMES(pcb, PcbBoardGraphic, {0, "GraphicArea"}, {1, "GraphicArc"},
+                     {2, "GraphicSweptPath"})
+SERIAL_VARIANT_NAMES(pcb, PcbLocalGraphic, {0, "GraphicArea"}, {1, "GraphicArc"},
+                     {2, "GraphicSweptPath"})
+SERIAL_VARIANT_NAMES(pcb, PcbBoardRealizationFragment, {0, "PcbRealizationFragmentGraphicArea"},
+                     {1, "PcbRealizationFragmentGraphicSweptPath"},
+                     {2, "PcbRealizationFragmentGraphicArc"},
+                     {3, "PcbRealizationFragmentCopperRegion"},
+                     {4, "PcbRealizationFragmentCopperPath"},
+                     {5, "PcbRealizationFragmentCopperArc"})
+SERIAL_VARIANT_NAMES(pcb, PcbLocalRealizationFragment, {0, "PcbRealizationFragmentGraphicArea"},
+                     {1, "PcbRealizationFragmentGraphicSweptPath"},
+                     {2, "PcbRealizationFragmentGraphicArc"},
+                     {3, "PcbRealizationFragmentCopperRegion"},
+                     {4, "PcbRealizationFragmentCopperPath"},
+                     {5, "PcbRealizationFragmentCopperArc"})
+SERIAL_VARIANT_NAMES(pcb, PcbBoardPadstackCut, {0, "Drill"}, {1, "Slot"}, {2, "Square"},
+                     {3, "Routed"})
+SERIAL_VARIANT_NAMES(pcb, PcbLocalPadstackCut, {0, "Drill"}, {1, "Slot"}, {2, "Square"},
+                     {3, "Routed"})
+SERIAL_VARIANT_NAMES(pcb, PcbBoardModel, {0, "PcbModel3dFile"}, {1, "PcbModel3dExtruded"})
+SERIAL_VARIANT_NAMES(pcb, PcbLocalModel, {0, "PcbModel3dFile"}, {1, "PcbModel3dExtruded"})
+SERIAL_VARIANT_NAMES(pcb, PcbViaTreatmentFeature, {0, "Tenting"}, {1, "Covering"}, {2, "Plugging"},
+                     {3, "Filling"}, {4, "Capping"})
+SERIAL_VARIANT_NAMES(pcb, PcbHoleProfile, {0, "Round"}, {1, "Slot"}, {2, "Square"},
+                     {3, "CustomArea"})
+SERIAL_VARIANT_NAMES(pcb, PcbTextBinding, {0, "UserText"}, {1, "ComponentDesignator"},
+                     {2, "ComponentComment"}, {3, "ComponentValue"}, {4, "DesignParameter"},
+                     {5, "LocalField"}, {6, "LocalParameter"}, {7, "SourceSpecialString"})
+SERIAL_VARIANT_NAMES(pcb, PcbCodeMarkBinding, {0, "Literal"}, {1, "ComponentParameter"},
+                     {2, "DesignParameter"}, {3, "SourceSpecialString"})
+SERIAL_VARIANT_NAMES(pcb, PcbReferenceGeometry, {1, "PcbReferencePoint"}, {0, "PcbReferenceLine"})
+SERIAL_VARIANT_NAMES(pcb, PcbPadstackLayer, {0, "Land"}, {1, "NoLand"})
+SERIAL_VARIANT_NAMES(pcb, PcbBoardKeepoutScope, {0, "AllLayers"}, {1, "BoardLayers"})
+SERIAL_VARIANT_NAMES(pcb, PcbLocalKeepoutScope, {0, "AllLayers"}, {1, "LocalLayers"})
+SERIAL_VARIANT_NAMES(pcb, PcbKeepoutLayerScope, {0, "AllLayers"}, {1, "BoardLayers"},
+                     {2, "LocalLayers"})

@@ -96,6 +96,7 @@ using Loose = std::variant<std::string, JsonMap>;
 
 SERIAL_CATALOG_UNION(serialization_reader_test, Node, "leaf", "branch")
 SERIAL_CATALOG_UNION(serialization_reader_test, Loose, "text", "map")
+SERIAL_VARIANT_NAMES(serialization_reader_test, Node, {0, "Leaf"}, {1, "Branch"})
 
 namespace serialization_reader_test {
 
@@ -255,7 +256,7 @@ TEST(JsonReader, RefusalsNameWhatIsWrong) {
        "unknown variant `twig`, expected `leaf` or `branch`"},
       {with("nodes", R"([{"size":1}])"), "missing field `kind`"},
       {with("nodes", R"([{"kind":1}])"), "invalid type: number, expected variant identifier"},
-      {with("nodes", "[7]"), "invalid type: number, expected internally tagged enum Node"},
+      {with("nodes", "[7]"), "invalid type: integer `7`, expected internally tagged enum Node"},
       {with("nodes", R"([{"kind":"branch","leaves":[{"kind":"leaf","size":true}]}])"),
        "invalid type: boolean `true`, expected i64"},
       {with("loose_text", "7"), "data did not match any variant of untagged enum Loose"},
