@@ -20,6 +20,7 @@ using Reader = std::function<base::Result<std::string>(const base::JsonValue&)>;
 template <class T>
 Reader as() {
   return [](const base::JsonValue& value) -> base::Result<std::string> {
+    serialization::RoadScope road(serialization::Road::trial);
     auto read = serialization::read_value<T>(value);
     if (!read) return base::fail(std::move(read).error());
     return serialization::to_json_text(*read);
@@ -108,7 +109,8 @@ TEST(Ir2DRecords, PaintFillStrokeAndMarkers) {
        "invalid type: string \"4\", expected a JSON number"},
       {as<gfx::GfxStrokeOutline>(), outline(R"(,"width_nm":0)"), "value must be positive"},
       {as<gfx::GfxStrokeOutline>(), outline(R"(,"width_nm":-5)"), "value must be positive"},
-      {as<gfx::GfxStrokeOutline>(), outline(R"(,"width_nm":5.0)"), "*"},
+      {as<gfx::GfxStrokeOutline>(), outline(R"(,"width_nm":5.0)"),
+       "invalid type: floating point `5.0`, expected i64"},
       {as<gfx::GfxStrokeOutline>(), R"({"composite":"set","join":"miter","kind":"outline"})",
        "missing field `cap`"},
       {as<gfx::GfxStrokeOutline>(), R"(["butt","set","miter","outline"])",
@@ -124,7 +126,8 @@ TEST(Ir2DRecords, PaintFillStrokeAndMarkers) {
        R"(={"appearance":{"fill":{"kind":"none"},"stroke":{"kind":"none"}},"shape":"arrow"})"},
       {as<gfx::GfxMarker>(), "[" + kAppearance + "]",
        "invalid length 2, expected struct GfxMarker with 4 elements"},
-      {as<gfx::GfxMarker>(), "[" + kAppearance + R"(,1,"bar",2,null])", "*"},
+      {as<gfx::GfxMarker>(), "[" + kAppearance + R"(,1,"bar",2,null])",
+       "invalid length 5, expected 4 elements in sequence"},
       {as<gfx::GfxMarker>(), "[" + kAppearance + R"(,0,"bar"])", "value must be positive"},
       {as<gfx::GfxMarker>(), "[" + kAppearance + R"(,1,"Bar"])",
        "unknown variant `Bar`, expected one of `arrow_open`, `arrow`, `circle`, `square`, `bar`, "
@@ -339,7 +342,7 @@ TEST(Ir2DRecords, NodeKindsAndTheirPositionalForms) {
       {as<Ir2DTextNode>(), replace(node("text", text_members), R"("left")", R"("centre")"),
        "unknown variant `centre`, expected one of `left`, `center`, `right`"},
       {as<Ir2DTextNode>(), replace(node("text", text_members), R"({"baseline":null})", "0"),
-       "invalid type: number, expected string or map"},
+       "invalid type: integer `0`, expected string or map"},
       {as<Ir2DTextNode>(), "[[0,0],null," + kBounds + "]",
        "invalid length 5, expected struct Ir2DTextNode with 16 elements"},
       {as<Ir2DNode>(), node("code_mark", code_members), kAccepted},
