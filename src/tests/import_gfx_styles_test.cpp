@@ -91,5 +91,50 @@ TEST_F(ImportGfxStyles, AZeroStrokeWidthInsideABoardTextStyleIsNamedByItsUnion) 
   }
 }
 
+// Faults of a board text's and code mark's gfx members: the enumerations and records read from
+// the document name their own fault, a fault inside a gfx union only the union.
+TEST_F(ImportGfxStyles, GfxFaultsOfABoardTextAreNamedInTheReadersWords) {
+  pcb::PcbBoard board = sample_board();
+  board.text->front().style = gfx::samples::every_text_style()[0];
+  board.code_marks->front().code_mark = gfx::samples::every_code_mark()[0];
+  std::string good;
+  ASSERT_TRUE(pcb::write_pcb_board_json(board, good).has_value());
+  struct Case {
+    std::string from;
+    std::string to;
+    std::string message;
+  };
+  const Case cases[] = {
+      {R"("text_composite":"clear")", R"("text_composite":{"xor":null})", ""},
+      {R"("text_composite":"clear")", R"("text_composite":{"xor":1})",
+       "invalid type: number, expected unit"},
+      {R"("text_composite":"clear")", R"("text_composite":{})",
+       "invalid value: map, expected map with a single key"},
+      {R"("text_composite":"clear")", R"("text_composite":"Xor")",
+       "unknown variant `Xor`, expected one of `source_over`, `set`, `clear`, `xor`"},
+      {R"("polarity":"reverse")", R"("polarity":"inverse")",
+       "unknown variant `inverse`, expected `normal` or `reverse`"},
+      {R"("caption":{"kind":"none"})", R"("caption":{"kind":"none"},"frame":1)",
+       "unknown field `frame`, expected one of `caption`, `margins`, `sizing`, `style`, "
+       "`symbology`"},
+      {R"("height_nm":1,"kind":"uniform_height")", R"("height_nm":0,"kind":"uniform_height")",
+       "data did not match any variant of untagged enum GfxFont"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string text = good;
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    text.replace(at, c.from.size(), c.to);
+    auto read = pcb::read_pcb_board_json(text);
+    if (c.message.empty()) {
+      EXPECT_TRUE(read.has_value()) << read.error();
+    } else {
+      ASSERT_FALSE(read.has_value());
+      EXPECT_EQ(read.error(), c.message);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarn
