@@ -7,6 +7,7 @@
 #include <span>
 #include <utility>
 
+#include "base/hex.hpp"
 #include "base/json_parse.hpp"
 #include "base/json_text.hpp"
 #include "base/utf8.hpp"
@@ -237,31 +238,6 @@ class CompanionReader {
 
   // ---- scalar tokens
 
-  static int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
-
-  static void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-
   base::Result<std::uint32_t> read_hex4() {
     if (pos_ + 4 > text_.size()) {
       pos_ = text_.size();
@@ -269,7 +245,7 @@ class CompanionReader {
     }
     std::uint32_t value = 0;
     for (int i = 0; i < 4; ++i) {
-      const int digit = hex_digit(text_[pos_]);
+      const int digit = base::hex_digit_value(text_[pos_]);
       if (digit < 0) return fail("invalid escape");
       value = value * 16 + static_cast<std::uint32_t>(digit);
       ++pos_;
@@ -339,7 +315,7 @@ class CompanionReader {
             if (*second < 0xDC00 || *second > 0xDFFF) return fail("invalid unicode code point");
             cp = 0x10000 + ((cp - 0xD800) << 10) + (*second - 0xDC00);
           }
-          append_utf8(out, cp);
+          base::append_utf8(out, cp);
           break;
         }
         default:

@@ -13,22 +13,8 @@
 namespace pcb {
 namespace {
 
+using test_records::board;
 using test_records::id_text;
-
-constexpr std::string_view kRequired =
-    R"("construction":{"type":"pcb.construction","version":"a0"},"id":"018f0000-0000-7000-8000-000000000001","type":"pcb.board","version":"a0")";
-
-// The smallest board with `members` in front of its required members.
-std::string board(std::string_view members) {
-  std::string text = "{";
-  if (!members.empty()) {
-    text.append(members);
-    text.push_back(',');
-  }
-  text.append(kRequired);
-  text.push_back('}');
-  return text;
-}
 
 const std::string kDisk = R"({"center":{"x":0,"y":0},"radius":5,"type":"geom.disk2d"})";
 const std::string kRect = R"({"center":{"x":0,"y":0},"height":2,"type":"geom.rect2d","width":3})";

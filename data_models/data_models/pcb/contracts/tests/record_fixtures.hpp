@@ -69,4 +69,18 @@ inline PcbBoard sample_board() {
   return board;
 }
 
+// The smallest board text with `members` in front of its required members.
+inline std::string board(std::string_view members) {
+  constexpr std::string_view kRequired =
+      R"("construction":{"type":"pcb.construction","version":"a0"},"id":"018f0000-0000-7000-8000-000000000001","type":"pcb.board","version":"a0")";
+  std::string text = "{";
+  if (!members.empty()) {
+    text.append(members);
+    text.push_back(',');
+  }
+  text.append(kRequired);
+  text.push_back('}');
+  return text;
+}
+
 }  // namespace pcb::test_records

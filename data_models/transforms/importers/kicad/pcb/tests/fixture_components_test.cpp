@@ -13,6 +13,7 @@
 #include "data_models/model_ops/geom/semantic/validate_geometry.hpp"
 #include "data_models/transforms/importers/kicad/pcb/profiling.hpp"
 #include "data_models/transforms/importers/kicad/pcb/stages.hpp"
+#include "data_models/transforms/importers/kicad/pcb/tests/fixture_files.hpp"
 #include "data_models/transforms/importers/kicad/pcb/tests/sexpr_walk.hpp"
 
 // The component stage over every fixture board, checked against the board text read by a small
@@ -22,7 +23,9 @@ namespace kicad_import {
 namespace {
 
 namespace fs = std::filesystem;
+using test::fixture_boards;
 using test::Node;
+using test::read_file;
 
 // One source pad: its footprint, number, shape, UUID and absolute position in canonical
 // nanometres (Y up).
@@ -64,21 +67,6 @@ std::vector<SourcePad> source_pads(const Node& root, std::size_t& footprints) {
     ++footprints;
   }
   return pads;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<fs::path> fixture_boards() {
-  std::vector<fs::path> boards;
-  for (const auto& entry :
-       fs::recursive_directory_iterator(fs::path(TARN_FIXTURES_DIR) / "kicad")) {
-    if (entry.path().extension() == ".kicad_pcb") boards.push_back(entry.path());
-  }
-  std::sort(boards.begin(), boards.end());
-  return boards;
 }
 
 bool pad_outcome(const pcb::PcbImportDiagnostic& diagnostic) {

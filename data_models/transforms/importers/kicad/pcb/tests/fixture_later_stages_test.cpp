@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data_models/transforms/importers/kicad/pcb/tests/fixture_files.hpp"
 #include "data_models/transforms/importers/kicad/pcb/tests/sexpr_walk.hpp"
 #include "data_models/transforms/importers/kicad/pcb/tests/stage_harness.hpp"
 
@@ -18,23 +19,10 @@ namespace kicad_import {
 namespace {
 
 namespace fs = std::filesystem;
+using test::fixture_boards;
 using test::Node;
 using test::Parser;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<fs::path> fixture_boards() {
-  std::vector<fs::path> boards;
-  for (const auto& entry :
-       fs::recursive_directory_iterator(fs::path(TARN_FIXTURES_DIR) / "kicad")) {
-    if (entry.path().extension() == ".kicad_pcb") boards.push_back(entry.path());
-  }
-  std::sort(boards.begin(), boards.end());
-  return boards;
-}
+using test::read_file;
 
 std::size_t top_level(const Node& root, std::string_view head) {
   return std::count_if(root.children.begin(), root.children.end(),

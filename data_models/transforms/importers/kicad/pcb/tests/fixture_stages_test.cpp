@@ -14,6 +14,7 @@
 #include "data_models/transforms/importers/kicad/pcb/profiling.hpp"
 #include "data_models/transforms/importers/kicad/pcb/source_facts.hpp"
 #include "data_models/transforms/importers/kicad/pcb/stages.hpp"
+#include "data_models/transforms/importers/kicad/pcb/tests/fixture_files.hpp"
 #include "data_models/transforms/importers/kicad/pcb/tests/sexpr_walk.hpp"
 
 // Stages 0 to 2 over every fixture board, checked against counts taken from the board text by a
@@ -22,8 +23,10 @@ namespace kicad_import {
 namespace {
 
 namespace fs = std::filesystem;
+using test::fixture_boards;
 using test::Node;
 using test::Parser;
+using test::read_file;
 using test::walk;
 
 // ---- Counts from the text -----------------------------------------------------------------
@@ -122,21 +125,6 @@ std::size_t outline_loops(const Node& root) {
 }
 
 // ---- The stages ---------------------------------------------------------------------------
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<fs::path> fixture_boards() {
-  std::vector<fs::path> boards;
-  for (const auto& entry :
-       fs::recursive_directory_iterator(fs::path(TARN_FIXTURES_DIR) / "kicad")) {
-    if (entry.path().extension() == ".kicad_pcb") boards.push_back(entry.path());
-  }
-  std::sort(boards.begin(), boards.end());
-  return boards;
-}
 
 TEST(FixtureBoards, StagesZeroToTwoAgreeWithTheBoardText) {
   const std::vector<fs::path> boards = fixture_boards();

@@ -13,6 +13,7 @@
 #include "data_models/transforms/importers/kicad/pcb/model_resources.hpp"
 #include "data_models/transforms/importers/kicad/pcb/profiling.hpp"
 #include "data_models/transforms/importers/kicad/pcb/stages.hpp"
+#include "data_models/transforms/importers/kicad/pcb/tests/fixture_files.hpp"
 #include "data_models/transforms/importers/kicad/pcb/tests/sexpr_walk.hpp"
 
 // 3D model resources: media types, model placements, the board with embedded models made for
@@ -21,11 +22,7 @@ namespace kicad_import {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::read_file;
 
 // Stages 0 to 3 of one board, with a model search rooted nowhere but the project folder.
 struct ModelRun {
