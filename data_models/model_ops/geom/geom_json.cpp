@@ -32,6 +32,7 @@ std::optional<KernelPoint> serial_read_text_custom(std::type_identity<KernelPoin
 }
 
 SERIAL_DEFINE(Coordinate2D)
+SERIAL_DEFINE(GeomBounds2D)
 SERIAL_DEFINE(GeomAffine2D)
 SERIAL_DEFINE(GeomArc2D)
 SERIAL_DEFINE(GeomInfLine2D)

@@ -32,6 +32,7 @@ std::optional<KernelPoint> serial_read_text_custom(std::type_identity<KernelPoin
 
 SERIAL_RECORD(Coordinate2D, SERIAL_FIELD_AS(x, coordinate_int64),
               SERIAL_FIELD_AS(y, coordinate_int64))
+SERIAL_RECORD(GeomBounds2D, SERIAL_FIELD(max), SERIAL_FIELD(min), SERIAL_TAG(type, type_tag))
 SERIAL_RECORD(GeomAffine2D, SERIAL_FIELD_AS(a, finite_float64), SERIAL_FIELD_AS(b, finite_float64),
               SERIAL_FIELD_AS(c, finite_float64), SERIAL_FIELD_AS(d, finite_float64),
               SERIAL_FIELD_AS(tx, finite_float64), SERIAL_FIELD_AS(ty, finite_float64),

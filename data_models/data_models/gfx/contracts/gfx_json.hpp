@@ -28,6 +28,8 @@ SERIAL_RECORD(GfxStrokeOutline, SERIAL_FIELD(cap), SERIAL_FIELD(composite), SERI
               SERIAL_FIELD(paint), SERIAL_FIELD(pattern), SERIAL_FIELD(placement),
               SERIAL_FIELD_AS(width_nm, positive_int64))
 SERIAL_RECORD(GfxAppearance, SERIAL_FIELD(fill), SERIAL_FIELD(stroke))
+SERIAL_RECORD(GfxMarker, SERIAL_FIELD(appearance), SERIAL_FIELD_AS(length_nm, positive_int64),
+              SERIAL_FIELD(shape), SERIAL_FIELD_AS(width_nm, positive_int64))
 
 // Box shapes and shape appearance.
 SERIAL_RECORD(GfxBoxShapeRect, SERIAL_TAG(kind, kind_tag))

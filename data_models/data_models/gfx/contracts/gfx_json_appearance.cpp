@@ -1,4 +1,4 @@
-// The JSON entry points of the gfx paint, fill, stroke, appearance and box shapes.
+// The JSON entry points of the gfx paint, fill, stroke, appearance, markers and box shapes.
 #include "data_models/data_models/gfx/contracts/gfx_json.hpp"
 #include "data_models/data_models/serialization/record_codec.hpp"
 
@@ -11,6 +11,7 @@ SERIAL_DEFINE(GfxFillSolid)
 SERIAL_DEFINE(GfxStrokeNone)
 SERIAL_DEFINE(GfxStrokeOutline)
 SERIAL_DEFINE(GfxAppearance)
+SERIAL_DEFINE(GfxMarker)
 SERIAL_DEFINE(GfxBoxShapeRect)
 SERIAL_DEFINE(GfxBoxShapeRoundedRect)
 SERIAL_DEFINE(GfxBoxShapeChamferedRect)

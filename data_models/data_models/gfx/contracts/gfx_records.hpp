@@ -67,6 +67,12 @@ SERIAL_ENUM(GfxStrokeJoin, int, GFX_STROKE_JOIN_ROWS)
 SERIAL_ENUM(GfxStrokePattern, int, GFX_STROKE_PATTERN_ROWS)
 #define GFX_STROKE_PLACEMENT_ROWS(X) X(inside, "inside") X(center, "center") X(outside, "outside")
 SERIAL_ENUM(GfxStrokePlacement, int, GFX_STROKE_PLACEMENT_ROWS)
+// The shape of the marker at one end of a stroked path.
+#define GFX_MARKER_SHAPE_ROWS(X)                                                          \
+  X(arrowOpen, "arrow_open")                                                              \
+  X(arrow, "arrow") X(circle, "circle") X(square, "square") X(bar, "bar") X(tail, "tail") \
+      X(tailFilled, "tail_filled") X(diamond, "diamond")
+SERIAL_ENUM(GfxMarkerShape, int, GFX_MARKER_SHAPE_ROWS)
 
 #define GFX_FONT_WEIGHT_ROWS(X) X(regular, "regular") X(bold, "bold")
 SERIAL_ENUM(GfxFontWeight, int, GFX_FONT_WEIGHT_ROWS)
@@ -102,6 +108,19 @@ SERIAL_ENUM(GfxDataMatrixShape, int, GFX_DATA_MATRIX_SHAPE_ROWS)
 SERIAL_ENUM(GfxCodeCaptionSource, int, GFX_CODE_CAPTION_SOURCE_ROWS)
 #define GFX_CODE_POLARITY_ROWS(X) X(normal, "normal") X(reverse, "reverse")
 SERIAL_ENUM(GfxCodePolarity, int, GFX_CODE_POLARITY_ROWS)
+// The algorithm that realized a text or a code mark; its generator version travels beside it.
+#define GFX_REALIZATION_ALGORITHM_KEY_ROWS(X)                                                     \
+  X(altiumStrokeText, "altium.stroke_text")                                                       \
+  X(altiumTruetypeText, "altium.truetype_text")                                                   \
+  X(altiumBarcodeText, "altium.barcode_text")                                                     \
+  X(kicadStrokeText, "kicad.stroke_text")                                                         \
+  X(kicadOutlineText, "kicad.outline_text") X(kicadRenderCacheText, "kicad.render_cache_text")    \
+      X(kicadBarcodeText, "kicad.barcode_text") X(genericStrokeText, "generic.stroke_text")       \
+          X(genericTruetypeText, "generic.truetype_text") X(genericCodeMark, "generic.code_mark") \
+              X(syntheticStrokeText, "synthetic.stroke_text")                                     \
+                  X(syntheticTruetypeText, "synthetic.truetype_text")                             \
+                      X(syntheticCodeMarkPreview, "synthetic.code_mark_preview")
+SERIAL_ENUM(GfxRealizationAlgorithmKey, int, GFX_REALIZATION_ALGORITHM_KEY_ROWS)
 
 // ---- Paint, fill, stroke, appearance -------------------------------------------------------
 
@@ -157,6 +176,16 @@ struct GfxAppearance {
   GfxFill fill;
   GfxStroke stroke;
   friend bool operator==(const GfxAppearance&, const GfxAppearance&) = default;
+};
+
+// The marker drawn at the start or end of a stroked path. An unset length or width leaves the size
+// to whoever draws the marker.
+struct GfxMarker {
+  GfxAppearance appearance;
+  std::optional<PositiveInt64> length_nm;
+  GfxMarkerShape shape = GfxMarkerShape::arrow;
+  std::optional<PositiveInt64> width_nm;
+  friend bool operator==(const GfxMarker&, const GfxMarker&) = default;
 };
 
 // ---- Box shapes and shape appearance -------------------------------------------------------
