@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/uuid_v7.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/document.hpp"
 #include "data_models/data_models/pcb/contracts/pcb_carriers.hpp"
 #include "data_models/transforms/importers/kicad/pcb/profiling.hpp"
 #include "data_models/transforms/importers/kicad/pcb/receipts.hpp"
@@ -95,5 +96,13 @@ std::expected<void, CacheRefusal> check_cached_board(const pcb::PcbBoard& board,
 std::expected<KicadImportOutput, CacheRefusal> admit_cached_import(
     std::string_view source_text, std::string_view identity, std::string_view board_bytes,
     std::string_view companion_bytes, const pcb::ImportOptions& options);
+
+// The same with the current source already read: `source_reading`, when it is the board reader's
+// reading of `source_text` itself under the import's read limits with every source family, stands
+// for the reading admission would make; any other reading is ignored and the source read again.
+std::expected<KicadImportOutput, CacheRefusal> admit_cached_import(
+    std::string_view source_text, const kicad::TypedPcbDocument* source_reading,
+    std::string_view identity, std::string_view board_bytes, std::string_view companion_bytes,
+    const pcb::ImportOptions& options);
 
 }  // namespace kicad_import::companion
