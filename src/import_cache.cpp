@@ -177,9 +177,13 @@ base::Result<NativeImportOutcome> run_cached_native_import(
   std::optional<import_cache_inventory::Header> rejected_record;
   if (lookup.entry) {
     std::optional<SpanGuard> admit_span = maybe_span(recorder, "import.cache.admit");
+    // The store has hashed the board payload against its header's digest as it read it.
+    const kicad_import::companion::AdmissionKnowns knowns{
+        build->board.document ? &*build->board.document : nullptr,
+        lookup.entry->header.board_sha256};
     auto admitted = kicad_import::companion::admit_cached_import(
-        board_text, build->board.document ? &*build->board.document : nullptr, build->identity,
-        lookup.entry->board, lookup.entry->companion, input.options);
+        board_text, build->identity, lookup.entry->board, lookup.entry->companion, input.options,
+        knowns);
     admit_span.reset();
     if (admitted) {
       if (recheck_input_identity(input, build->identity, recorder, &build->board)) {

@@ -142,9 +142,9 @@ void BM_HitPartLookupAndAdmission(benchmark::State& state) {
       break;
     }
     stored = static_cast<std::int64_t>(found.entry->board.size() + found.entry->companion.size());
-    auto admitted = kicad_import::companion::admit_cached_import(ws.board, &*build->board.document,
-                                                                 *identity, found.entry->board,
-                                                                 found.entry->companion, {});
+    auto admitted = kicad_import::companion::admit_cached_import(
+        ws.board, *identity, found.entry->board, found.entry->companion, {},
+        {&*build->board.document, found.entry->header.board_sha256});
     if (!admitted) {
       state.SkipWithError(admitted.error().message.c_str());
       break;

@@ -416,13 +416,14 @@ std::expected<CacheArtifacts, CacheRefusal> encode_cache_receipt(const KicadImpo
 std::expected<KicadImportOutput, CacheRefusal> admit_cached_import(
     std::string_view source_text, std::string_view identity, std::string_view board_bytes,
     std::string_view companion_bytes, const pcb::ImportOptions& options) {
-  return admit_cached_import(source_text, nullptr, identity, board_bytes, companion_bytes, options);
+  return admit_cached_import(source_text, identity, board_bytes, companion_bytes, options, {});
 }
 
 std::expected<KicadImportOutput, CacheRefusal> admit_cached_import(
-    std::string_view source_text, const kicad::TypedPcbDocument* source_reading,
-    std::string_view identity, std::string_view board_bytes, std::string_view companion_bytes,
-    const pcb::ImportOptions& options) {
+    std::string_view source_text, std::string_view identity, std::string_view board_bytes,
+    std::string_view companion_bytes, const pcb::ImportOptions& options,
+    const AdmissionKnowns& knowns) {
+  const kicad::TypedPcbDocument* source_reading = knowns.source_reading;
   if (!pc::is_lowercase_sha256(identity)) {
     return std::unexpected(rejected("identity is not a lowercase SHA256"));
   }
@@ -436,7 +437,8 @@ std::expected<KicadImportOutput, CacheRefusal> admit_cached_import(
   if (!valid) return std::unexpected(rejected(valid.error()));
   constexpr std::string_view kDiffer = "import cache identity, bytes or options differ";
   if (companion->identity != identity || companion->canonical_bytes != board_bytes.size() ||
-      base::sha256_hex(board_bytes) != companion->canonical_sha256 ||
+      (knowns.board_sha256 ? std::string(*knowns.board_sha256) : base::sha256_hex(board_bytes)) !=
+          companion->canonical_sha256 ||
       !import_json::value_eq(pcb::import_options_json_value(companion->options),
                              pcb::import_options_json_value(options))) {
     return std::unexpected(rejected(std::string(kDiffer)));

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -97,12 +98,22 @@ std::expected<KicadImportOutput, CacheRefusal> admit_cached_import(
     std::string_view source_text, std::string_view identity, std::string_view board_bytes,
     std::string_view companion_bytes, const pcb::ImportOptions& options);
 
-// The same with the current source already read: `source_reading`, when it is the board reader's
-// reading of `source_text` itself under the import's read limits with every source family, stands
-// for the reading admission would make; any other reading is ignored and the source read again.
+// What the caller has already computed from the admission's own inputs, so that admission need not
+// compute it again.
+struct AdmissionKnowns {
+  // The board reader's reading of the source text. It stands for the reading admission would make
+  // only when it is the reading of those very bytes under the import's read limits with every
+  // source family; any other reading is ignored and the source read again.
+  const kicad::TypedPcbDocument* source_reading = nullptr;
+  // The SHA-256 of the board bytes as 64 lowercase hexadecimal digits, computed from those very
+  // bytes (the cache store verifies every payload against its digest as it reads it).
+  std::optional<std::string_view> board_sha256;
+};
+
+// The same with what the caller already knows.
 std::expected<KicadImportOutput, CacheRefusal> admit_cached_import(
-    std::string_view source_text, const kicad::TypedPcbDocument* source_reading,
-    std::string_view identity, std::string_view board_bytes, std::string_view companion_bytes,
-    const pcb::ImportOptions& options);
+    std::string_view source_text, std::string_view identity, std::string_view board_bytes,
+    std::string_view companion_bytes, const pcb::ImportOptions& options,
+    const AdmissionKnowns& knowns);
 
 }  // namespace kicad_import::companion

@@ -170,8 +170,8 @@ TEST(CacheReceipts, AdmissionUsesAGivenSourceReadingOnlyWhenItReadsThatSource) {
   cases.push_back({"a reading of fewer families, its vias gone", &source, no_vias, ""});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto admitted = admit_cached_import(*c.source, &c.reading, kIdentity, artifacts->board,
-                                        artifacts->companion, pcb::ImportOptions{});
+    auto admitted = admit_cached_import(*c.source, kIdentity, artifacts->board,
+                                        artifacts->companion, pcb::ImportOptions{}, {&c.reading});
     if (c.refusal.empty()) {
       ASSERT_TRUE(admitted) << admitted.error().message;
       EXPECT_EQ(admitted->via_receipts.size(), 2u);
@@ -180,6 +180,23 @@ TEST(CacheReceipts, AdmissionUsesAGivenSourceReadingOnlyWhenItReadsThatSource) {
       EXPECT_EQ(admitted.error().message, c.refusal);
     }
   }
+}
+
+// The board payload's digest, when the caller has it already, stands for the one admission would
+// compute: it is compared with the companion's just the same.
+TEST(CacheReceipts, AdmissionComparesAKnownBoardDigestWithTheCompanion) {
+  const std::string source = board_text();
+  auto artifacts = encode_cache_receipt(import_board(source), kIdentity);
+  ASSERT_TRUE(artifacts) << artifacts.error().message;
+  const std::string right = base::sha256_hex(artifacts->board);
+  const std::string wrong = base::sha256_hex(artifacts->board + " ");
+  auto admitted = admit_cached_import(source, kIdentity, artifacts->board, artifacts->companion,
+                                      pcb::ImportOptions{}, {nullptr, right});
+  EXPECT_TRUE(admitted) << admitted.error().message;
+  auto refused = admit_cached_import(source, kIdentity, artifacts->board, artifacts->companion,
+                                     pcb::ImportOptions{}, {nullptr, wrong});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "import cache identity, bytes or options differ");
 }
 
 pcb::PcbImportDiagnostic diagnostic(std::string code) {
