@@ -48,12 +48,12 @@ void append_all(std::vector<std::string>& to, std::vector<std::string>& from) {
 
 // Offers a successful fresh import to the store.
 void publish_fresh_import(const NativeImportInput& input, const std::string& identity,
-                          const kicad_import::KicadImportOutput& output,
+                          const BoardReading& board, const kicad_import::KicadImportOutput& output,
                           const import_cache_inventory::ImportCacheLocation& location,
                           const std::optional<import_cache_inventory::Header>& rejected_record,
                           const std::optional<JobObservability>& recorder,
                           std::vector<std::string>& warnings) {
-  if (!recheck_input_identity(input, identity, recorder)) {
+  if (!recheck_input_identity(input, identity, recorder, &board)) {
     warnings.emplace_back(kChangedDuringImport);
     return;
   }
@@ -71,9 +71,11 @@ void publish_fresh_import(const NativeImportInput& input, const std::string& ide
 }  // namespace
 
 bool recheck_input_identity(const NativeImportInput& input, std::string_view expected,
-                            const std::optional<JobObservability>& recorder) {
+                            const std::optional<JobObservability>& recorder,
+                            const BoardReading* earlier) {
   std::optional<SpanGuard> span = maybe_span(recorder, "import.cache.recheck");
-  auto identity = build_input_identity(input);
+  auto identity =
+      earlier != nullptr ? rebuild_input_identity(input, *earlier) : build_input_identity(input);
   return identity && *identity == expected;
 }
 
@@ -152,11 +154,10 @@ base::Result<NativeImportOutcome> run_cached_native_import(
 
   std::optional<SpanGuard> identity_span = maybe_span(recorder, "import.cache.identity");
   // The model files the identity read are the external files a hit depends on, as a fresh
-  // import's are.
-  std::vector<std::string> model_files;
-  auto identity = build_input_identity(input, &model_files);
+  // import's are; its reading of the board serves the admission and the rechecks.
+  auto build = build_input_identity_with_reading(input);
   identity_span.reset();
-  if (!identity) {
+  if (!build) {
     auto fresh = run_fresh_native_import(input, recorder, stages, plotter_limits);
     if (!fresh) return fresh;
     cache_warnings.emplace_back(kBypassed);
@@ -169,20 +170,25 @@ base::Result<NativeImportOutcome> run_cached_native_import(
 
   std::optional<SpanGuard> lookup_span = maybe_span(recorder, "import.cache.lookup");
   import_cache_inventory::ImportCacheLookup lookup =
-      import_cache_inventory::lookup_entry(location, *identity);
+      import_cache_inventory::lookup_entry(location, build->identity);
   lookup_span.reset();
   if (lookup.warning) cache_warnings.push_back(std::move(*lookup.warning));
 
   std::optional<import_cache_inventory::Header> rejected_record;
   if (lookup.entry) {
     std::optional<SpanGuard> admit_span = maybe_span(recorder, "import.cache.admit");
+    // The store has hashed the board payload against its header's digest as it read it.
+    const kicad_import::companion::AdmissionKnowns knowns{
+        build->board.document ? &*build->board.document : nullptr,
+        lookup.entry->header.board_sha256};
     auto admitted = kicad_import::companion::admit_cached_import(
-        board_text, *identity, lookup.entry->board, lookup.entry->companion, input.options);
+        board_text, build->identity, lookup.entry->board, lookup.entry->companion, input.options,
+        knowns);
     admit_span.reset();
     if (admitted) {
-      if (recheck_input_identity(input, *identity, recorder)) {
+      if (recheck_input_identity(input, build->identity, recorder, &build->board)) {
         record_outcome(recorder, "hit");
-        admitted->model_files = std::move(model_files);
+        admitted->model_files = std::move(build->model_files);
         return finish(NativeImportOutcome{std::move(*admitted), {}}, cache_warnings);
       }
       cache_warnings.emplace_back(kChangedDuringReplay);
@@ -196,11 +202,13 @@ base::Result<NativeImportOutcome> run_cached_native_import(
     }
   }
 
+  // The fresh import reads the board itself; the identity's typed reading is not kept through it.
+  build->board.document.reset();
   record_outcome(recorder, "miss");
   auto fresh = run_fresh_native_import(input, recorder, stages, plotter_limits);
   if (!fresh) return fresh;
-  publish_fresh_import(input, *identity, fresh->output, location, rejected_record, recorder,
-                       cache_warnings);
+  publish_fresh_import(input, build->identity, build->board, fresh->output, location,
+                       rejected_record, recorder, cache_warnings);
   return finish(std::move(*fresh), cache_warnings);
 }
 

@@ -52,10 +52,16 @@ base::Result<NativeImportOutcome> run_cached_native_import(
     const std::optional<JobObservability>& recorder, const kicad_import::ImportStages& stages,
     const kicad::BoardPlotterLimits* plotter_limits = nullptr);
 
+struct BoardReading;
+
 // Builds the identity again from the same input and compares it byte for byte with `expected`
 // inside the span "import.cache.recheck"; an identity that cannot be built counts as changed.
+// With `earlier`, the reading of the board the first identity made, the board bytes are hashed
+// again and read again only when they no longer have that reading's digest; every model file and
+// the rest of the input are looked at afresh either way.
 bool recheck_input_identity(const NativeImportInput& input, std::string_view expected,
-                            const std::optional<JobObservability>& recorder);
+                            const std::optional<JobObservability>& recorder,
+                            const BoardReading* earlier = nullptr);
 
 // The fresh import, inside the span "import.kicad.canonical_map" with the stage timings and reuse
 // counters fed to the recorder when there is one.

@@ -71,32 +71,33 @@ void append_optional_string(std::string& out, const std::optional<std::string>& 
   }
 }
 
-}  // namespace
-
-base::Result<std::string> input_identity_document(const NativeImportInput& input,
-                                                  std::string_view producer,
-                                                  std::vector<std::string>* model_files) {
-  const std::optional<std::filesystem::path> board_location =
-      input.board_path.empty()
-          ? std::nullopt
-          : caches::absolute_lexically(std::filesystem::path(input.board_path));
-  if (!board_location) return base::fail("Import cache cannot identify the board location");
-
-  auto document =
-      kicad::read_kicad_pcb(input.board_text, kicad::PcbReadLimits{}, kicad::family::kAll);
+// The typed reading of the board bytes and the external STEP locators it names.
+base::Result<BoardReading> read_board(std::string_view board_text, std::string board_sha256) {
+  auto document = kicad::read_kicad_pcb(board_text, kicad::PcbReadLimits{}, kicad::family::kAll);
   if (!document) return base::fail(std::string(kCannotInspect));
-  std::set<std::string, std::less<>> locators;
+  BoardReading reading{std::move(board_sha256), {}, std::nullopt};
   for (const kicad::PcbFootprintChildEntry& entry : document->models) {
     auto model =
         kicad::pcb_file::read_footprint_model_form(document->source, entry, document->limits);
     if (!model) return base::fail(std::string(kCannotInspect));
     const std::string_view locator = trim_ascii_space(model->path);
     if (!is_external_step(locator)) continue;
-    locators.emplace(locator);
-    if (locators.size() > kMaxModelLocators) {
+    reading.locators.emplace(locator);
+    if (reading.locators.size() > kMaxModelLocators) {
       return base::fail("Import cache model dependency count exceeds its limit");
     }
   }
+  reading.document = std::move(*document);
+  return reading;
+}
+
+// The identity document of `input` whose board bytes gave `board`; the board location is checked
+// before the board is read, so the caller gives it.
+base::Result<std::string> write_identity_document(const NativeImportInput& input,
+                                                  std::string_view producer,
+                                                  const std::filesystem::path& board_location,
+                                                  const BoardReading& board,
+                                                  std::vector<std::string>* model_files) {
   auto search = kicad::validate_external_model_search(input.model_search);
   if (!search) return base::fail(std::move(search).error());
 
@@ -105,11 +106,11 @@ base::Result<std::string> input_identity_document(const NativeImportInput& input
   out += ',';
   base::append_json_string(out, producer);
   out += ',';
-  const std::string location = board_location->string();
+  const std::string location = board_location.string();
   if (!base::is_valid_utf8(location)) return base::fail("Import cache requires a UTF-8 location");
   base::append_json_string(out, location);
   out += ',';
-  base::append_json_string(out, base::sha256_hex(input.board_text));
+  base::append_json_string(out, board.board_sha256);
   out += ',';
   if (input.project_text) {
     base::append_json_string(out, base::sha256_hex(*input.project_text));
@@ -121,7 +122,7 @@ base::Result<std::string> input_identity_document(const NativeImportInput& input
   out += "},[";
   const std::optional<std::string> project_directory = input.project_directory.string();
   bool first = true;
-  for (const std::string& locator : locators) {
+  for (const std::string& locator : board.locators) {
     if (!first) out += ',';
     first = false;
     out += '[';
@@ -153,11 +154,62 @@ base::Result<std::string> input_identity_document(const NativeImportInput& input
   return out;
 }
 
+std::optional<std::filesystem::path> board_location_of(const NativeImportInput& input) {
+  if (input.board_path.empty()) return std::nullopt;
+  return caches::absolute_lexically(std::filesystem::path(input.board_path));
+}
+
+// The identity document with the board read afresh, or with `earlier`'s reading when the board
+// bytes still have its digest. `reading_out`, when given, receives the reading used.
+base::Result<std::string> identity_document(const NativeImportInput& input,
+                                            std::string_view producer, const BoardReading* earlier,
+                                            BoardReading* reading_out,
+                                            std::vector<std::string>* model_files) {
+  const std::optional<std::filesystem::path> board_location = board_location_of(input);
+  if (!board_location) return base::fail("Import cache cannot identify the board location");
+  std::string digest = base::sha256_hex(input.board_text);
+  if (earlier != nullptr && digest == earlier->board_sha256) {
+    return write_identity_document(input, producer, *board_location, *earlier, model_files);
+  }
+  auto board = read_board(input.board_text, std::move(digest));
+  if (!board) return base::fail(std::move(board).error());
+  auto document = write_identity_document(input, producer, *board_location, *board, model_files);
+  if (document && reading_out != nullptr) *reading_out = std::move(*board);
+  return document;
+}
+
+}  // namespace
+
+base::Result<std::string> input_identity_document(const NativeImportInput& input,
+                                                  std::string_view producer,
+                                                  std::vector<std::string>* model_files) {
+  return identity_document(input, producer, nullptr, nullptr, model_files);
+}
+
 base::Result<std::string> build_input_identity(const NativeImportInput& input,
                                                std::vector<std::string>* model_files) {
   const base::Result<std::string>& producer = cache_producer::producer_identity();
   if (!producer) return base::fail(producer.error());
   auto document = input_identity_document(input, *producer, model_files);
+  if (!document) return base::fail(std::move(document).error());
+  return base::sha256_hex(*document);
+}
+
+base::Result<IdentityBuild> build_input_identity_with_reading(const NativeImportInput& input) {
+  const base::Result<std::string>& producer = cache_producer::producer_identity();
+  if (!producer) return base::fail(producer.error());
+  IdentityBuild build;
+  auto document = identity_document(input, *producer, nullptr, &build.board, &build.model_files);
+  if (!document) return base::fail(std::move(document).error());
+  build.identity = base::sha256_hex(*document);
+  return build;
+}
+
+base::Result<std::string> rebuild_input_identity(const NativeImportInput& input,
+                                                 const BoardReading& earlier) {
+  const base::Result<std::string>& producer = cache_producer::producer_identity();
+  if (!producer) return base::fail(producer.error());
+  auto document = identity_document(input, *producer, &earlier, nullptr, nullptr);
   if (!document) return base::fail(std::move(document).error());
   return base::sha256_hex(*document);
 }

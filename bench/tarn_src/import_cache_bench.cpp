@@ -1,11 +1,13 @@
 // The import cache on the synthetic board of the whole-import benchmarks (about 70 MB, with the
 // board plotter's limits raised to it as there): a fresh import against a warm hit, and the parts
-// of a hit (input identity, lookup and admission, the board payload's decode).
+// of a hit (input identity, its recheck, lookup and admission, the board payload's decode on
+// either road of the board reader).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "bench/kicad_pcb_import/synthetic_import_board.hpp"
@@ -94,7 +96,7 @@ void BM_WarmHit(benchmark::State& state) {
   report_size(state, ws);
 }
 
-// One input identity: a typed read of the board and its digest (a hit builds it twice).
+// One input identity: a typed read of the board and its digest.
 void BM_HitPartInputIdentity(benchmark::State& state) {
   const Workspace ws(megabytes(state));
   const tarn::import_cache::NativeImportInput input{
@@ -103,13 +105,31 @@ void BM_HitPartInputIdentity(benchmark::State& state) {
   report_size(state, ws);
 }
 
+// The recheck after a hit: the board hashed again against the first identity's reading of it.
+void BM_HitPartRecheck(benchmark::State& state) {
+  const Workspace ws(megabytes(state));
+  const tarn::import_cache::NativeImportInput input{
+      ws.board_path.string(), ws.board, std::nullopt, {}, ws.dir, {}};
+  const auto first = tarn::import_cache::build_input_identity_with_reading(input);
+  if (!first) {
+    state.SkipWithError(first.error().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tarn::import_cache::rebuild_input_identity(input, first->board));
+  }
+  report_size(state, ws);
+}
+
 // Reading and verifying the stored entry, then admitting it (companion, board decode, receipts,
-// the source read again for its vias).
+// the source's vias from the identity's reading of the board, as a hit does).
 void BM_HitPartLookupAndAdmission(benchmark::State& state) {
   const Workspace ws(megabytes(state));
   const tarn::import_cache::NativeImportInput input{
       ws.board_path.string(), ws.board, std::nullopt, {}, ws.dir, {}};
-  const auto identity = tarn::import_cache::build_input_identity(input);
+  const auto build = tarn::import_cache::build_input_identity_with_reading(input);
+  const std::optional<std::string> identity =
+      build ? std::optional<std::string>(build->identity) : std::nullopt;
   if (!identity || !ws.import(true).empty()) {
     state.SkipWithError("no entry");
     return;
@@ -123,7 +143,8 @@ void BM_HitPartLookupAndAdmission(benchmark::State& state) {
     }
     stored = static_cast<std::int64_t>(found.entry->board.size() + found.entry->companion.size());
     auto admitted = kicad_import::companion::admit_cached_import(
-        ws.board, *identity, found.entry->board, found.entry->companion, {});
+        ws.board, *identity, found.entry->board, found.entry->companion, {},
+        {&*build->board.document, found.entry->header.board_sha256});
     if (!admitted) {
       state.SkipWithError(admitted.error().message.c_str());
       break;
@@ -156,11 +177,39 @@ void BM_HitPartBoardDecode(benchmark::State& state) {
   state.counters["payload_bytes"] = static_cast<double>(found.entry->board.size());
 }
 
+// The payload read straight from the text alone: zero iterations done mean the direct road gives
+// up on this payload and a hit's decode takes the exact road.
+void BM_HitPartBoardDecodeDirect(benchmark::State& state) {
+  const Workspace ws(megabytes(state));
+  const tarn::import_cache::NativeImportInput input{
+      ws.board_path.string(), ws.board, std::nullopt, {}, ws.dir, {}};
+  const auto identity = tarn::import_cache::build_input_identity(input);
+  if (!identity || !ws.import(true).empty()) {
+    state.SkipWithError("no entry");
+    return;
+  }
+  auto found = tarn::import_cache_inventory::lookup_entry(ws.location(), *identity);
+  if (!found.entry) {
+    state.SkipWithError("no entry");
+    return;
+  }
+  for (auto _ : state) {
+    if (!pcb::read_pcb_board_json_direct(found.entry->board)) {
+      state.SkipWithError("the direct road gives up on this payload");
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(found.entry->board.size()) *
+                          state.iterations());
+}
+
 }  // namespace
 
+BENCHMARK(BM_HitPartBoardDecodeDirect)->Arg(70)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HitPartBoardDecode)->Arg(70)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FreshImport)->Arg(70)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_WarmHit)->Arg(70)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HitPartInputIdentity)->Arg(70)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HitPartRecheck)->Arg(70)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HitPartLookupAndAdmission)->Arg(70)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

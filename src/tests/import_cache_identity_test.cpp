@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,6 +174,60 @@ TEST_F(ImportCacheIdentity, FailuresComeInTheirOrder) {
     auto text = document(in);
     ASSERT_FALSE(text);
     EXPECT_EQ(text.error(), c.message);
+  }
+}
+
+// The recheck's build against the first one's reading of the board: whatever changed since (a
+// model file, a model that appears, the board bytes themselves) shows as the identity a whole new
+// build gives, and nothing changed gives the first identity again.
+TEST_F(ImportCacheIdentity, ARebuildSeesEveryChangeSinceTheFirstBuild) {
+  write_file(dir_ / "part.step", "STEP DATA");
+  write_file(dir_ / "other.step", "OTHER");
+  const std::string board = board_with_models({"part.step", "later.step"});
+  struct Case {
+    std::string name;
+    std::function<NativeImportInput()> change;  // after the first build; gives the input then
+    bool same;                                  // the first identity is expected again
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [&] { return input(board); }, true},
+      {"a model file touched, bytes kept",
+       [&] {
+         fs::last_write_time(dir_ / "part.step", fs::file_time_type::clock::now());
+         return input(board);
+       },
+       true},
+      {"one byte of a model",
+       [&] {
+         write_file(dir_ / "part.step", "STEP DATB");
+         return input(board);
+       },
+       false},
+      {"a missing model appears",
+       [&] {
+         write_file(dir_ / "later.step", "NEW");
+         return input(board);
+       },
+       false},
+      // Other bytes naming another model: the locators must come from a new reading.
+      {"the board names another model",
+       [&] {
+         return input(board_with_models({"part.step", "other.step"}));
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(dir_ / "part.step", "STEP DATA");
+    fs::remove(dir_ / "later.step");
+    auto first = build_input_identity_with_reading(input(board));
+    ASSERT_TRUE(first) << first.error();
+    const NativeImportInput now = c.change();
+    auto rebuilt = rebuild_input_identity(now, first->board);
+    auto whole = build_input_identity(now);
+    ASSERT_TRUE(rebuilt && whole);
+    EXPECT_EQ(*rebuilt, *whole);
+    EXPECT_EQ(*rebuilt == first->identity, c.same);
   }
 }
 

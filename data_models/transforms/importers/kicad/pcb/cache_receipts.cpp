@@ -416,6 +416,14 @@ std::expected<CacheArtifacts, CacheRefusal> encode_cache_receipt(const KicadImpo
 std::expected<KicadImportOutput, CacheRefusal> admit_cached_import(
     std::string_view source_text, std::string_view identity, std::string_view board_bytes,
     std::string_view companion_bytes, const pcb::ImportOptions& options) {
+  return admit_cached_import(source_text, identity, board_bytes, companion_bytes, options, {});
+}
+
+std::expected<KicadImportOutput, CacheRefusal> admit_cached_import(
+    std::string_view source_text, std::string_view identity, std::string_view board_bytes,
+    std::string_view companion_bytes, const pcb::ImportOptions& options,
+    const AdmissionKnowns& knowns) {
+  const kicad::TypedPcbDocument* source_reading = knowns.source_reading;
   if (!pc::is_lowercase_sha256(identity)) {
     return std::unexpected(rejected("identity is not a lowercase SHA256"));
   }
@@ -429,7 +437,8 @@ std::expected<KicadImportOutput, CacheRefusal> admit_cached_import(
   if (!valid) return std::unexpected(rejected(valid.error()));
   constexpr std::string_view kDiffer = "import cache identity, bytes or options differ";
   if (companion->identity != identity || companion->canonical_bytes != board_bytes.size() ||
-      base::sha256_hex(board_bytes) != companion->canonical_sha256 ||
+      (knowns.board_sha256 ? std::string(*knowns.board_sha256) : base::sha256_hex(board_bytes)) !=
+          companion->canonical_sha256 ||
       !import_json::value_eq(pcb::import_options_json_value(companion->options),
                              pcb::import_options_json_value(options))) {
     return std::unexpected(rejected(std::string(kDiffer)));
@@ -443,9 +452,21 @@ std::expected<KicadImportOutput, CacheRefusal> admit_cached_import(
     auto checked = check_board_against_companion(*board, *companion, *index);
     if (!checked) return std::unexpected(std::move(checked).error());
 
-    auto document = kicad::read_kicad_pcb(source_text, import_read_limits(), kicad::family::kAll);
-    if (!document) return std::unexpected(CacheRefusal::failed(document.error().to_string()));
-    auto vias = rederive_via_receipts(*document, *index, *board, *companion);
+    // A reading of these very bytes under the same limits and families is the reading this step
+    // would make; the reader is deterministic.
+    const bool reading_fits = source_reading != nullptr &&
+                              source_reading->source.data() == source_text.data() &&
+                              source_reading->source.size() == source_text.size() &&
+                              source_reading->limits == import_read_limits() &&
+                              source_reading->selection == kicad::family::kAll;
+    std::optional<kicad::TypedPcbDocument> read_here;
+    if (!reading_fits) {
+      auto document = kicad::read_kicad_pcb(source_text, import_read_limits(), kicad::family::kAll);
+      if (!document) return std::unexpected(CacheRefusal::failed(document.error().to_string()));
+      read_here = std::move(*document);
+    }
+    auto vias = rederive_via_receipts(reading_fits ? *source_reading : *read_here, *index, *board,
+                                      *companion);
     if (!vias) return std::unexpected(std::move(vias).error());
 
     auto report = pcb::import_report::build_import_report(options, companion->diagnostics);

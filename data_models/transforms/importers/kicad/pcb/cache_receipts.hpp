@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "base/uuid_v7.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/document.hpp"
 #include "data_models/data_models/pcb/contracts/pcb_carriers.hpp"
 #include "data_models/transforms/importers/kicad/pcb/profiling.hpp"
 #include "data_models/transforms/importers/kicad/pcb/receipts.hpp"
@@ -95,5 +97,23 @@ std::expected<void, CacheRefusal> check_cached_board(const pcb::PcbBoard& board,
 std::expected<KicadImportOutput, CacheRefusal> admit_cached_import(
     std::string_view source_text, std::string_view identity, std::string_view board_bytes,
     std::string_view companion_bytes, const pcb::ImportOptions& options);
+
+// What the caller has already computed from the admission's own inputs, so that admission need not
+// compute it again.
+struct AdmissionKnowns {
+  // The board reader's reading of the source text. It stands for the reading admission would make
+  // only when it is the reading of those very bytes under the import's read limits with every
+  // source family; any other reading is ignored and the source read again.
+  const kicad::TypedPcbDocument* source_reading = nullptr;
+  // The SHA-256 of the board bytes as 64 lowercase hexadecimal digits, computed from those very
+  // bytes (the cache store verifies every payload against its digest as it reads it).
+  std::optional<std::string_view> board_sha256;
+};
+
+// The same with what the caller already knows.
+std::expected<KicadImportOutput, CacheRefusal> admit_cached_import(
+    std::string_view source_text, std::string_view identity, std::string_view board_bytes,
+    std::string_view companion_bytes, const pcb::ImportOptions& options,
+    const AdmissionKnowns& knowns);
 
 }  // namespace kicad_import::companion

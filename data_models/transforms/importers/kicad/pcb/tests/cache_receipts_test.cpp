@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/sha256.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/pcb/read_pcb.hpp"
 #include "data_models/data_models/pcb/contracts/board_io.hpp"
 
 // The import as the cache stores it: encoding a fresh import (board payload and companion) and
@@ -121,6 +122,81 @@ TEST(CacheReceipts, AFreshImportIsAdmittedAsTheSameImport) {
   ASSERT_TRUE(admitted->report && fresh.report);
   EXPECT_EQ(pcb::import_report::report_to_json_value(*admitted->report),
             pcb::import_report::report_to_json_value(*fresh.report));
+}
+
+// A reading of the source handed in by the caller stands for admission's own reading only when
+// it is the reading of those very bytes under the import's limits and families; any other reading
+// is ignored, so the vias are always checked against the source as it is.
+TEST(CacheReceipts, AdmissionUsesAGivenSourceReadingOnlyWhenItReadsThatSource) {
+  const std::string source = board_text();
+  const std::string moved = board_text("20.000001 12.5");
+  const std::string copy = source;
+  auto artifacts = encode_cache_receipt(import_board(source), kIdentity);
+  ASSERT_TRUE(artifacts) << artifacts.error().message;
+  const auto read = [](const std::string& text, const kicad::PcbReadLimits& limits,
+                       kicad::PcbSourceFamilies families) {
+    auto document = kicad::read_kicad_pcb(text, limits, families);
+    EXPECT_TRUE(document);
+    return document ? std::move(*document) : kicad::TypedPcbDocument{};
+  };
+  kicad::PcbReadLimits tighter;
+  tighter.max_depth -= 1;
+  struct Case {
+    std::string name;
+    const std::string* source;
+    kicad::TypedPcbDocument reading;
+    std::string refusal;  // empty: admitted
+  };
+  std::vector<Case> cases;
+  cases.push_back({"the source's own reading", &source,
+                   read(source, kicad::PcbReadLimits{}, kicad::family::kAll), ""});
+  cases.push_back({"a reading of the source before its via moved", &moved,
+                   read(source, kicad::PcbReadLimits{}, kicad::family::kAll),
+                   "Source via pose or canonical recipe differs"});
+  cases.push_back({"a reading of the moved source for the unmoved one", &source,
+                   read(moved, kicad::PcbReadLimits{}, kicad::family::kAll), ""});
+  cases.push_back({"a reading of an equal copy held elsewhere", &source,
+                   read(copy, kicad::PcbReadLimits{}, kicad::family::kAll), ""});
+  // Readings of the right bytes whose via list was emptied: used only when limits and families
+  // are the import's.
+  kicad::TypedPcbDocument no_vias = read(source, kicad::PcbReadLimits{}, kicad::family::kAll);
+  no_vias.vias.clear();
+  cases.push_back({"the import's reading, its vias gone", &source, no_vias,
+                   "Source via receipt census differs"});
+  no_vias.limits = tighter;
+  cases.push_back({"a reading under other limits, its vias gone", &source, no_vias, ""});
+  no_vias.limits = kicad::PcbReadLimits{};
+  no_vias.selection = kicad::family::kAll & ~(1u << kicad::family::kVias);
+  cases.push_back({"a reading of fewer families, its vias gone", &source, no_vias, ""});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto admitted = admit_cached_import(*c.source, kIdentity, artifacts->board,
+                                        artifacts->companion, pcb::ImportOptions{}, {&c.reading});
+    if (c.refusal.empty()) {
+      ASSERT_TRUE(admitted) << admitted.error().message;
+      EXPECT_EQ(admitted->via_receipts.size(), 2u);
+    } else {
+      ASSERT_FALSE(admitted);
+      EXPECT_EQ(admitted.error().message, c.refusal);
+    }
+  }
+}
+
+// The board payload's digest, when the caller has it already, stands for the one admission would
+// compute: it is compared with the companion's just the same.
+TEST(CacheReceipts, AdmissionComparesAKnownBoardDigestWithTheCompanion) {
+  const std::string source = board_text();
+  auto artifacts = encode_cache_receipt(import_board(source), kIdentity);
+  ASSERT_TRUE(artifacts) << artifacts.error().message;
+  const std::string right = base::sha256_hex(artifacts->board);
+  const std::string wrong = base::sha256_hex(artifacts->board + " ");
+  auto admitted = admit_cached_import(source, kIdentity, artifacts->board, artifacts->companion,
+                                      pcb::ImportOptions{}, {nullptr, right});
+  EXPECT_TRUE(admitted) << admitted.error().message;
+  auto refused = admit_cached_import(source, kIdentity, artifacts->board, artifacts->companion,
+                                     pcb::ImportOptions{}, {nullptr, wrong});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "import cache identity, bytes or options differ");
 }
 
 pcb::PcbImportDiagnostic diagnostic(std::string code) {
