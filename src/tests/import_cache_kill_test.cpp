@@ -135,14 +135,23 @@ TEST_F(ImportCacheKill, KilledPublicationsLeaveOnlyWholeEntries) {
     if (auto current = inv::lookup_entry(location(), id); current.entry) {
       rejected = current.entry->header;
     }
-    landed += run_in_child_and_kill(
-                  [&] {
-                    (void)inv::publish_entry(location(), id, artifacts->board, artifacts->companion,
-                                             rejected);
-                  },
-                  std::chrono::microseconds(moment(random)))
-                  ? 1
-                  : 0;
+    // Under load a child may finish before its kill; it then tries again sooner, so the kills
+    // still fall inside publications however busy the machine is.
+    std::int64_t delay = moment(random);
+    for (int attempt = 0; attempt < 6; ++attempt, delay /= 2) {
+      if (run_in_child_and_kill(
+              [&] {
+                (void)inv::publish_entry(location(), id, artifacts->board, artifacts->companion,
+                                         rejected);
+              },
+              std::chrono::microseconds(delay))) {
+        ++landed;
+        break;
+      }
+      if (auto current = inv::lookup_entry(location(), id); current.entry) {
+        rejected = current.entry->header;
+      }
+    }
     SCOPED_TRACE("kill " + std::to_string(i));
     (void)whole_entries();
   }
