@@ -9,20 +9,18 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/kicad_pcb_import/stage_bench_support.hpp"
+#include "bench/support/bench_support.hpp"
 #include "data_models/transforms/importers/kicad/pcb/profiling.hpp"
 #include "data_models/transforms/importers/kicad/pcb/stages.hpp"
 
 namespace {
 
+using kicad_import::bench::uuid;
+
 constexpr int kFootprintsPerScale = 5'000;
 constexpr int kPadsPerFootprint = 10;
 constexpr int kNets = 200;
-
-std::string uuid(int kind, int index) {
-  char text[40];
-  std::snprintf(text, sizeof text, "5a0c4b32-%04x-4000-8000-%012x", kind, index);
-  return text;
-}
 
 // One footprint of ten pads of mixed kinds: rectangles, rounded rectangles, a trapezoid, plated
 // holes with round and slotted drills and, when asked, a custom pad; every third footprint on the
@@ -115,12 +113,6 @@ std::string synthetic_board(int quarters, bool custom) {
   return text + ")\n";
 }
 
-long peak_rss_kb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
 void BM_ComponentsStage(benchmark::State& state) {
   const std::string board = synthetic_board(static_cast<int>(state.range(0)), state.range(1) != 0);
   const kicad_import::ImportInputs inputs{
@@ -132,12 +124,9 @@ void BM_ComponentsStage(benchmark::State& state) {
     state.PauseTiming();
     kicad_import::ImportSession session;
     session.inputs = &inputs;
-    for (auto* stage : {&kicad_import::stages::source_context, &kicad_import::stages::construction,
-                        &kicad_import::stages::connectivity_defaults}) {
-      if (auto status = stage(session); !status) {
-        state.SkipWithError(status.error().to_string().c_str());
-        return;
-      }
+    if (auto status = kicad_import::bench::run_first_stages(session); !status) {
+      state.SkipWithError(status.error().to_string().c_str());
+      return;
     }
     kicad_import::ComponentStageObservation observation;
     observation.mode = kicad_import::ComponentStageObservation::Mode::TimingsOnly;
@@ -170,7 +159,7 @@ void BM_ComponentsStage(benchmark::State& state) {
   for (std::size_t slot = 0; slot < step_seconds.size(); ++slot) {
     state.counters[std::string(kSteps[slot]) + "_ms"] = step_seconds[slot] * 1000 / iterations;
   }
-  state.counters["peak_rss_MB"] = static_cast<double>(peak_rss_kb()) / 1024;
+  state.counters["peak_rss_MB"] = tarn_bench::peak_rss_mib();
 }
 // Scale 1/4, 1/2, 1 and 2 (in quarters). Scale 2 holds 100,000 pads, the most items of one kind
 // the import lets the board plotter read; a larger board ends with the plotter's limit.

@@ -15,6 +15,8 @@
 #include <string>
 #include <variant>
 
+#include "bench/kicad_pcb_import/stage_bench_support.hpp"
+#include "bench/support/bench_support.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/plotter_entry.hpp"
 #include "data_models/transforms/importers/kicad/pcb/profiling.hpp"
 #include "data_models/transforms/importers/kicad/pcb/source_facts.hpp"
@@ -146,12 +148,6 @@ kicad_import::ImportStatus plot_only(kicad_import::ImportSession& session, int t
   return {};
 }
 
-long peak_rss_kb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
 void BM_StagesFourToSix(benchmark::State& state) {
   const int tiles = static_cast<int>(state.range(0));
   const std::string board = synthetic_board(tiles);
@@ -165,12 +161,9 @@ void BM_StagesFourToSix(benchmark::State& state) {
   for (auto _ : state) {
     kicad_import::ImportSession session;
     session.inputs = &inputs;
-    for (auto* stage : {&kicad_import::stages::source_context, &kicad_import::stages::construction,
-                        &kicad_import::stages::connectivity_defaults}) {
-      if (auto status = stage(session); !status) {
-        state.SkipWithError(status.error().to_string().c_str());
-        return;
-      }
+    if (auto status = kicad_import::bench::run_first_stages(session); !status) {
+      state.SkipWithError(status.error().to_string().c_str());
+      return;
     }
     if (auto status = plot_only(session, tiles); !status) {
       state.SkipWithError(status.error().to_string().c_str());
@@ -212,7 +205,7 @@ void BM_StagesFourToSix(benchmark::State& state) {
   }
   state.counters["ms_per_tile"] =
       (stage_seconds[0] + stage_seconds[1] + stage_seconds[2]) * 1000 / iterations / tiles;
-  state.counters["peak_rss_MB"] = static_cast<double>(peak_rss_kb()) / 1024;
+  state.counters["peak_rss_MB"] = tarn_bench::peak_rss_mib();
 }
 BENCHMARK(BM_StagesFourToSix)
     ->Arg(1)

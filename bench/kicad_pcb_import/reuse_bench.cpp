@@ -9,19 +9,16 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/kicad_pcb_import/stage_bench_support.hpp"
 #include "data_models/transforms/importers/kicad/pcb/profiling.hpp"
 #include "data_models/transforms/importers/kicad/pcb/stages.hpp"
 
 namespace {
 
+using kicad_import::bench::uuid;
+
 constexpr int kFootprints = 1'000;
 constexpr int kPadsPerFootprint = 100;
-
-std::string uuid(int kind, int index) {
-  char text[40];
-  std::snprintf(text, sizeof text, "5a0c4b32-%04x-4000-8000-%012x", kind, index);
-  return text;
-}
 
 // A footprint of 100 rectangular pads in two rows and one silkscreen line; when `distinct`, the
 // first pad's width is the footprint's own.
@@ -70,12 +67,9 @@ void BM_ReuseFingerprintStep(benchmark::State& state) {
   for (auto _ : state) {
     kicad_import::ImportSession session;
     session.inputs = &inputs;
-    for (auto* stage : {&kicad_import::stages::source_context, &kicad_import::stages::construction,
-                        &kicad_import::stages::connectivity_defaults}) {
-      if (auto status = stage(session); !status) {
-        state.SkipWithError(status.error().to_string().c_str());
-        return;
-      }
+    if (auto status = kicad_import::bench::run_first_stages(session); !status) {
+      state.SkipWithError(status.error().to_string().c_str());
+      return;
     }
     kicad_import::ComponentStageObservation observation;
     observation.mode = kicad_import::ComponentStageObservation::Mode::TimingsAndReuse;

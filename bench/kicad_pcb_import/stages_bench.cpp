@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_support.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/sexpr/projection.hpp"
 #include "data_models/transforms/importers/kicad/pcb/profiling.hpp"
 #include "data_models/transforms/importers/kicad/pcb/source_facts.hpp"
@@ -126,12 +127,6 @@ std::string synthetic_board(int copies) {
   return out;
 }
 
-long peak_rss_kb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
 void BM_StagesZeroToTwo(benchmark::State& state) {
   const std::string board = synthetic_board(static_cast<int>(state.range(0)));
   const std::string& project = largest_fixture().project;
@@ -168,7 +163,7 @@ void BM_StagesZeroToTwo(benchmark::State& state) {
     state.counters["stage" + std::to_string(i) + "_ms"] =
         stage_seconds[i] * 1000 / static_cast<double>(state.iterations());
   }
-  state.counters["peak_rss_MB"] = static_cast<double>(peak_rss_kb()) / 1024;
+  state.counters["peak_rss_MB"] = tarn_bench::peak_rss_mib();
 }
 BENCHMARK(BM_StagesZeroToTwo)
     ->Arg(1)
