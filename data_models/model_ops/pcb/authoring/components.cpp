@@ -1,5 +1,6 @@
 #include "data_models/model_ops/pcb/authoring/components.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -155,6 +156,29 @@ AuthoringStatus set_component_parameters(PcbBoardBuilder& board, const UuidV7& c
         BoardAuthoringError::refused("component does not resolve on this board"));
   }
   (*board.board.components)[*position].parameters = std::move(parameters);
+  return {};
+}
+
+AuthoringStatus update_component_field_display(PcbBoardBuilder& board, const UuidV7& component,
+                                               std::span<const PcbComponentFieldDisplay> updates) {
+  if (updates.empty()) return {};
+  const std::optional<std::size_t> position = board.component_position(component);
+  if (!position) {
+    return std::unexpected(
+        BoardAuthoringError::refused("component does not resolve on this board"));
+  }
+  std::optional<std::vector<PcbComponentFieldDisplay>>& rows =
+      (*board.board.components)[*position].field_display;
+  for (const PcbComponentFieldDisplay& update : updates) {
+    if (!rows) rows.emplace();
+    const auto same = std::find_if(rows->begin(), rows->end(),
+                                   [&](const auto& row) { return row.kind == update.kind; });
+    if (same != rows->end()) {
+      same->visibility = update.visibility;
+    } else {
+      rows->push_back(update);
+    }
+  }
   return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,12 @@ AuthoringStatus set_component_details(PcbBoardBuilder& board, const UuidV7& comp
 // be non-empty and unique") and the component.
 AuthoringStatus set_component_parameters(PcbBoardBuilder& board, const UuidV7& component,
                                          std::vector<PcbParameter> parameters);
+
+// Applies field-display updates in order: a row of the same kind takes the new visibility,
+// another kind is appended (the list created when absent), so a kind never gets a second row;
+// "component does not resolve on this board" when there are updates and it is not on the board.
+AuthoringStatus update_component_field_display(PcbBoardBuilder& board, const UuidV7& component,
+                                               std::span<const PcbComponentFieldDisplay> updates);
 
 // The font and weight of a dimension's text.
 struct DimensionTextStyle {

@@ -285,6 +285,66 @@ TEST(ComponentDetails, FieldsParametersAndTheirRefusals) {
   EXPECT_EQ(record.parameters->front().key, "MPN");
 }
 
+TEST(ComponentFieldDisplay, UpdatesReplaceTheirKindOrAppend) {
+  using Kind = PcbComponentFieldKind;
+  using Vis = PcbFieldVisibility;
+  using Rows = std::vector<PcbComponentFieldDisplay>;
+  struct Case {
+    const char* name;
+    std::optional<Rows> before;
+    Rows updates;
+    std::optional<Rows> after;
+  };
+  const std::vector<Case> cases = {
+      {"no updates leave an absent list absent", std::nullopt, {}, std::nullopt},
+      {"first update creates the list",
+       std::nullopt,
+       {{Kind::value, Vis::hidden}},
+       Rows{{Kind::value, Vis::hidden}}},
+      {"same kind takes the new visibility in place",
+       Rows{{Kind::refdes, Vis::visible}, {Kind::value, Vis::visible}},
+       {{Kind::refdes, Vis::hidden}},
+       Rows{{Kind::refdes, Vis::hidden}, {Kind::value, Vis::visible}}},
+      {"other kinds append in update order",
+       Rows{{Kind::value, Vis::hidden}},
+       {{Kind::comment, Vis::visible}, {Kind::refdes, Vis::hidden}},
+       Rows{
+           {Kind::value, Vis::hidden}, {Kind::comment, Vis::visible}, {Kind::refdes, Vis::hidden}}},
+      {"a kind repeated within one batch keeps one row with the last visibility",
+       std::nullopt,
+       {{Kind::refdes, Vis::visible}, {Kind::refdes, Vis::hidden}},
+       Rows{{Kind::refdes, Vis::hidden}}},
+  };
+  const auto same = [](const std::optional<Rows>& a, const std::optional<Rows>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    if (a->size() != b->size()) return false;
+    for (std::size_t i = 0; i < a->size(); ++i) {
+      if ((*a)[i].kind != (*b)[i].kind || (*a)[i].visibility != (*b)[i].visibility) return false;
+    }
+    return true;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board b;
+    PcbFootprintDefinition definition = b.definition();
+    const UuidV7 footprint = definition.id;
+    ASSERT_TRUE(register_footprint_definition(b.builder, std::move(definition)));
+    const UuidV7 component =
+        *register_component(b.builder, {.footprint_ref = footprint, .refdes = "U1"});
+    b.builder.board.components->front().field_display = c.before;
+    ASSERT_TRUE(update_component_field_display(b.builder, component, c.updates));
+    EXPECT_TRUE(same(b.builder.board.components->front().field_display, c.after));
+  }
+
+  Board b;
+  const UuidV7 stranger = b.allocator.next();
+  const Rows one = {{Kind::value, Vis::visible}};
+  EXPECT_EQ(outcome(update_component_field_display(b.builder, stranger, one)),
+            "component does not resolve on this board");
+  EXPECT_TRUE(update_component_field_display(b.builder, stranger, {}));
+}
+
 TEST(BoardDimensions, StyleKindsAndRefusals) {
   Board b;
   const auto add = [&](BoardDimensionRequest request) {

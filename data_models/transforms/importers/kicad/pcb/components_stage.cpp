@@ -247,6 +247,7 @@ ImportStatus import_components(ImportSession& session, ComponentStageObservation
                                          .pads = facts.pads_by_footprint,
                                          .properties = properties,
                                          .property_maps = facts.primary_scalars_by_footprint,
+                                         .primary_marks = facts.primary_marks_by_footprint,
                                          .back_sides = back_sides,
                                          .file_version = facts.general.version};
   auto bound = time_component_step(observation, kOccurrenceBinding, [&] {

@@ -19,6 +19,7 @@
 #include "data_models/transforms/importers/kicad/pcb/graphics.hpp"
 #include "data_models/transforms/importers/kicad/pcb/pads.hpp"
 #include "data_models/transforms/importers/kicad/pcb/profiling.hpp"
+#include "data_models/transforms/importers/kicad/pcb/source_facts.hpp"
 
 // The components stage: every footprint occurrence becomes a footprint definition with its pads,
 // pad artwork and graphics, and a component placing it with its pad nets, terminals and fields.
@@ -114,6 +115,8 @@ struct OccurrenceBindingContext {
   std::span<const std::vector<kicad::pcb_file::TypedPad>> pads;
   std::span<const std::vector<kicad::pcb_file::TypedFootprintProperty>> properties;
   std::span<const std::map<std::string, std::string>> property_maps;
+  // Per footprint, the (mark, role index) pairs of its primary texts: its field display updates.
+  std::span<const std::vector<PrimaryMark>> primary_marks;
   // One byte per footprint: 1 for a back-side footprint.
   std::span<const std::uint8_t> back_sides;
   std::int64_t file_version = 0;

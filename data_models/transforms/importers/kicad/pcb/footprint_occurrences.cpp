@@ -161,6 +161,44 @@ ImportStatus apply_component_fields(
   return authored(pcb::authoring::set_component_parameters(board, component, std::move(list)));
 }
 
+namespace {
+
+// The footprint's field display updates from its primary texts' marks, in role order: the role
+// names the field, the mark its visibility.
+ImportResult<std::vector<pcb::PcbComponentFieldDisplay>> field_display_updates(
+    std::span<const std::vector<PrimaryMark>> marks, std::uint64_t ordinal) {
+  std::vector<pcb::PcbComponentFieldDisplay> updates;
+  if (ordinal >= marks.size()) return updates;
+  updates.reserve(marks[ordinal].size());
+  for (const PrimaryMark& mark : marks[ordinal]) {
+    pcb::PcbComponentFieldDisplay row;
+    switch (mark.role_index) {
+      case kPrimaryRoleReference:
+        row.kind = pcb::PcbComponentFieldKind::refdes;
+        break;
+      case kPrimaryRoleDescription:
+        row.kind = pcb::PcbComponentFieldKind::comment;
+        break;
+      case kPrimaryRoleValue:
+        row.kind = pcb::PcbComponentFieldKind::value;
+        break;
+      default:
+        return std::unexpected(invalid("primary field mark names no component field"));
+    }
+    if (mark.mark == kPrimaryMarkVisible) {
+      row.visibility = pcb::PcbFieldVisibility::visible;
+    } else if (mark.mark == kPrimaryMarkHidden) {
+      row.visibility = pcb::PcbFieldVisibility::hidden;
+    } else {
+      return std::unexpected(invalid("primary field mark names no field visibility"));
+    }
+    updates.push_back(row);
+  }
+  return updates;
+}
+
+}  // namespace
+
 ImportResult<OccurrenceBindingResult> finalize_footprint_occurrences(
     std::vector<OccurrenceEntry> entries, const OccurrenceBindingContext& context) {
   pcb::authoring::PcbBoardBuilder& board = *context.board;
@@ -253,6 +291,10 @@ ImportResult<OccurrenceBindingResult> finalize_footprint_occurrences(
                                   .back_side = entry.back_side,
                                   .component = *component,
                                   .footprint_index = ordinal});
+    auto updates = field_display_updates(context.primary_marks, ordinal);
+    if (!updates) return std::unexpected(std::move(updates).error());
+    TARN_TRY_STATUS(
+        authored(pcb::authoring::update_component_field_display(board, *component, *updates)));
     // Each realization of this occurrence's texts goes to its component, on the registered
     // definition's text that matches through the reuse tokens.
     for (footprint_text::OccurrenceRealization& realization : entry.build.occurrence_realizations) {
@@ -271,7 +313,6 @@ ImportResult<OccurrenceBindingResult> finalize_footprint_occurrences(
       TARN_TRY_STATUS(authored(pcb::authoring::add_component_text_realization(
           board, *component, *text, std::move(realization.input))));
     }
-    // Field display updates come with the footprint property step.
     for (const auto& [pad, source] : projected) {
       result.pad_receipts.push_back(
           {.source_uuid = source->uuid, .component_ref = *component, .member_ref = pad});

@@ -54,6 +54,18 @@ pcb::PcbImportDiagnostic primary_graphic_omitted(std::size_t footprint, std::str
   return diagnostic;
 }
 
+std::uint8_t role_index(primary::PrimaryRole role) {
+  switch (role) {
+    case primary::PrimaryRole::Reference:
+      return kPrimaryRoleReference;
+    case primary::PrimaryRole::Description:
+      return kPrimaryRoleDescription;
+    case primary::PrimaryRole::Value:
+      break;
+  }
+  return kPrimaryRoleValue;
+}
+
 // The primary fields of footprint `index`: the scalar of each role and the effective field of
 // each role, in the order Reference, Value, Description. The board's file version is read once
 // by the caller rather than once per footprint.
@@ -68,6 +80,7 @@ ImportStatus read_primary_fields(SourceFacts& facts, std::size_t index,
 
   std::map<std::string, std::string> scalars;
   std::vector<kicad::pcb_file::TypedFootprintText> texts;
+  std::vector<PrimaryMark> marks;
   constexpr std::array<primary::PrimaryRole, 3> kRoles = {primary::PrimaryRole::Reference,
                                                           primary::PrimaryRole::Value,
                                                           primary::PrimaryRole::Description};
@@ -88,8 +101,13 @@ ImportStatus read_primary_fields(SourceFacts& facts, std::size_t index,
       diagnostics.push_back(primary_graphic_omitted(index, name, outcome.error()));
       continue;
     }
-    // The reader's primary texts carry no mark byte, so no (mark, role index) pair is recorded.
-    if (*outcome) texts.push_back(std::move(**outcome));
+    if (!*outcome) continue;
+    const kicad::pcb_file::TypedFootprintText& text = **outcome;
+    // A field the source never places (the legacy scalar description) is never drawn either.
+    const bool hidden = text.hide || text.effects.hide || !text.placement_complete;
+    marks.push_back({.mark = hidden ? kPrimaryMarkHidden : kPrimaryMarkVisible,
+                     .role_index = role_index(role)});
+    texts.push_back(std::move(**outcome));
   }
 
   kicad::pcb_file::TypedFootprint& footprint = facts.footprints[index];
@@ -101,7 +119,7 @@ ImportStatus read_primary_fields(SourceFacts& facts, std::size_t index,
       value == scalars.end() ? std::nullopt : std::optional<std::string>(value->second);
   facts.primary_scalars_by_footprint.push_back(std::move(scalars));
   facts.primary_texts_by_footprint.push_back(std::move(texts));
-  facts.primary_marks_by_footprint.emplace_back();
+  facts.primary_marks_by_footprint.push_back(std::move(marks));
   return {};
 }
 

@@ -26,7 +26,16 @@ kicad::PcbReadLimits import_read_limits();
 
 namespace kicad_import::pad_import {
 
-// A primary text's mark and the index of its role (Reference 0, Description 1, Value 2).
+// A primary text's mark and the index of its role (Reference 0, Description 1, Value 2). The
+// mark is the text's visibility in the source: a KiCad field hidden by its "hide" token, its
+// "(hide yes)" child or its effects' hide, or never placed, is marked hidden; every effective
+// text is marked, so
+// each field that gives a text also gives its component's field-display row.
+inline constexpr std::uint8_t kPrimaryMarkVisible = 0;
+inline constexpr std::uint8_t kPrimaryMarkHidden = 1;
+inline constexpr std::uint8_t kPrimaryRoleReference = 0;
+inline constexpr std::uint8_t kPrimaryRoleDescription = 1;
+inline constexpr std::uint8_t kPrimaryRoleValue = 2;
 struct PrimaryMark {
   std::uint8_t mark = 0;
   std::uint8_t role_index = 0;

@@ -329,6 +329,79 @@ TEST(ComponentFields, AttributesPropertiesAndDescription) {
   EXPECT_EQ(parameters, (std::vector<std::string>{"Datasheet=b", "MPN=RC0603"}));
 }
 
+// The component's field-display rows come from its footprint's Reference, Value and
+// Description fields, each hidden when the source hides it in any of KiCad's spellings.
+TEST(ComponentFieldDisplay, RowsFollowTheSourceFieldsAndTheirHiding) {
+  const auto field = [](const std::string& name, const std::string& value,
+                        const std::string& hiding = "", const std::string& effects_hide = "") {
+    return "(property \"" + name + "\" \"" + value + "\" (at 0 0) (layer \"F.Fab\") " + hiding +
+           " (effects (font (size 1 1))" + effects_hide + ")) ";
+  };
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string rows;
+  };
+  const std::vector<Case> cases = {
+      {"all visible",
+       field("Reference", "R1") + field("Value", "10k") + field("Description", "res"),
+       "refdes=visible value=visible comment=visible"},
+      {"hide yes child",
+       field("Reference", "R1", "(hide yes)") + field("Value", "10k") +
+           field("Description", "res", "(hide yes)"),
+       "refdes=hidden value=visible comment=hidden"},
+      {"hide no child stays visible",
+       field("Reference", "R1", "(hide no)") + field("Value", "10k", "(hide yes)"),
+       "refdes=visible value=hidden"},
+      {"hide inside effects", field("Reference", "R1") + field("Value", "10k", "", " hide"),
+       "refdes=visible value=hidden"},
+      {"no description field gives no comment row",
+       field("Reference", "R1") + field("Value", "10k", "(hide yes)"),
+       "refdes=visible value=hidden"},
+      {"no fields give no rows", smd("1", "0 0"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StageRun run(board_with(footprint("L:X", "F.Cu", "1 1", c.body)));
+    ASSERT_EQ(run.error(), "ok");
+    const pcb::PcbComponent& component = run.board().components->front();
+    std::string rows;
+    if (component.field_display) {
+      for (const pcb::PcbComponentFieldDisplay& row : *component.field_display) {
+        if (!rows.empty()) rows += " ";
+        rows += row.kind == pcb::PcbComponentFieldKind::refdes    ? "refdes="
+                : row.kind == pcb::PcbComponentFieldKind::comment ? "comment="
+                                                                  : "value=";
+        rows += row.visibility == pcb::PcbFieldVisibility::visible ? "visible" : "hidden";
+      }
+    }
+    EXPECT_EQ(rows, c.rows);
+  }
+
+  // Files written before fields became properties hide their fp_text with a bare token.
+  StageRun legacy(
+      R"((kicad_pcb (version 20221018) (generator "pcbnew")
+  (general (thickness 1.6))
+  (layers (0 "F.Cu" signal) (31 "B.Cu" signal) (37 "F.SilkS" user) (44 "Edge.Cuts" user)
+    (49 "F.Fab" user))
+  (setup (pad_to_mask_clearance 0))
+  (net 0 "")
+  (gr_rect (start 0 0) (end 40 30) (stroke (width 0.1) (type default)) (fill none)
+    (layer "Edge.Cuts"))
+  (footprint "L:X" (layer "F.Cu") (at 1 1)
+    (fp_text reference "U1" (at 0 0) (layer "F.SilkS") (effects (font (size 1 1))))
+    (fp_text value "MCU" (at 0 1) (layer "F.Fab") hide (effects (font (size 1 1)))))
+))");
+  ASSERT_EQ(legacy.error(), "ok");
+  const pcb::PcbComponent& component = legacy.board().components->front();
+  ASSERT_TRUE(component.field_display);
+  ASSERT_EQ(component.field_display->size(), 2u);
+  EXPECT_EQ((*component.field_display)[0].kind, pcb::PcbComponentFieldKind::refdes);
+  EXPECT_EQ((*component.field_display)[0].visibility, pcb::PcbFieldVisibility::visible);
+  EXPECT_EQ((*component.field_display)[1].kind, pcb::PcbComponentFieldKind::value);
+  EXPECT_EQ((*component.field_display)[1].visibility, pcb::PcbFieldVisibility::hidden);
+}
+
 TEST(FootprintPlacement, SideRotationAndNanometres) {
   const auto place = [](std::optional<std::string> layer, std::optional<double> x,
                         std::optional<double> y, std::optional<double> angle) {
@@ -442,6 +515,43 @@ TEST(OccurrenceBinding, SharedReuseKeysShareOneDefinition) {
   for (const pcb::PcbNet& net : *board.board.nets)
     links += net.pin_links ? net.pin_links->size() : 0;
   EXPECT_EQ(links, 2u);
+
+  // Each occurrence's primary marks become its component's field-display rows; a mark that names
+  // no field or no visibility is refused.
+  EXPECT_FALSE(board.board.components->front().field_display);
+  std::vector<std::vector<pad_import::PrimaryMark>> marks = {
+      {{.mark = pad_import::kPrimaryMarkHidden, .role_index = pad_import::kPrimaryRoleReference},
+       {.mark = pad_import::kPrimaryMarkVisible, .role_index = pad_import::kPrimaryRoleValue}},
+      {}};
+  pad_import::OccurrenceBindingContext marked = context;
+  marked.primary_marks = marks;
+  const auto bind_marked = [&] {
+    pcb::authoring::PcbBoardBuilder target(pcb::PcbBoard{.id = allocator.next()}, allocator.next(),
+                                           allocator.next(), allocator);
+    add_nets(target);
+    marked.board = &target;
+    auto bound = pad_import::finalize_footprint_occurrences(entries, marked);
+    marked.board = nullptr;
+    return std::make_pair(
+        bound ? std::string("ok") : bound.error().to_string(),
+        target.board.components ? *target.board.components : std::vector<pcb::PcbComponent>{});
+  };
+  const auto [status, placed] = bind_marked();
+  ASSERT_EQ(status, "ok");
+  ASSERT_EQ(placed.size(), 2u);
+  ASSERT_TRUE(placed[0].field_display);
+  ASSERT_EQ(placed[0].field_display->size(), 2u);
+  EXPECT_EQ((*placed[0].field_display)[0].kind, pcb::PcbComponentFieldKind::refdes);
+  EXPECT_EQ((*placed[0].field_display)[0].visibility, pcb::PcbFieldVisibility::hidden);
+  EXPECT_EQ((*placed[0].field_display)[1].kind, pcb::PcbComponentFieldKind::value);
+  EXPECT_EQ((*placed[0].field_display)[1].visibility, pcb::PcbFieldVisibility::visible);
+  EXPECT_FALSE(placed[1].field_display);
+  marks[1] = {{.mark = 2, .role_index = pad_import::kPrimaryRoleValue}};
+  EXPECT_EQ(bind_marked().first,
+            "invalid native KiCad input: primary field mark names no field visibility");
+  marks[1] = {{.mark = pad_import::kPrimaryMarkVisible, .role_index = 3}};
+  EXPECT_EQ(bind_marked().first,
+            "invalid native KiCad input: primary field mark names no component field");
 
   // A second occurrence whose pad number changed, or that lost a pad, is refused.
   pads[1][1].number = "9";

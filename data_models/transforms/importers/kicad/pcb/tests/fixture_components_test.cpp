@@ -242,5 +242,103 @@ TEST(FixtureBoards, EveryFootprintTextIsImportedOrNoted) {
   EXPECT_GT(realized_total, 0u);
 }
 
+// Whether a field form hides itself in any of KiCad's spellings: a bare "hide", a "(hide yes)"
+// child, or either inside its effects; "(hide no)" shows it. Property forms of files written
+// before fields became properties are hidden unless they say otherwise.
+bool source_field_hidden(const Node& form, bool hidden_by_default) {
+  bool hidden = hidden_by_default;
+  const auto scan = [&](const Node& list) {
+    for (const Node& c : list.children) {
+      if (!c.is_list && !c.is_string && c.atom == "hide") hidden = true;
+      if (c.head() == "hide") hidden = c.text_at(1) != "no";
+    }
+  };
+  scan(form);
+  if (const Node* effects = form.child("effects")) scan(*effects);
+  return hidden;
+}
+
+TEST(FixtureBoards, ComponentBoundTextsFindOneFieldDisplayRowAsTheBoardTextSays) {
+  std::size_t bound_texts = 0;
+  std::size_t hidden_rows = 0;
+  for (const fs::path& path : fixture_boards()) {
+    SCOPED_TRACE(path.string());
+    const std::string text = read_file(path);
+    ImportInputs inputs{
+        .board_text = text, .options = {}, .project_text = std::nullopt, .model_search = nullptr};
+    ImportSession session;
+    session.inputs = &inputs;
+    for (const ImportStage& stage :
+         {ImportStage(&stages::source_context), ImportStage(&stages::construction),
+          ImportStage(&stages::connectivity_defaults)}) {
+      ASSERT_TRUE(stage(session));
+    }
+    const ImportStatus components = stages::components(session, nullptr);
+    ASSERT_TRUE(components) << components.error().to_string();
+    const pcb::PcbBoard& board = session.board->board;
+
+    // Per footprint, the visibility of each field the board text gives it, the last form of a
+    // field deciding.
+    const Node root = test::Parser(text).parse();
+    const Node* version = root.child("version");
+    const bool property_fields_hidden = version && std::stoll(version->text_at(1)) < 20230620;
+    std::vector<std::map<pcb::PcbComponentFieldKind, bool>> expected;
+    for (const Node& form : root.children) {
+      if (form.head() != "footprint") continue;
+      std::map<pcb::PcbComponentFieldKind, bool>& fields = expected.emplace_back();
+      for (const Node& item : form.children) {
+        const std::string name = item.text_at(1);
+        if (item.head() == "fp_text" && (name == "reference" || name == "value")) {
+          fields[name == "reference" ? pcb::PcbComponentFieldKind::refdes
+                                     : pcb::PcbComponentFieldKind::value] =
+              source_field_hidden(item, false);
+        } else if (item.head() == "property" &&
+                   (name == "Reference" || name == "Value" || name == "Description" ||
+                    (property_fields_hidden && name == "ki_description"))) {
+          fields[name == "Reference" ? pcb::PcbComponentFieldKind::refdes
+                 : name == "Value"   ? pcb::PcbComponentFieldKind::value
+                                     : pcb::PcbComponentFieldKind::comment] =
+              source_field_hidden(item, property_fields_hidden);
+        }
+      }
+    }
+    ASSERT_TRUE(board.components);
+    ASSERT_EQ(board.components->size(), expected.size());
+
+    std::map<pcb::UuidV7, const pcb::PcbFootprintDefinition*> definitions;
+    for (const pcb::PcbFootprintDefinition& definition : *board.footprints) {
+      definitions[definition.id] = &definition;
+    }
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      SCOPED_TRACE("footprint " + std::to_string(k));
+      const pcb::PcbComponent& component = (*board.components)[k];
+      std::map<pcb::PcbComponentFieldKind, bool> rows;
+      if (component.field_display) {
+        for (const pcb::PcbComponentFieldDisplay& row : *component.field_display) {
+          EXPECT_TRUE(
+              rows.emplace(row.kind, row.visibility == pcb::PcbFieldVisibility::hidden).second)
+              << "two rows of one field kind";
+          hidden_rows += row.visibility == pcb::PcbFieldVisibility::hidden ? 1 : 0;
+        }
+      }
+      EXPECT_EQ(rows, expected[k]);
+      const pcb::PcbFootprintDefinition& definition = *definitions.at(*component.footprint_ref);
+      if (!definition.text) continue;
+      for (const pcb::PcbLocalText& local : *definition.text) {
+        const auto* field = std::get_if<pcb::PcbLocalFieldBinding>(&local.binding);
+        if (!field) continue;
+        ++bound_texts;
+        const pcb::PcbComponentFieldKind kind =
+            field->field == pcb::PcbLocalFieldKind::designator ? pcb::PcbComponentFieldKind::refdes
+            : field->field == pcb::PcbLocalFieldKind::comment  ? pcb::PcbComponentFieldKind::comment
+                                                               : pcb::PcbComponentFieldKind::value;
+        EXPECT_EQ(rows.count(kind), 1u) << "component-bound text without its field-display row";
+      }
+    }
+  }
+  EXPECT_GT(bound_texts, 0u);
+  EXPECT_GT(hidden_rows, 0u);
+}
+
 }  // namespace
 }  // namespace kicad_import
