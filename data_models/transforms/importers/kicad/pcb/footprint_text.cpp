@@ -701,6 +701,7 @@ class TextImport {
         fragment.metadata = text::evidence_object_to_metadata(JsonValue::object(
             {{"kicad_render_cache_polygon_index", JsonValue::unsigned_integer(i)},
              {"kicad_render_cache_knockout", JsonValue::boolean(cache.knockout)}}));
+        fragment.composite = cache.knockout ? gfx::GfxComposite::clear : gfx::GfxComposite::set;
         fragments.push_back(std::move(fragment));
       }
     }
@@ -941,6 +942,7 @@ class TextImport {
         fragment.metadata = text::evidence_object_to_metadata(JsonValue::object(
             {{"kicad_render_cache_polygon_index", JsonValue::unsigned_integer(i)},
              {"kicad_render_cache_knockout", JsonValue::boolean(cache.knockout)}}));
+        fragment.composite = cache.knockout ? gfx::GfxComposite::clear : gfx::GfxComposite::set;
         fragments.push_back(std::move(fragment));
       }
     }
