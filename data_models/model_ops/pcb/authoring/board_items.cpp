@@ -267,7 +267,8 @@ AuthoringResult<UuidV7> realize_footprint_text(PcbFootprintBuilder& footprint,
       }
     }
   }
-  auto fragments = validate_text_fragments(std::move(input.fragments));
+  auto fragments =
+      validate_text_fragments(std::move(input.fragments), record->style.text_composite);
   if (!fragments) return std::unexpected(std::move(fragments).error());
   const std::span<const PcbEmbeddedFile> own_files =
       definition.embedded_files ? std::span<const PcbEmbeddedFile>(*definition.embedded_files)

@@ -69,7 +69,8 @@ AuthoringResult<UuidV7> attach_text_realization(PcbBoardBuilder& board, const Au
       }
     }
   }
-  auto fragments = validate_text_fragments(std::move(request.fragments));
+  auto fragments =
+      validate_text_fragments(std::move(request.fragments), record->style.text_composite);
   if (!fragments) return std::unexpected(std::move(fragments).error());
   const std::vector<PcbEmbeddedFile> none;
   auto font = resolve_embedded_font_uri(

@@ -104,7 +104,7 @@ AuthoringResult<PcbLocalRealization> realize_component_text(
   }
   if (base::is_blank(input.gen_key))
     return refused("text realization requires a generator identity");
-  auto fragments = validate_text_fragments(std::move(input.fragments));
+  auto fragments = validate_text_fragments(std::move(input.fragments), text.style.text_composite);
   if (!fragments) return std::unexpected(std::move(fragments).error());
   auto font = resolve_embedded_font_uri(text.style, board_files, footprint_files);
   if (!font) return std::unexpected(std::move(font).error());

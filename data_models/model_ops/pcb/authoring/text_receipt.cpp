@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/json_parse.hpp"
+#include "base/sha256.hpp"
 #include "data_models/data_models/pcb/contracts/board_io.hpp"
 #include "data_models/data_models/pcb/contracts/canonical_json.hpp"
 #include "data_models/model_ops/pcb/authoring/uuid_allocator.hpp"
@@ -16,22 +17,20 @@ using base::JsonValue;
 // The contract JSON forms of a text's binding, layout, style and placement, taken from the board
 // writer itself so that the receipt and the board file cannot disagree: a one-text board is
 // written and its text read back as a value.
-base::JsonObject text_members(const TextRealizationInputs& inputs) {
+base::Result<base::JsonObject> text_members(const TextRealizationInput& record) {
   PcbBoard board;
   PcbBoardText text;
-  text.binding = *inputs.binding;
-  text.layout = *inputs.layout;
-  text.style = *inputs.style;
-  text.placement = *inputs.owner_placement;
+  text.binding = record.binding;
+  text.layout = record.layout;
+  text.style = record.style;
+  text.placement = record.owner_placement;
   board.text.emplace().push_back(std::move(text));
   std::string json;
-  if (!write_pcb_board_json(board, json)) {
-    authoring::authoring_invariant_failure("generated PCB text binding serializes");
-  }
+  if (!write_pcb_board_json(board, json)) return base::fail("invalid float value");
   base::JsonParseLimits limits;
   limits.max_depth = base::kJsonMaxSupportedDepth;
   auto value = base::parse_json(json, limits);
-  if (!value) authoring::authoring_invariant_failure("generated PCB text binding serializes");
+  if (!value) return base::fail(value.error());
   JsonValue* texts = value->find("text");
   if (!texts || !texts->is_array() || texts->as_array().size() != 1 ||
       !texts->as_array().front().is_object()) {
@@ -63,49 +62,73 @@ bool is_canonical_uuid_v7(std::string_view text) {
 
 }  // namespace
 
-std::string build_text_realization_input(const TextRealizationInputs& inputs) {
-  base::JsonObject members = text_members(inputs);
-  JsonValue binding = take(members, "binding");
-  if (!binding.is_object()) authoring::authoring_invariant_failure("binding object");
-  const JsonValue* kind = binding.find("kind");
-  if (kind && kind->is_string() &&
-      (kind->as_string() == "component_designator" || kind->as_string() == "component_comment" ||
-       kind->as_string() == "component_value")) {
-    std::erase_if(binding.as_object(),
-                  [](const auto& member) { return member.first == "comp_ref"; });
-  }
-  JsonValue style = take(members, "style");
-  bool rewritten = false;
-  if (const auto* truetype = std::get_if<gfx::GfxFontTrueType>(&inputs.style->font);
+TextRealizationInput make_text_realization_input(const TextRealizationInputs& inputs) {
+  TextRealizationInput record{
+      .binding = *inputs.binding,
+      .coordinate_frame = std::string(inputs.coordinate_frame),
+      .embedded_font_ref = false,
+      .exact_embedded_resource_digest =
+          inputs.exact_embedded_resource_digest
+              ? std::optional<std::string>(std::string(*inputs.exact_embedded_resource_digest))
+              : std::nullopt,
+      .generator_key = std::string(inputs.generator_key),
+      .generator_version = std::string(inputs.generator_version.value_or("")),
+      .layer = std::string(inputs.layer),
+      .layout = *inputs.layout,
+      .occurrence_scoped = inputs.occurrence_scoped,
+      .owner_placement = *inputs.owner_placement,
+      .presented_text = std::string(inputs.presented_text),
+      .style = *inputs.style,
+  };
+  if (auto* truetype = std::get_if<gfx::GfxFontTrueType>(&record.style.font);
       truetype && truetype->file_uri && truetype->file_uri->starts_with("embed://") &&
       is_canonical_uuid_v7(std::string_view(*truetype->file_uri).substr(8))) {
-    JsonValue* font = style.find("font");
-    if (!font) authoring::authoring_invariant_failure("binding object");
-    font->set("file_uri",
-              JsonValue::string(inputs.exact_embedded_resource_digest
-                                    ? "content:sha256:" +
-                                          std::string(*inputs.exact_embedded_resource_digest)
-                                    : std::string("content:unresolved-embedded-font")));
-    rewritten = true;
+    truetype->file_uri = record.exact_embedded_resource_digest
+                             ? "content:sha256:" + *record.exact_embedded_resource_digest
+                             : std::string("content:unresolved-embedded-font");
+    record.embedded_font_ref = true;
+  }
+  return record;
+}
+
+base::Result<std::string> TextRealizationInput::to_canonical_json() const {
+  auto members = text_members(*this);
+  if (!members) return base::fail(std::move(members).error());
+  JsonValue binding_value = take(*members, "binding");
+  if (!binding_value.is_object()) authoring::authoring_invariant_failure("binding object");
+  if (std::holds_alternative<PcbDesignatorBinding>(binding.as_variant()) ||
+      std::holds_alternative<PcbCommentBinding>(binding.as_variant()) ||
+      std::holds_alternative<PcbValueBinding>(binding.as_variant())) {
+    std::erase_if(binding_value.as_object(),
+                  [](const auto& member) { return member.first == "comp_ref"; });
   }
   const JsonValue document = JsonValue::object(
-      {{"receipt_version", JsonValue::string("pcb.text_realization_input.v3")},
-       {"binding", std::move(binding)},
-       {"presented_text", JsonValue::string(std::string(inputs.presented_text))},
-       {"layout", take(members, "layout")},
-       {"style", std::move(style)},
-       {"embedded_font_ref", JsonValue::boolean(rewritten)},
-       {"owner_placement", take(members, "placement")},
-       {"coordinate_frame", JsonValue::string(std::string(inputs.coordinate_frame))},
-       {"generator_key", JsonValue::string(std::string(inputs.generator_key))},
-       {"generator_version", JsonValue::string(std::string(inputs.generator_version.value_or("")))},
-       {"exact_embedded_resource_digest",
-        inputs.exact_embedded_resource_digest
-            ? JsonValue::string(std::string(*inputs.exact_embedded_resource_digest))
-            : JsonValue()},
-       {"layer", JsonValue::string(std::string(inputs.layer))},
-       {"occurrence_scoped", JsonValue::boolean(inputs.occurrence_scoped)}});
-  auto digest = canonical_json_digest(document);
+      {{"receipt_version", JsonValue::string(receipt_version)},
+       {"binding", std::move(binding_value)},
+       {"presented_text", JsonValue::string(presented_text)},
+       {"layout", take(*members, "layout")},
+       {"style", take(*members, "style")},
+       {"embedded_font_ref", JsonValue::boolean(embedded_font_ref)},
+       {"owner_placement", take(*members, "placement")},
+       {"coordinate_frame", JsonValue::string(coordinate_frame)},
+       {"generator_key", JsonValue::string(generator_key)},
+       {"generator_version", JsonValue::string(generator_version)},
+       {"exact_embedded_resource_digest", exact_embedded_resource_digest
+                                              ? JsonValue::string(*exact_embedded_resource_digest)
+                                              : JsonValue()},
+       {"layer", JsonValue::string(layer)},
+       {"occurrence_scoped", JsonValue::boolean(occurrence_scoped)}});
+  return canonical_json_text(document);
+}
+
+base::Result<std::string> text_realization_input_digest(const TextRealizationInput& record) {
+  auto text = record.to_canonical_json();
+  if (!text) return base::fail(std::move(text).error());
+  return base::sha256_hex(*text);
+}
+
+std::string build_text_realization_input(const TextRealizationInputs& inputs) {
+  auto digest = text_realization_input_digest(make_text_realization_input(inputs));
   if (!digest) {
     authoring::authoring_invariant_failure(
         "generated PCB text carriers serialize to canonical JSON");

@@ -169,8 +169,14 @@ AuthoringResult<std::vector<PcbPadstackLayerKey>> padstack_keys_from_copper_keys
 }
 
 AuthoringResult<std::vector<TextFragmentDraft>> validate_text_fragments(
-    std::vector<TextFragmentDraft> fragments) {
+    std::vector<TextFragmentDraft> fragments, gfx::GfxComposite text_composite) {
   for (const TextFragmentDraft& fragment : fragments) {
+    // Only a knockout text clears; its glyphs and its style must both say so.
+    if ((fragment.composite == gfx::GfxComposite::clear) !=
+        (text_composite == gfx::GfxComposite::clear)) {
+      return std::unexpected(
+          BoardAuthoringError::refused("text fragment composite differs from its text style"));
+    }
     if (fragment.purpose != PcbRealizationPurpose::glyph &&
         fragment.purpose != PcbRealizationPurpose::textFill &&
         fragment.purpose != PcbRealizationPurpose::textStroke) {

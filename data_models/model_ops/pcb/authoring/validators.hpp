@@ -64,6 +64,10 @@ struct TextFragmentDraft {
   std::optional<JsonMap> metadata{};
   std::optional<JsonMap> native_ctx{};
   std::optional<JsonMap> passthrough{};
+  // How the piece meets what lies under it: "clear" for the glyphs of a knockout text. The model
+  // keeps it once per text, as the text style's composite, so a clearing piece needs a clearing
+  // text and the other way round.
+  gfx::GfxComposite composite = gfx::GfxComposite::set;
 };
 
 AuthoringStatus validate_padstack(const PadstackRequest& request);
@@ -78,7 +82,7 @@ AuthoringResult<std::vector<PcbPadstackLayerKey>> padstack_keys_from_copper_keys
     const std::vector<std::string>& copper_keys);
 
 AuthoringResult<std::vector<TextFragmentDraft>> validate_text_fragments(
-    std::vector<TextFragmentDraft> fragments);
+    std::vector<TextFragmentDraft> fragments, gfx::GfxComposite text_composite);
 
 AuthoringResult<geom::GeomArea2D> validate_graphic_area(geom::GeomArea2D area);
 

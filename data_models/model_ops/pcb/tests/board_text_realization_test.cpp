@@ -108,6 +108,148 @@ TEST(LayerCountsAsCopper, FlagThenFamilyThenKey) {
   EXPECT_FALSE(layer("other.x", std::nullopt, std::nullopt));
 }
 
+// The smallest designator text of a footprint: everything the cases below change starts here.
+text_receipt::TextRealizationInput designator_record() {
+  UuidV7Allocator allocator;
+  gfx::GfxTextLayoutAuto layout;
+  layout.flow = gfx::GfxTextFlowSingleLine{};
+  return text_receipt::TextRealizationInput{
+      .binding = PcbDesignatorBinding{.comp_ref = allocator.next()},
+      .coordinate_frame = "footprint",
+      .generator_key = "kicad.stroke_text",
+      .layer = "silkscreen.top",
+      .layout = layout,
+      .owner_placement = {.anchor = PcbTextFrameAnchor::centerCenter, .rot_deg = -0.0},
+      .presented_text = "R\t\xc3\xa9",
+      .style = stroke_style()};
+}
+
+TEST(TextRealizationInputRecord, CanonicalTextAndDigestOfTheSmallestRecord) {
+  const std::string expected =
+      R"({"binding":{"kind":"component_designator"},"coordinate_frame":"footprint",)"
+      R"("embedded_font_ref":false,"exact_embedded_resource_digest":null,)"
+      R"("generator_key":"kicad.stroke_text","generator_version":"","layer":"silkscreen.top",)"
+      R"("layout":{"flow":{"kind":"single_line"},"kind":"auto",)"
+      R"("margins":{"bottom_nm":0,"left_nm":0,"right_nm":0,"top_nm":0}},)"
+      R"("occurrence_scoped":false,"owner_placement":{"anchor":"center_center",)"
+      R"("mirrored":false,"origin":{"x":0,"y":0},"rot_deg":0},"presented_text":"R\t)"
+      "\xc3\xa9"
+      R"(","receipt_version":"pcb.text_realization_input.v3","style":{"decorations":)"
+      R"({"strikeout":false,"underline":false},"font":{"glyph_sizing":{"height_nm":1000000,)"
+      R"("kind":"uniform_height"},"key":"kicad.stroke","kind":"stroke","posture":"upright",)"
+      R"("stroke_width_nm":150000,"weight":"regular"},"text_composite":"set",)"
+      R"("text_paint":{"kind":"layer_material"}}})";
+  const auto record = designator_record();
+  EXPECT_EQ(record.to_canonical_json(), expected);
+  EXPECT_EQ(text_receipt::text_realization_input_digest(record),
+            "143b067f3b01a1911261963d1146908b2b4fa9829a261ab689bca32ea976c577");
+}
+
+TEST(TextRealizationInputRecord, MembersAreWrittenInTheirContractSpelling) {
+  struct Case {
+    const char* name;
+    void (*change)(text_receipt::TextRealizationInput&);
+    std::string fragment;
+  };
+  const std::vector<Case> cases = {
+      {"user text keeps its value", [](auto& r) { r.binding = PcbUserTextBinding{.value = "Hi"}; },
+       R"("binding":{"kind":"user_text","value":"Hi"})"},
+      {"value binding loses its component",
+       [](auto& r) { r.binding = PcbValueBinding{.comp_ref = UuidV7Allocator().next()}; },
+       R"("binding":{"kind":"component_value"})"},
+      {"local field without preview",
+       [](auto& r) { r.binding = PcbLocalFieldBinding{.field = PcbLocalFieldKind::value}; },
+       R"("binding":{"field":"value","kind":"local_field"})"},
+      {"rotation keeps its shortest decimal", [](auto& r) { r.owner_placement.rot_deg = 12.5; },
+       R"("rot_deg":12.5})"},
+      {"fixed box and multiline spacing",
+       [](auto& r) {
+         gfx::GfxTextLayoutFixed fixed;
+         fixed.box = {.height_nm = 500000, .width_nm = 1000000};
+         gfx::GfxTextFlowMultiline flow;
+         flow.line_spacing = gfx::GfxLineSpacingMultiplier{1.5};
+         fixed.flow = flow;
+         r.layout = fixed;
+       },
+       R"("layout":{"box":{"height_nm":500000,"width_nm":1000000},"flow":{"kind":"multiline",)"
+       R"("line_justify":"left","line_spacing":{"kind":"multiplier","value":1.5},)"
+       R"("vertical_justify":"top","x_overflow":"visible","y_overflow":"visible"},"kind":"fixed",)"},
+      {"occurrence scope and generator version",
+       [](auto& r) {
+         r.occurrence_scoped = true;
+         r.generator_version = "newstroke-1";
+       },
+       R"("generator_version":"newstroke-1","layer")"},
+  };
+  for (const Case& c : cases) {
+    auto record = designator_record();
+    c.change(record);
+    const auto text = record.to_canonical_json();
+    ASSERT_TRUE(text) << c.name;
+    EXPECT_NE(text->find(c.fragment), std::string::npos) << c.name << "\n" << *text;
+  }
+}
+
+TEST(TextRealizationInputRecord, EmbeddedFontReferencesBecomeTheirContent) {
+  UuidV7Allocator allocator;
+  const std::string uuid = allocator.next().format_lower_hyphenated();
+  std::string upper = uuid;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string version4 = uuid;
+  version4[14] = '4';
+  const std::string digest(64, 'c');
+  struct Case {
+    std::string uri;
+    std::optional<std::string> digest;
+    std::string font;  // the font member as written
+    bool rewritten;
+  };
+  const std::string head = R"("font":{"family":"Inter",)";
+  const std::string tail =
+      R"("glyph_sizing":{"height_nm":1000000,"kind":"uniform_height"},"kind":"truetype",)";
+  const std::vector<Case> cases = {
+      {"embed://" + uuid, digest, head + R"("file_uri":"content:sha256:)" + digest + "\"," + tail,
+       true},
+      {"embed://" + uuid, std::nullopt,
+       head + R"("file_uri":"content:unresolved-embedded-font",)" + tail, true},
+      {"embed://" + upper, digest, head + R"("file_uri":"embed://)" + upper + "\"," + tail, false},
+      {"embed://" + version4, digest, head + R"("file_uri":"embed://)" + version4 + "\"," + tail,
+       false},
+      {"embed://" + uuid + "0", std::nullopt,
+       head + R"("file_uri":"embed://)" + uuid + "0\"," + tail, false},
+  };
+  for (const Case& c : cases) {
+    GfxTextStyle style = stroke_style();
+    gfx::GfxFontTrueType font;
+    font.family = "Inter";
+    font.file_uri = c.uri;
+    font.glyph_sizing = gfx::GfxGlyphSizingUniformHeight{1000000};
+    style.font = font;
+    const auto base = designator_record();
+    text_receipt::TextRealizationInputs inputs{
+        .binding = &base.binding,
+        .presented_text = base.presented_text,
+        .layout = &base.layout,
+        .style = &style,
+        .owner_placement = &base.owner_placement,
+        .coordinate_frame = base.coordinate_frame,
+        .generator_key = base.generator_key,
+        .exact_embedded_resource_digest =
+            c.digest ? std::optional<std::string_view>(*c.digest) : std::nullopt,
+        .layer = base.layer};
+    const auto record = text_receipt::make_text_realization_input(inputs);
+    EXPECT_EQ(record.embedded_font_ref, c.rewritten) << c.uri;
+    const auto text = record.to_canonical_json();
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find(c.font), std::string::npos) << c.uri << "\n" << *text;
+    EXPECT_NE(text->find(std::string(R"("embedded_font_ref":)") + (c.rewritten ? "true" : "false") +
+                         R"(,"exact_embedded_resource_digest":)" +
+                         (c.digest ? "\"" + *c.digest + "\"" : std::string("null"))),
+              std::string::npos)
+        << c.uri;
+  }
+}
+
 TEST(TextReceipt, GeneratedIdentitiesDoNotEnterTheReceipt) {
   const PcbPlacement2D placement{.anchor = PcbTextFrameAnchor::centerCenter, .rot_deg = 12.5};
   gfx::GfxTextLayoutAuto auto_layout;

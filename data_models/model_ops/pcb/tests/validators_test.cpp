@@ -122,18 +122,42 @@ TEST(ValidateTextFragments, PurposeIsCheckedBeforeGeometry) {
   std::vector<TextFragmentDraft> bad_purpose{
       {.geometry = geom::GeomDisk2D{.center = {}, .radius = 0},
        .purpose = PcbRealizationPurpose::geometry}};
-  EXPECT_EQ(validate_text_fragments(bad_purpose).error().to_string(),
+  EXPECT_EQ(validate_text_fragments(bad_purpose, gfx::GfxComposite::set).error().to_string(),
             "fragment purpose is not a text purpose");
   std::vector<TextFragmentDraft> bad_geometry{
       {.geometry = geom::GeomDisk2D{.center = {}, .radius = 1},
        .purpose = PcbRealizationPurpose::textFill},
       {.geometry = geom::GeomDisk2D{.center = {}, .radius = 0},
        .purpose = PcbRealizationPurpose::glyph}};
-  EXPECT_EQ(validate_text_fragments(bad_geometry).error().to_string(),
+  EXPECT_EQ(validate_text_fragments(bad_geometry, gfx::GfxComposite::set).error().to_string(),
             "invalid text realization geometry");
   std::vector<TextFragmentDraft> good{{.geometry = geom::GeomDisk2D{.center = {}, .radius = 1},
                                        .purpose = PcbRealizationPurpose::textStroke}};
-  EXPECT_EQ(validate_text_fragments(good)->size(), 1u);
+  EXPECT_EQ(validate_text_fragments(good, gfx::GfxComposite::set)->size(), 1u);
+}
+
+TEST(ValidateTextFragments, OnlyAKnockoutTextTakesClearingGlyphs) {
+  using gfx::GfxComposite;
+  struct Case {
+    GfxComposite fragment;
+    GfxComposite text;
+    bool accepted;
+  };
+  for (const Case& c : {Case{GfxComposite::set, GfxComposite::set, true},
+                        Case{GfxComposite::set, GfxComposite::sourceOver, true},
+                        Case{GfxComposite::clear, GfxComposite::clear, true},
+                        Case{GfxComposite::clear, GfxComposite::set, false},
+                        Case{GfxComposite::set, GfxComposite::clear, false}}) {
+    std::vector<TextFragmentDraft> pieces{{.geometry = geom::GeomDisk2D{.center = {}, .radius = 1},
+                                           .purpose = PcbRealizationPurpose::glyph,
+                                           .composite = c.fragment}};
+    auto checked = validate_text_fragments(pieces, c.text);
+    EXPECT_EQ(checked.has_value(), c.accepted)
+        << static_cast<int>(c.fragment) << " on " << static_cast<int>(c.text);
+    if (!c.accepted) {
+      EXPECT_EQ(checked.error().to_string(), "text fragment composite differs from its text style");
+    }
+  }
 }
 
 TEST(ValidateGraphics, HairlinesAreAcceptedOnlyOffCopper) {

@@ -358,6 +358,7 @@ ImportResult<std::vector<pcb::authoring::TextFragmentDraft>> board_render_cache_
       fragment.metadata = evidence_object_to_metadata(
           JsonValue::object({{"kicad_render_cache_polygon_index", JsonValue::unsigned_integer(i)},
                              {"kicad_render_cache_knockout", JsonValue::boolean(cache.knockout)}}));
+      fragment.composite = cache.knockout ? gfx::GfxComposite::clear : gfx::GfxComposite::set;
       fragments.push_back(std::move(fragment));
     }
   }

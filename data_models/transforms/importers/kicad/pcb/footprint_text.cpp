@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cad/kicad_tobble/kicad-tobble-core/pcb/primary/primary.hpp"
+#include "cad/kicad_tobble/kicad-tobble-core/schematic/form_readers.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/src/board_plotter_ir/render_cache.hpp"
 #include "cad/kicad_tobble/kicad-tobble-core/unicode_space.hpp"
 #include "data_models/model_ops/pcb/authoring/text_receipt.hpp"
@@ -84,17 +85,14 @@ ImportResult<AdmittedRealization> admit_cache(const kicad::pcb_file::TypedFootpr
                                               std::string_view source,
                                               const std::optional<FootprintPlacement>& placement,
                                               bool mirror, const text::PlotterTextItem& item) {
-  const kicad::sexpr::ByteSpan span = *form.render_cache_span;
-  if (span.end < span.start || span.end > source.size()) {
+  auto read = kicad::schematic_source::read_owner_render_cache(form.render_cache_span, source,
+                                                               kicad::RenderCacheLimits{});
+  if (!read) {
     return std::unexpected(
-        KicadImportError::source_read("owner render-cache range is outside its source at $"));
+        KicadImportError::source_read(read.error().message + " at " + read.error().path));
   }
-  auto cache = kicad::read_render_cache(source.substr(span.start, span.end - span.start),
-                                        kicad::RenderCacheLimits{});
-  if (!cache) {
-    return std::unexpected(
-        KicadImportError::source_read(cache.error().message + " at " + cache.error().path));
-  }
+  if (!*read) return std::unexpected(unsupported(kCacheMismatch));
+  const kicad::RenderCache* cache = &**read;
   if (cache->text != form.value) return std::unexpected(unsupported(kCacheMismatch));
   const bool unlocked = form.unlocked || form.placement.unlocked;
   const double expected = unlocked ? form.placement.angle : readable_angle(form.placement.angle);
@@ -411,18 +409,14 @@ ImportStatus admit_property_source_cache(const kicad::pcb_file::TypedFootprintTe
     return std::unexpected(
         unsupported("unplotted knockout geometry requires qualified background subtraction"));
   }
-  const kicad::sexpr::ByteSpan span = *form.render_cache_span;
-  if (span.end > source.size() || span.end < span.start) {
-    return std::unexpected(
-        KicadImportError::invalid_input("footprint property cache range is outside source"));
-  }
-  auto cache = kicad::read_render_cache(source.substr(span.start, span.end - span.start),
-                                        kicad::RenderCacheLimits{});
-  if (!cache) {
+  auto read = kicad::schematic_source::read_owner_render_cache(form.render_cache_span, source,
+                                                               kicad::RenderCacheLimits{});
+  if (!read) {
     return std::unexpected(KicadImportError::invalid_input(
-        "invalid footprint property cache: " + cache.error().message + " at " +
-        cache.error().path));
+        "invalid footprint property cache: " + read.error().message + " at " + read.error().path));
   }
+  if (!*read) return std::unexpected(unsupported("the source has no authoritative render cache"));
+  const kicad::RenderCache* cache = &**read;
   const bool unlocked = form.unlocked || form.placement.unlocked;
   const double angle = unlocked ? form.placement.angle : readable_angle(form.placement.angle);
   const bool bindable = static_cast<bool>(property_binding(form));
@@ -707,6 +701,7 @@ class TextImport {
         fragment.metadata = text::evidence_object_to_metadata(JsonValue::object(
             {{"kicad_render_cache_polygon_index", JsonValue::unsigned_integer(i)},
              {"kicad_render_cache_knockout", JsonValue::boolean(cache.knockout)}}));
+        fragment.composite = cache.knockout ? gfx::GfxComposite::clear : gfx::GfxComposite::set;
         fragments.push_back(std::move(fragment));
       }
     }
@@ -858,18 +853,17 @@ class TextImport {
       return std::unexpected(
           KicadImportError::unsupported_mapping("named alias has no existing source cache"));
     }
-    const kicad::sexpr::ByteSpan span = *form.render_cache_span;
-    const std::string_view board = source_.board_source;
-    if (span.end < span.start || span.end > board.size()) {
-      return std::unexpected(KicadImportError::unsupported_mapping(
-          "owner render-cache range is outside its source at $"));
+    auto read = kicad::schematic_source::read_owner_render_cache(
+        form.render_cache_span, source_.board_source, kicad::RenderCacheLimits{});
+    if (!read) {
+      return std::unexpected(
+          KicadImportError::unsupported_mapping(read.error().message + " at " + read.error().path));
     }
-    auto cache = kicad::read_render_cache(board.substr(span.start, span.end - span.start),
-                                          kicad::RenderCacheLimits{});
-    if (!cache) {
-      return std::unexpected(KicadImportError::unsupported_mapping(cache.error().message + " at " +
-                                                                   cache.error().path));
+    if (!*read) {
+      return std::unexpected(
+          KicadImportError::unsupported_mapping("named alias has no existing source cache"));
     }
+    const kicad::RenderCache* cache = &**read;
     const bool unlocked = form.unlocked || form.placement.unlocked;
     const double angle = unlocked ? form.placement.angle : readable_angle(form.placement.angle);
     if (cache->text != value || !(cache->angle == angle) || cache->polygons.empty()) {
@@ -948,6 +942,7 @@ class TextImport {
         fragment.metadata = text::evidence_object_to_metadata(JsonValue::object(
             {{"kicad_render_cache_polygon_index", JsonValue::unsigned_integer(i)},
              {"kicad_render_cache_knockout", JsonValue::boolean(cache.knockout)}}));
+        fragment.composite = cache.knockout ? gfx::GfxComposite::clear : gfx::GfxComposite::set;
         fragments.push_back(std::move(fragment));
       }
     }

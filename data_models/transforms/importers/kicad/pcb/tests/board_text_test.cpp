@@ -216,6 +216,31 @@ TEST(BoardText, ErrorsThatEndTheStage) {
             "invalid native KiCad input: text has invalid size or angle");
 }
 
+TEST(RenderCacheFragments, AKnockoutCacheClearsWhatAnOrdinaryCacheSets) {
+  // A 4 x 2 box with one square glyph hole, as the plotter leaves a knocked-out text, and a
+  // second polygon of one triangle.
+  RetainedRenderCache cache;
+  cache.text = "A";
+  cache.polygons = {{{{0, 0}, {4000, 0}, {4000, 2000}, {0, 2000}},
+                     {{1000, 500}, {2000, 500}, {2000, 1500}, {1000, 1500}}},
+                    {{{5000, 0}, {6000, 0}, {5000, 1000}}}};
+  for (const bool knockout : {false, true}) {
+    cache.knockout = knockout;
+    auto fragments = board_render_cache_fragments(cache);
+    ASSERT_TRUE(fragments) << fragments.error().to_string();
+    ASSERT_EQ(fragments->size(), 2u);
+    for (std::size_t i = 0; i < fragments->size(); ++i) {
+      const auto& fragment = (*fragments)[i];
+      EXPECT_EQ(fragment.composite, knockout ? gfx::GfxComposite::clear : gfx::GfxComposite::set);
+      ASSERT_TRUE(fragment.metadata);
+      EXPECT_EQ(fragment.metadata->at("kicad_render_cache_knockout"),
+                base::JsonValue::boolean(knockout));
+      EXPECT_EQ(fragment.metadata->at("kicad_render_cache_polygon_index"),
+                base::JsonValue::unsigned_integer(i));
+    }
+  }
+}
+
 TEST(BoardTextNotes, RecordCountsEveryNote) {
   BoardTextOmissionNotes notes;
   notes.record(7,

@@ -368,7 +368,8 @@ TEST(FootprintProperties, OwnRenderCacheAdmission) {
       {"a contour of two points", kicad::sexpr::ByteSpan{first_end, source.size()}, "R1", false,
        "unsupported native KiCad mapping: the source cache has incomplete contours"},
       {"past the source", kicad::sexpr::ByteSpan{0, source.size() + 1}, "R1", false,
-       "invalid native KiCad input: footprint property cache range is outside source"},
+       "invalid native KiCad input: invalid footprint property cache: owner render-cache range is "
+       "outside its source at $"},
   };
   for (const Case& c : cases) {
     kicad::pcb_file::TypedFootprintText f = form(c.value);
