@@ -9,6 +9,7 @@
 
 #include "data_models/transforms/importers/kicad/pcb/components_stage.hpp"
 #include "data_models/transforms/importers/kicad/pcb/stages.hpp"
+#include "data_models/transforms/importers/kicad/pcb/tests/stage_harness.hpp"
 
 namespace kicad_import::components_test {
 
@@ -55,12 +56,8 @@ struct StageRun {
     inputs = ImportInputs{
         .board_text = text, .options = {}, .project_text = std::nullopt, .model_search = nullptr};
     session.inputs = &inputs;
-    for (const ImportStage& stage :
-         {ImportStage(&stages::source_context), ImportStage(&stages::construction),
-          ImportStage(&stages::connectivity_defaults)}) {
-      status = stage(session);
-      if (!status) return;
-    }
+    status = testing_stages::run_first_stages(session);
+    if (!status) return;
     observation.mode = mode;
     observation.timing_enabled = true;
     status = stages::components(session, observed ? &observation : nullptr);

@@ -15,6 +15,7 @@
 #include "data_models/transforms/importers/kicad/pcb/stages.hpp"
 #include "data_models/transforms/importers/kicad/pcb/tests/fixture_files.hpp"
 #include "data_models/transforms/importers/kicad/pcb/tests/sexpr_walk.hpp"
+#include "data_models/transforms/importers/kicad/pcb/tests/stage_harness.hpp"
 
 // The component stage over every fixture board, checked against the board text read by a small
 // S-expression walk of its own: one component per footprint, every source pad either a canonical
@@ -90,11 +91,8 @@ TEST(FixtureBoards, ComponentsPadsAndPositionsAgreeWithTheBoardText) {
                         .model_search = nullptr};
     ImportSession session;
     session.inputs = &inputs;
-    for (const ImportStage& stage :
-         {ImportStage(&stages::source_context), ImportStage(&stages::construction),
-          ImportStage(&stages::connectivity_defaults)}) {
-      const ImportStatus status = stage(session);
-      ASSERT_TRUE(status) << status.error().to_string();
+    if (const ImportStatus status = testing_stages::run_first_stages(session); !status) {
+      FAIL() << status.error().to_string();
     }
     const ImportStatus components = stages::components(session, nullptr);
     ASSERT_TRUE(components) << components.error().to_string();
@@ -192,10 +190,8 @@ TEST(FixtureBoards, EveryFootprintTextIsImportedOrNoted) {
         .board_text = text, .options = {}, .project_text = std::nullopt, .model_search = nullptr};
     ImportSession session;
     session.inputs = &inputs;
-    for (const ImportStage& stage :
-         {ImportStage(&stages::source_context), ImportStage(&stages::construction),
-          ImportStage(&stages::connectivity_defaults)}) {
-      ASSERT_TRUE(stage(session));
+    if (const ImportStatus status = testing_stages::run_first_stages(session); !status) {
+      FAIL() << status.error().to_string();
     }
     const ImportStatus components = stages::components(session, nullptr);
     ASSERT_TRUE(components) << components.error().to_string();
@@ -268,10 +264,8 @@ TEST(FixtureBoards, ComponentBoundTextsFindOneFieldDisplayRowAsTheBoardTextSays)
         .board_text = text, .options = {}, .project_text = std::nullopt, .model_search = nullptr};
     ImportSession session;
     session.inputs = &inputs;
-    for (const ImportStage& stage :
-         {ImportStage(&stages::source_context), ImportStage(&stages::construction),
-          ImportStage(&stages::connectivity_defaults)}) {
-      ASSERT_TRUE(stage(session));
+    if (const ImportStatus status = testing_stages::run_first_stages(session); !status) {
+      FAIL() << status.error().to_string();
     }
     const ImportStatus components = stages::components(session, nullptr);
     ASSERT_TRUE(components) << components.error().to_string();

@@ -17,6 +17,7 @@
 #include "data_models/transforms/importers/kicad/pcb/profiling.hpp"
 #include "data_models/transforms/importers/kicad/pcb/source_facts.hpp"
 #include "data_models/transforms/importers/kicad/pcb/stages.hpp"
+#include "data_models/transforms/importers/kicad/pcb/tests/stage_harness.hpp"
 
 // Footprint reuse over every fixture board, held to the figures recorded from the board texts
 // before the reuse step was reworked for speed: how many definitions the occurrences fold into,
@@ -96,11 +97,8 @@ TEST(FixtureBoards, ReuseFingerprintsAndSharingStayAsRecorded) {
                         .project_directory = std::nullopt};
     ImportSession session;
     session.inputs = &inputs;
-    for (const ImportStage& stage :
-         {ImportStage(&stages::source_context), ImportStage(&stages::construction),
-          ImportStage(&stages::connectivity_defaults)}) {
-      const ImportStatus status = stage(session);
-      ASSERT_TRUE(status) << status.error().to_string();
+    if (const ImportStatus status = testing_stages::run_first_stages(session); !status) {
+      FAIL() << status.error().to_string();
     }
     const ImportStatus components = stages::components(session, nullptr);
     ASSERT_TRUE(components) << components.error().to_string();

@@ -16,6 +16,7 @@
 #include "data_models/transforms/importers/kicad/pcb/stages.hpp"
 #include "data_models/transforms/importers/kicad/pcb/tests/fixture_files.hpp"
 #include "data_models/transforms/importers/kicad/pcb/tests/sexpr_walk.hpp"
+#include "data_models/transforms/importers/kicad/pcb/tests/stage_harness.hpp"
 
 // Stages 0 to 2 over every fixture board, checked against counts taken from the board text by a
 // walk of its own: a small S-expression tree built here, independent of the board reader.
@@ -140,11 +141,8 @@ TEST(FixtureBoards, StagesZeroToTwoAgreeWithTheBoardText) {
                         .model_search = nullptr};
     ImportSession session;
     session.inputs = &inputs;
-    for (const ImportStage& stage :
-         {ImportStage(&stages::source_context), ImportStage(&stages::construction),
-          ImportStage(&stages::connectivity_defaults)}) {
-      const ImportStatus status = stage(session);
-      ASSERT_TRUE(status) << status.error().to_string();
+    if (const ImportStatus status = testing_stages::run_first_stages(session); !status) {
+      FAIL() << status.error().to_string();
     }
     const Node root = Parser(text).parse();
     const pcb::PcbBoard& board = session.board->board;

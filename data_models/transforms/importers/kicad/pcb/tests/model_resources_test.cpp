@@ -15,6 +15,7 @@
 #include "data_models/transforms/importers/kicad/pcb/stages.hpp"
 #include "data_models/transforms/importers/kicad/pcb/tests/fixture_files.hpp"
 #include "data_models/transforms/importers/kicad/pcb/tests/sexpr_walk.hpp"
+#include "data_models/transforms/importers/kicad/pcb/tests/stage_harness.hpp"
 
 // 3D model resources: media types, model placements, the board with embedded models made for
 // these tests, and the fixture boards whose models are found (or not) on disk.
@@ -40,12 +41,8 @@ struct ModelRun {
                           .model_search = &search,
                           .project_directory = std::move(project_directory)};
     session.inputs = &inputs;
-    for (const ImportStage& stage :
-         {ImportStage(&stages::source_context), ImportStage(&stages::construction),
-          ImportStage(&stages::connectivity_defaults)}) {
-      status = stage(session);
-      if (!status) return;
-    }
+    status = testing_stages::run_first_stages(session);
+    if (!status) return;
     status = stages::components(session, nullptr);
   }
   std::string error() const { return status ? "ok" : status.error().to_string(); }

@@ -16,6 +16,15 @@
 // output, made with the plotter limits the import passes.
 namespace kicad_import::testing_stages {
 
+// Source facts, construction and connectivity defaults: what the later stages start from.
+inline ImportStatus run_first_stages(ImportSession& session) {
+  for (auto* stage :
+       {&stages::source_context, &stages::construction, &stages::connectivity_defaults}) {
+    if (auto status = stage(session); !status) return status;
+  }
+  return {};
+}
+
 // The stand-in component stage.
 inline ImportStatus plot_only_components(ImportSession& session, ComponentStageObservation*) {
   auto plot =
