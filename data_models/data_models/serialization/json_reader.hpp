@@ -223,7 +223,11 @@ base::Result<T> read_tagged(const base::JsonValue& value) {
   const auto read_tag = [&](const base::JsonValue& tag) {
     return document ? document_tag(tag, kTags) : buffered_tag(tag, kTags);
   };
-  VariantBody body{.tag = kTag, .union_name = union_name<T>()};
+  VariantBody body{.members = nullptr,
+                   .elements = {},
+                   .tag = kTag,
+                   .union_name = union_name<T>(),
+                   .variant_name = {}};
   std::size_t index = 0;
   if (value.is_object()) {
     bool found = false;

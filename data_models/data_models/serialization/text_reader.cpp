@@ -76,8 +76,6 @@ bool read_hex4(const char*& p, const char* end, char32_t& unit) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool is_whitespace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
 }  // namespace
 
 bool TextReader::read_null() {

@@ -17,8 +17,6 @@ KicadImportError invalid(std::string text) {
   return KicadImportError::invalid_input(std::move(text));
 }
 
-void sort_pairs(std::vector<LabelPair>& pairs) { import_order::sort_text_pairs(pairs); }
-
 bool pairwise_distinct(const std::vector<std::string>& labels) {
   std::unordered_set<std::string_view> seen;
   seen.reserve(labels.size());
