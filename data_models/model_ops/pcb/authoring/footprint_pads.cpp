@@ -29,8 +29,8 @@ AuthoringResult<AuthoringHandle> add_footprint_padstack(PcbFootprintBuilder& foo
 }
 
 AuthoringResult<PadHandle> add_footprint_pad(PcbFootprintBuilder& footprint,
-                                             const AuthoringHandle& padstack, PadSpec spec) {
-  if (!std::isfinite(spec.rot_deg)) {
+                                             const AuthoringHandle& padstack, PadSpec request) {
+  if (!std::isfinite(request.rot_deg)) {
     return std::unexpected(BoardAuthoringError::non_finite_rotation());
   }
   if (!(padstack.owner == footprint.definition.id) || !footprint.padstack_position(padstack.id)) {
@@ -39,15 +39,15 @@ AuthoringResult<PadHandle> add_footprint_pad(PcbFootprintBuilder& footprint,
   }
   const UuidV7 id = footprint.allocator().next();
   PcbLocalPad pad{.id = id,
-                  .metadata = std::move(spec.metadata),
-                  .native_ctx = std::move(spec.native_ctx),
+                  .metadata = std::move(request.metadata),
+                  .native_ctx = std::move(request.native_ctx),
                   .padstack_ref = padstack.id,
-                  .passthrough = std::move(spec.passthrough),
-                  .position = spec.position,
-                  .rot_deg = spec.rot_deg};
-  if (!spec.designator.empty()) pad.designator = spec.designator;
+                  .passthrough = std::move(request.passthrough),
+                  .position = request.position,
+                  .rot_deg = request.rot_deg};
+  if (!request.designator.empty()) pad.designator = request.designator;
   footprint.append_pad(std::move(pad));
-  return PadHandle{.designator = std::move(spec.designator), .id = id};
+  return PadHandle{.designator = std::move(request.designator), .id = id};
 }
 
 }  // namespace pcb::authoring
@@ -55,7 +55,7 @@ AuthoringResult<PadHandle> add_footprint_pad(PcbFootprintBuilder& footprint,
 namespace pcb::authoring::holes {
 
 AuthoringResult<UuidV7> attach_pad_hole(PcbFootprintBuilder& footprint, const PadHandle& handle,
-                                        HoleSpec spec) {
+                                        HoleSpec request) {
   const std::optional<std::size_t> position = footprint.pad_position(handle.id);
   if (!position) {
     return std::unexpected(
@@ -64,15 +64,15 @@ AuthoringResult<UuidV7> attach_pad_hole(PcbFootprintBuilder& footprint, const Pa
   if ((*footprint.definition.pads)[*position].hole_ref) {
     return std::unexpected(BoardAuthoringError::refused("pad already has an attached hole"));
   }
-  if (!std::isfinite(spec.rot_deg)) {
+  if (!std::isfinite(request.rot_deg)) {
     return std::unexpected(BoardAuthoringError::non_finite_rotation());
   }
-  if (!spec.start_layer_key.text().starts_with("copper.") ||
-      !spec.stop_layer_key.text().starts_with("copper.")) {
+  if (!request.start_layer_key.text().starts_with("copper.") ||
+      !request.stop_layer_key.text().starts_with("copper.")) {
     return std::unexpected(
         BoardAuthoringError::refused("hole span endpoints must be exact local copper selectors"));
   }
-  if (const auto* slot = std::get_if<PcbSlotHoleProfile>(&spec.profile);
+  if (const auto* slot = std::get_if<PcbSlotHoleProfile>(&request.profile);
       slot && slot->geom.width < 1) {
     return std::unexpected(
         BoardAuthoringError::invalid_geometry("physical slot width must be positive"));
@@ -81,17 +81,17 @@ AuthoringResult<UuidV7> attach_pad_hole(PcbFootprintBuilder& footprint, const Pa
   PcbFootprintDefinition& definition = footprint.definition;
   if (!definition.holes) definition.holes.emplace();
   definition.holes->push_back(PcbLocalHole{.id = id,
-                                           .metadata = std::move(spec.metadata),
-                                           .native_ctx = std::move(spec.native_ctx),
+                                           .metadata = std::move(request.metadata),
+                                           .native_ctx = std::move(request.native_ctx),
                                            .owner_ref = handle.id,
-                                           .passthrough = std::move(spec.passthrough),
-                                           .plating = spec.plating,
-                                           .position = spec.position,
-                                           .process = spec.process,
-                                           .profile = std::move(spec.profile),
-                                           .rot_deg = spec.rot_deg,
-                                           .start_layer_key = std::move(spec.start_layer_key),
-                                           .stop_layer_key = std::move(spec.stop_layer_key)});
+                                           .passthrough = std::move(request.passthrough),
+                                           .plating = request.plating,
+                                           .position = request.position,
+                                           .process = request.process,
+                                           .profile = std::move(request.profile),
+                                           .rot_deg = request.rot_deg,
+                                           .start_layer_key = std::move(request.start_layer_key),
+                                           .stop_layer_key = std::move(request.stop_layer_key)});
   (*definition.pads)[*position].hole_ref = id;
   return id;
 }

@@ -55,7 +55,7 @@ struct PadHandle {
 // Appends a pad placing the padstack of `padstack` ("rotation must be finite", then "padstack
 // handle does not belong to this footprint" for a foreign handle or an unknown padstack).
 AuthoringResult<PadHandle> add_footprint_pad(PcbFootprintBuilder& footprint,
-                                             const AuthoringHandle& padstack, PadSpec spec);
+                                             const AuthoringHandle& padstack, PadSpec request);
 
 }  // namespace pcb::authoring
 
@@ -76,6 +76,6 @@ struct HoleSpec {
 
 // Appends the hole of a pad of this definition and points the pad at it.
 AuthoringResult<UuidV7> attach_pad_hole(PcbFootprintBuilder& footprint, const PadHandle& pad,
-                                        HoleSpec spec);
+                                        HoleSpec request);
 
 }  // namespace pcb::authoring::holes
