@@ -16,6 +16,9 @@ function(tarn_tests module)
   set(exe ${module}_tests)
   add_executable(${exe} ${T_SOURCES})
   target_link_libraries(${exe} PRIVATE ${module} ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Test bodies build large board records inline; optimising them buys nothing at run time (the
+  # code under test keeps the build's own flags) and costs most of their compile time.
+  target_compile_options(${exe} PRIVATE -Og -g1)
   target_compile_definitions(${exe} PRIVATE
     TARN_FIXTURES_DIR="${TARN_FIXTURES_DIR}"
     TARN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
